@@ -1,0 +1,19 @@
+# Build settings that must stay the same for every build that reads the same files.
+# Each lives here once and reaches the code through the generated buildsettings.h.
+
+# The 17-byte application secret from which the store key is derived (MD5, lowercase hex).
+# Changing it makes every existing store unreadable.
+set(LUMIVANE_STORE_SECRET "Lumivane-Store-42" CACHE STRING
+    "17-byte application secret from which the store cipher key is derived")
+string(LENGTH "${LUMIVANE_STORE_SECRET}" _secret_len)
+if(NOT _secret_len EQUAL 17)
+    message(FATAL_ERROR "LUMIVANE_STORE_SECRET must be exactly 17 bytes")
+endif()
+
+# Address of the maker's product and update pages (periphery only).
+set(LUMIVANE_PRODUCT_URL "https://lumivane.example/" CACHE STRING
+    "Product and update address opened by the help menu")
+
+set(LUMIVANE_VERSION_TEXT "${PROJECT_VERSION}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/buildsettings.h.in
+               ${CMAKE_BINARY_DIR}/generated/buildsettings.h @ONLY)

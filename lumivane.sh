@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine:
+#   bash lumivane.sh run    installs what is missing, builds, starts the program
+#   bash lumivane.sh test   installs what is missing, builds, runs every test
+#                           (normal build, then the address/undefined sanitizer build)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake g++ pkg-config ninja-build qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
+          libwebp-dev libpng-dev zlib1g-dev libexiv2-dev libssl-dev libicu-dev libgtest-dev libgmock-dev
+          libbenchmark-dev xvfb xauth fonts-noto-cjk)
+
+install_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build() {  # build DIR [cmake options...]
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j"$(nproc)"
+}
+
+case "${1:-}" in
+    run)
+        install_packages
+        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        if [ -x build/app/lumivane ]; then
+            exec build/app/lumivane
+        fi
+        # Until the window exists, show the default store as the command-line tool sees it.
+        store="${XDG_DATA_HOME:-$HOME/.local/share}/Lumivane/LumVan42.dat"
+        [ -f "$store" ] || build/tools/lumivane-cli new "$store"
+        exec build/tools/lumivane-cli info "$store"
+        ;;
+    test)
+        install_packages
+        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        (cd build && ctest --output-on-failure -j"$(nproc)")
+        build build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMIVANE_SANITIZE=ON -DLUMIVANE_BUILD_BENCH=OFF
+        (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest --output-on-failure -j"$(nproc)")
+        ;;
+    *)
+        echo "usage: bash lumivane.sh run|test" >&2
+        exit 2
+        ;;
+esac

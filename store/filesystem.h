@@ -1,0 +1,80 @@
+// The store's window onto the file system.
+//
+// The store never calls the operating system directly: it opens files through a
+// CFileSystem and reads and writes them through CFileHandle. The real implementation is
+// CPosixFileSystem; tests wrap it to fail the Nth write, report a full disk, cut a write
+// short or drop every write after a simulated crash. Every call reports failure as a
+// value (EIoError), never by an exception.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+enum class EIoError {
+    Ok = 0,
+    NotFound,   // no such file or folder
+    InUse,      // another opener holds the file (exclusive lock refused)
+    DiskFull,   // no space left on the device
+    ReadOnly,   // the file or the handle does not allow writing
+    Short,      // fewer bytes than asked were read or written
+    IsFolder,   // the path names a folder
+    Other,      // any other failure
+};
+
+// Result of a read or a write: the bytes moved and the error (Ok only when all moved).
+struct SIoResult {
+    std::size_t bytes = 0;
+    EIoError error = EIoError::Ok;
+    bool Ok() const { return error == EIoError::Ok; }
+};
+
+class CFileHandle {
+public:
+    virtual ~CFileHandle() = default;
+    [[nodiscard]] virtual SIoResult ReadAt(std::uint64_t offset, void* buffer, std::size_t size) = 0;
+    [[nodiscard]] virtual SIoResult WriteAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
+    [[nodiscard]] virtual EIoError SetLength(std::uint64_t length) = 0;
+    [[nodiscard]] virtual EIoError Sync() = 0;
+    [[nodiscard]] virtual std::uint64_t Length() const = 0;
+    virtual bool IsWritable() const = 0;
+};
+
+struct SFileStatus {
+    bool exists = false;
+    bool isFolder = false;
+    bool writable = false;  // the file lacks no write permission for us
+    std::uint64_t size = 0;
+    std::int64_t created = 0;   // seconds since 1970 UTC: birth time, else modification time
+    std::int64_t modified = 0;
+    std::int64_t accessed = 0;
+    std::uint8_t attributes = 0;  // Windows-style attribute bits (read-only 0x01, archive 0x20)
+};
+
+class CFileSystem {
+public:
+    enum class EOpenMode {
+        ReadOnly,        // open an existing file for reading
+        ReadWrite,       // open an existing file for reading and writing
+        CreateTruncate,  // create or truncate, reading and writing
+    };
+
+    virtual ~CFileSystem() = default;
+
+    // Opens `path` denying all sharing: a second exclusive opener gets EIoError::InUse.
+    [[nodiscard]] virtual std::unique_ptr<CFileHandle> OpenExclusive(const QString& path, EOpenMode mode,
+                                                                     EIoError* error) = 0;
+    // Opens `path` without a lock, for plain files that are not stores (attachments, exports).
+    [[nodiscard]] virtual std::unique_ptr<CFileHandle> Open(const QString& path, EOpenMode mode,
+                                                            EIoError* error) = 0;
+    [[nodiscard]] virtual EIoError Remove(const QString& path) = 0;
+    // Replaces `to` by `from` in one step (both on the same file system).
+    [[nodiscard]] virtual EIoError Rename(const QString& from, const QString& to) = 0;
+    [[nodiscard]] virtual SFileStatus Status(const QString& path) = 0;
+    // Makes a completed rename in `folder` durable.
+    [[nodiscard]] virtual EIoError SyncFolder(const QString& folder) = 0;
+
+    // The process-wide real file system.
+    static CFileSystem& Native();
+};

@@ -1,0 +1,33 @@
+// zlib streams (RFC 1950) for bodies and attachments.
+//
+// CompressStream deflates at the default level, ExpandStream inflates; both pull their
+// input through a reader and push their output through a writer in chunks of 500,000
+// bytes. Expansion refuses streams that are damaged, truncated, or that would produce
+// more than the caller's limit (the size the record declares), so a lying record can
+// never make us allocate without bound. Neither function shows a message: callers do.
+#pragma once
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+class CStreamCodec {
+public:
+    static constexpr std::size_t kChunk = 500000;
+
+    // Fills `buffer` with up to `size` bytes; returns the count (0 at the end) or -1 on error.
+    using Reader = std::function<std::int64_t(char* buffer, std::size_t size)>;
+    // Consumes `size` bytes; returns false to abort.
+    using Writer = std::function<bool(const char* data, std::size_t size)>;
+
+    [[nodiscard]] static bool CompressStream(const Reader& source, const Writer& destination);
+    [[nodiscard]] static bool ExpandStream(const Reader& source, const Writer& destination,
+                                           std::uint64_t maxOutput = UINT64_MAX);
+
+    // Memory to memory. Compress fails only on a zlib error; Expand fails on damaged or
+    // truncated data or when the output would pass `maxOutput`.
+    [[nodiscard]] static bool Compress(const char* data, std::size_t size, QByteArray& out);
+    [[nodiscard]] static bool Expand(const char* data, std::size_t size, QByteArray& out,
+                                     std::uint64_t maxOutput);
+};
