@@ -369,14 +369,16 @@ bool CDiaryStore::SetRecordKind(std::uint64_t block, std::uint8_t kind) {
     if (!CanWrite() || block == 0) return false;
     const SIndexEntry* e = m_index.At(block);
     if (!e) return false;  // not the start of a record: rewriting a header there would break the chain
-    std::uint8_t raw[kRecordHeaderSize];
-    if (!m_file.Read(block * kBlockSize, raw, sizeof raw).Ok()) return false;
-    m_cipher.Decipher(raw, sizeof raw);
+    std::uint8_t raw[32];
+    const std::size_t size = e->length > 0 ? sizeof raw : kRecordHeaderSize;
+    if (!m_file.Read(block * kBlockSize, raw, size).Ok()) return false;
+    m_cipher.Decipher(raw, size);
     raw[0] = kind;
-    QByteArray bytes(reinterpret_cast<const char*>(raw), sizeof raw);
+    QByteArray bytes(reinterpret_cast<const char*>(raw), qsizetype(kRecordHeaderSize));
     if (!WriteCipherAt(block * kBlockSize, bytes)) return false;
     SIndexEntry changed = *e;
     changed.kind = kind;
+    changed.number = (kind == kAttachment || kind == kThumbnail) ? Get32(raw + 24) : 0;
     m_index.Put(block, changed);
     return true;
 }

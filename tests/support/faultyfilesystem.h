@@ -1,0 +1,75 @@
+// A file system for tests that wraps the real one and injects faults into writes.
+//
+// Every write-like call (WriteAt, SetLength growing a file) made through files opened
+// from it is counted. The fault plan picks the Nth such call (1-based) and what happens:
+// a full disk, an I/O error, a write cut short after half its bytes, or a crash after
+// which every later write is silently lost (the process "died" at that point).
+#pragma once
+
+#include <memory>
+
+#include "store/filesystem.h"
+
+class CFaultyFileSystem : public CFileSystem {
+public:
+    enum class EFault { None, DiskFull, IoError, ShortWrite, Crash };
+
+    explicit CFaultyFileSystem(CFileSystem& real = CFileSystem::Native()) : m_real(real) {}
+
+    // Arms a fault at write number `n` (counted from now, 1-based).
+    void FailAt(int n, EFault fault) {
+        m_writes = 0;
+        m_failAt = n;
+        m_fault = fault;
+        m_crashed = false;
+    }
+    void Disarm() {
+        m_failAt = 0;
+        m_fault = EFault::None;
+        m_crashed = false;
+    }
+    int Writes() const { return m_writes; }
+    bool Fired() const { return m_fired; }
+
+    // Decides the fate of one write: Ok, or the error to report.
+    EIoError OnWrite(std::size_t& size) {
+        if (m_crashed) return EIoError::Short;  // lost: nothing reaches the disk
+        ++m_writes;
+        if (m_failAt == 0 || m_writes != m_failAt) return EIoError::Ok;
+        m_fired = true;
+        switch (m_fault) {
+            case EFault::None:
+                return EIoError::Ok;
+            case EFault::DiskFull:
+                return EIoError::DiskFull;
+            case EFault::IoError:
+                return EIoError::Other;
+            case EFault::ShortWrite:
+                size /= 2;
+                return EIoError::Short;
+            case EFault::Crash:
+                m_crashed = true;
+                return EIoError::Short;
+        }
+        return EIoError::Ok;
+    }
+
+    std::unique_ptr<CFileHandle> OpenExclusive(const QString& path, EOpenMode mode, EIoError* error) override;
+    std::unique_ptr<CFileHandle> Open(const QString& path, EOpenMode mode, EIoError* error) override;
+    EIoError Remove(const QString& path) override { return m_real.Remove(path); }
+    EIoError Rename(const QString& from, const QString& to) override {
+        std::size_t one = 1;
+        const EIoError e = OnWrite(one);
+        return e == EIoError::Ok ? m_real.Rename(from, to) : EIoError::Other;
+    }
+    SFileStatus Status(const QString& path) override { return m_real.Status(path); }
+    EIoError SyncFolder(const QString& folder) override { return m_real.SyncFolder(folder); }
+
+private:
+    CFileSystem& m_real;
+    int m_writes = 0;
+    int m_failAt = 0;
+    EFault m_fault = EFault::None;
+    bool m_crashed = false;
+    bool m_fired = false;
+};
