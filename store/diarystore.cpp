@@ -255,6 +255,12 @@ bool CDiaryStore::WriteFreeHeader(std::uint64_t block, std::uint32_t length) {
 // ---- Allocation and growth -----------------------------------------------------------
 
 std::uint64_t CDiaryStore::AllocateBlocks(std::uint64_t n) {
+    bool failed = false;
+    return AllocateBlocks(n, failed);
+}
+
+std::uint64_t CDiaryStore::AllocateBlocks(std::uint64_t n, bool& failed) {
+    failed = false;
     if (m_blockCount == 0 || n == 0 || !CanWrite()) return 0;
     const auto& records = m_index.Records();
     const auto& free = m_index.FreeRecords();
@@ -279,6 +285,7 @@ std::uint64_t CDiaryStore::AllocateBlocks(std::uint64_t n) {
             const bool ok = (d == n || WriteFreeHeader(s + n, std::uint32_t(d - n))) &&
                             WriteFreeHeader(s, std::uint32_t(n));
             if (!ok) {
+                failed = true;
                 ReloadIndex();
                 return 0;
             }
@@ -332,7 +339,9 @@ bool CDiaryStore::WriteRawRecord(const QByteArray& cipherImage, const SRecordHea
     const std::uint64_t n = h.length;
     if (n == 0 || n * kBlockSize != std::uint64_t(cipherImage.size())) return false;
     if (h.kind >= 8) return false;
-    std::uint64_t s = AllocateBlocks(n);
+    bool claimFailed = false;
+    std::uint64_t s = AllocateBlocks(n, claimFailed);
+    if (claimFailed) return false;
     if (s == 0) {
         if ((m_blockCount + n) * kBlockSize > kMaxStoreBytes) {
             Message(StrId::StoreTooLarge);

@@ -247,6 +247,9 @@ private:
     bool WriteCipherAt(std::uint64_t offset, QByteArray bytes, bool headerWrite = false);
     bool WriteCipherRawAt(std::uint64_t offset, const QByteArray& cipherBytes);
     bool WriteFreeHeader(std::uint64_t block, std::uint32_t length);
+    // AllocateBlocks that tells "no free run" (0, !failed) from a claim that could not be
+    // written (0, failed).
+    std::uint64_t AllocateBlocks(std::uint64_t n, bool& failed);
     // Walks the file from block 0 into `index`; false when the chain is broken.
     bool WalkFile(CRecordIndex& index, bool* chainOk) const;
     void ReloadIndex();
@@ -255,6 +258,8 @@ private:
     bool WriteAttachmentRecord(const CAttachmentHeader& header, const QByteArray& data);
     std::optional<QByteArray> ReadAttachmentRecordData(std::uint64_t position, std::uint8_t kind) const;
     bool FreeRecords(const std::vector<std::uint64_t>& blocks);
+    // Frees `old` once `written` is complete; undoes both when a free fails.
+    bool CommitReplacement(const std::vector<std::uint64_t>& old, const std::vector<std::uint64_t>& written);
     // Rewrites the kind byte of the record at `block` (freeing, or undoing a free).
     bool SetRecordKind(std::uint64_t block, std::uint8_t kind);
 

@@ -254,8 +254,13 @@ bool CDiaryStore::SaveEntry(const CDateKey& key, const SEntryContent& content) {
             written.push_back(pos);
         }
     }
+    return CommitReplacement(old, written);
+}
+
+bool CDiaryStore::CommitReplacement(const std::vector<std::uint64_t>& old,
+                                    const std::vector<std::uint64_t>& written) {
     // Free the old records; if a free fails, bring back the ones already freed and drop
-    // the new version, so that the entry is exactly as before.
+    // the new version, so that what the records hold is exactly as before.
     std::vector<std::pair<std::uint64_t, std::uint8_t>> freed;
     for (std::uint64_t pos : old) {
         const std::uint8_t kind = m_index.At(pos)->kind;
@@ -335,8 +340,9 @@ bool CDiaryStore::WriteStickyNote(const CDateKey& key, const CStickyNoteRecord& 
     if (!CanWrite()) return false;
     std::vector<std::uint64_t> old;
     if (const auto* s = m_index.Find(kStickyNote, key)) old.assign(s->begin(), s->end());
-    if (!WriteRecord(note.Encode(key))) return false;
-    return FreeRecords(old);
+    std::uint64_t pos = 0;
+    if (!WriteRecord(note.Encode(key), &pos)) return false;
+    return CommitReplacement(old, {pos});
 }
 
 // ---- Weather list ----------------------------------------------------------------------
@@ -370,8 +376,9 @@ bool CDiaryStore::WriteWeatherList(const QStringList& names) {
     std::vector<std::uint64_t> old;
     for (const auto& [pos, e] : m_index.Records())
         if (e.kind == kWeatherList) old.push_back(pos);
-    if (!WriteRecord(image)) return false;
-    return FreeRecords(old);
+    std::uint64_t pos = 0;
+    if (!WriteRecord(image, &pos)) return false;
+    return CommitReplacement(old, {pos});
 }
 
 QStringList CDiaryStore::LoadWeatherList() {

@@ -14,9 +14,10 @@ public:
         const EIoError e = m_fs.OnWrite(allowed);
         if (e == EIoError::Ok) return m_real->WriteAt(offset, data, size);
         SIoResult r{0, e};
-        if (e == EIoError::Short && allowed > 0 && allowed < size) {
-            // A write cut short: part of the bytes reach the file.
-            r.bytes = m_real->WriteAt(offset, data, allowed).bytes;
+        if (m_fs.TakeTear()) {
+            // Whole sectors up to the middle of the write reach the file.
+            const std::uint64_t cut = (offset + size / 2) & ~std::uint64_t(511);
+            if (cut > offset) r.bytes = m_real->WriteAt(offset, data, std::size_t(cut - offset)).bytes;
         }
         return r;
     }

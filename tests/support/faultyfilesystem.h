@@ -2,8 +2,9 @@
 //
 // Every write-like call (WriteAt, SetLength growing a file) made through files opened
 // from it is counted. The fault plan picks the Nth such call (1-based) and what happens:
-// a full disk, an I/O error, a write cut short after half its bytes, or a crash after
-// which every later write is silently lost (the process "died" at that point).
+// a full disk, an I/O error, a write torn as a disk tears it (the whole 512-byte sectors
+// before the middle of the write reach the file, nothing after), or a crash after which
+// every later write is lost (the process "died" at that point).
 #pragma once
 
 #include <memory>
@@ -30,9 +31,16 @@ public:
     }
     int Writes() const { return m_writes; }
     bool Fired() const { return m_fired; }
+    // Whether the write just refused is to be torn rather than dropped.
+    bool TakeTear() {
+        const bool t = m_tear;
+        m_tear = false;
+        return t;
+    }
 
     // Decides the fate of one write: Ok, or the error to report.
     EIoError OnWrite(std::size_t& size) {
+        (void)size;
         if (m_crashed) return EIoError::Short;  // lost: nothing reaches the disk
         ++m_writes;
         if (m_failAt == 0 || m_writes != m_failAt) return EIoError::Ok;
@@ -45,7 +53,7 @@ public:
             case EFault::IoError:
                 return EIoError::Other;
             case EFault::ShortWrite:
-                size /= 2;
+                m_tear = true;
                 return EIoError::Short;
             case EFault::Crash:
                 m_crashed = true;
@@ -72,4 +80,5 @@ private:
     EFault m_fault = EFault::None;
     bool m_crashed = false;
     bool m_fired = false;
+    bool m_tear = false;
 };

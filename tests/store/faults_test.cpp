@@ -1,0 +1,224 @@
+// Failures at every write of the operations that change the store: a full disk, an I/O
+// error, a write cut short, or a crash after which nothing more reaches the disk. After
+// each, the store must validate and still hold everything saved before; a failed save
+// must leave the previous version of its entry readable.
+#include <QFile>
+#include <functional>
+
+#include "tests/support/storefixture.h"
+
+using namespace StoreFormat;
+
+namespace {
+
+using EFault = CFaultyFileSystem::EFault;
+
+struct SDay {
+    CDateKey key;
+    QString title;
+    QString body;
+};
+
+class StoreFaults : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        auto store = NewStore();
+        for (int d = 1; d <= 6; ++d) {
+            SDay day{CDateKey::Day(2024, 6, d), QStringLiteral("旧%1").arg(d),
+                     QString(300 * d, QChar(u'あ' + d))};
+            SEntryContent c;
+            c.entry.title = day.title;
+            c.plainText = day.body;
+            c.richText = QByteArray("{\\rtf1 old}");
+            ASSERT_TRUE(store->SaveEntry(day.key, c));
+            days.push_back(day);
+        }
+        ASSERT_TRUE(store->AddAttachment(WriteFile(QStringLiteral("keep.txt"), "kept attachment"), days[1].key, 1));
+        CStickyNoteRecord note;
+        note.text = QStringLiteral("付箋");
+        ASSERT_TRUE(store->WriteStickyNote(days[2].key, note));
+        // Free space in the middle, so that some writes reuse it and others grow the file.
+        ASSERT_TRUE(store->DeleteDay(days[3].key, false, false));
+        days.erase(days.begin() + 3);
+        store->CloseStore();
+        pristine = PathOf(QStringLiteral("pristine.dat"));
+        ASSERT_TRUE(QFile::copy(StorePath(), pristine));
+    }
+
+    std::unique_ptr<CDiaryStore> Restore() {
+        QFile::remove(StorePath());
+        EXPECT_TRUE(QFile::copy(pristine, StorePath()));
+        auto store = std::make_unique<CDiaryStore>(&ui, &fs);
+        store->SetStoreKey(CStoreKey::Application());
+        EXPECT_EQ(store->OpenStore(StorePath()), CDiaryStore::kOpened);
+        return store;
+    }
+
+    // Reopens the file as a new run would and checks it validates and holds every day
+    // except `skip`, exactly as saved.
+    std::unique_ptr<CDiaryStore> CheckSurvivors(const CDateKey* skip) {
+        auto store = std::make_unique<CDiaryStore>(&ui);
+        store->SetStoreKey(CStoreKey::Application());
+        EXPECT_EQ(store->OpenStore(StorePath()), CDiaryStore::kOpened);
+        EXPECT_TRUE(store->ValidateStore());
+        for (const SDay& d : days) {
+            if (skip && d.key == *skip) continue;
+            CEntryRecord e;
+            EXPECT_NE(store->ReadEntry(d.key, &e), 0u) << d.key.ToText().toStdString();
+            EXPECT_EQ(e.title, d.title);
+            EXPECT_EQ(store->ReadPlainText(d.key), d.body);
+        }
+        if (!skip || !(*skip == days[1].key)) {
+            const std::uint64_t pos = store->FindAttachment(days[1].key, 1);
+            EXPECT_NE(pos, 0u);
+            if (pos) EXPECT_EQ(store->ReadAttachmentData(pos), QByteArray("kept attachment"));
+        }
+        EXPECT_NE(store->ReadStickyNote(days[2].key), 0u);
+        return store;
+    }
+
+    // Runs `op` with a fault at every write it makes, for every kind of fault.
+    void ForEveryWrite(const std::function<bool(CDiaryStore&)>& op,
+                       const std::function<void(CDiaryStore& reopened, bool succeeded, EFault)>& check) {
+        {
+            auto store = Restore();
+            fs.FailAt(0, EFault::None);
+            ASSERT_TRUE(op(*store));
+            total = fs.Writes();
+            ASSERT_GT(total, 0);
+        }
+        for (EFault fault : {EFault::DiskFull, EFault::IoError, EFault::ShortWrite, EFault::Crash}) {
+            for (int n = 1; n <= total; ++n) {
+                SCOPED_TRACE(testing::Message() << "fault " << int(fault) << " at write " << n << " of " << total);
+                auto store = Restore();
+                fs.FailAt(n, fault);
+                const bool ok = op(*store);
+                const bool fired = fs.Writes() >= n;
+                fs.Disarm();
+                if (fired && fault != EFault::Crash) EXPECT_FALSE(ok);
+                // Without a crash the in-memory index must still describe the file.
+                if (fault != EFault::Crash) EXPECT_TRUE(store->IndexMatchesFile());
+                store->CloseStore();
+                auto reopened = CheckSurvivors(&target);
+                check(*reopened, ok, fault);
+            }
+        }
+    }
+
+    std::vector<SDay> days;
+    QString pristine;
+    CDateKey target;
+    int total = 0;
+};
+
+TEST_F(StoreFaults, SaveNeverLosesThePreviousVersion) {
+    for (bool growing : {false, true}) {
+        SCOPED_TRACE(growing ? "new records grow the file" : "new records fit in free space");
+        // A small body fits the freed day's space; a large one needs the file to grow.
+        target = days[0].key;
+        SEntryContent c;
+        c.entry.title = QStringLiteral("新しい題");
+        c.entry.weather = QStringLiteral("晴れ");
+        c.plainText = growing ? QString(20000, QChar(u'新')) : QStringLiteral("短い新しい本文");
+        c.richText = QByteArray("{\\rtf1 new}");
+        ForEveryWrite([&](CDiaryStore& s) { return s.SaveEntry(target, c); },
+                      [&](CDiaryStore& s, bool ok, EFault fault) {
+                          CEntryRecord e;
+                          ASSERT_NE(s.ReadEntry(target, &e), 0u);
+                          const auto body = s.ReadPlainText(target);
+                          const bool isNew = e.title == c.entry.title;
+                          if (!ok && fault != EFault::Crash) EXPECT_FALSE(isNew);
+                          if (fault != EFault::Crash) {
+                              // Whole versions only: title, body and RTF belong together.
+                              EXPECT_EQ(body, isNew ? c.plainText : days[0].body);
+                              EXPECT_EQ(s.ReadRichText(target), isNew ? *c.richText : QByteArray("{\\rtf1 old}"));
+                          } else {
+                              // A crash while the old records are being freed leaves both
+                              // versions on disk: each part reads as one of them, never as
+                              // anything else, and the next save of the day removes the rest.
+                              EXPECT_TRUE(body == c.plainText || body == days[0].body);
+                              const auto rtf = s.ReadRichText(target);
+                              EXPECT_TRUE(rtf == *c.richText || rtf == QByteArray("{\\rtf1 old}"));
+                          }
+                          if (isNew) EXPECT_EQ(e.weather, QStringLiteral("晴れ"));
+                      });
+    }
+}
+
+TEST_F(StoreFaults, NextSaveClearsWhatACrashLeftTwice) {
+    auto store = Restore();
+    SEntryContent c;
+    c.entry.title = QStringLiteral("新");
+    c.plainText = QStringLiteral("新しい本文");
+    fs.FailAt(0, EFault::None);
+    ASSERT_TRUE(store->SaveEntry(days[0].key, c));
+    const int writes = fs.Writes();
+    store = Restore();
+    fs.FailAt(writes, EFault::Crash);  // the last free never reaches the disk
+    EXPECT_FALSE(store->SaveEntry(days[0].key, c));
+    fs.Disarm();
+    store->CloseStore();
+    store = CheckSurvivors(&days[0].key);
+    c.plainText = QStringLiteral("三度目");
+    ASSERT_TRUE(store->SaveEntry(days[0].key, c));
+    for (std::uint8_t kind : {kEntry, kPlainText}) EXPECT_EQ(store->Index().Find(kind, days[0].key)->size(), 1u);
+    EXPECT_EQ(store->Index().Find(kRichText, days[0].key), nullptr);
+    EXPECT_EQ(store->ReadPlainText(days[0].key), QStringLiteral("三度目"));
+}
+
+TEST_F(StoreFaults, AttachingLeavesTheStoreWholeWithOrWithoutTheFile) {
+    target = days[4].key;
+    const QByteArray bytes = QByteArray("attachment body ").repeated(5000);
+    const QString path = WriteFile(QStringLiteral("new.txt"), bytes);
+    ForEveryWrite([&](CDiaryStore& s) { return s.AddAttachment(path, target, 1); },
+                  [&](CDiaryStore& s, bool ok, EFault fault) {
+                      const std::uint64_t pos = s.FindAttachment(target, 1);
+                      if (ok) EXPECT_NE(pos, 0u);
+                      if (!ok && fault != EFault::Crash) EXPECT_EQ(pos, 0u);
+                      if (pos) EXPECT_EQ(s.ReadAttachmentData(pos), bytes);
+                  });
+}
+
+TEST_F(StoreFaults, DeletingADayLeavesEveryOtherDayWhole) {
+    target = days[1].key;
+    ForEveryWrite([&](CDiaryStore& s) { return s.DeleteDay(target, true, false); },
+                  [&](CDiaryStore& s, bool ok, EFault) {
+                      if (ok) {
+                          EXPECT_EQ(s.ReadEntry(target), 0u);
+                          EXPECT_EQ(s.FindAttachment(target, 1), 0u);
+                      }
+                  });
+}
+
+TEST_F(StoreFaults, GrowingLeavesAValidStoreOfTheOldOrNewSize) {
+    target = CDateKey::Day(1999, 1, 1);  // no day is touched
+    std::uint64_t before = 0;
+    ForEveryWrite(
+        [&](CDiaryStore& s) {
+            before = s.BlockCount();
+            return s.GrowStore(s.BlockCount() + 100) != 0;
+        },
+        [&](CDiaryStore& s, bool ok, EFault fault) {
+            if (ok) EXPECT_EQ(s.BlockCount(), before + 100);
+            if (!ok && fault != EFault::Crash) {
+                EXPECT_EQ(s.BlockCount(), before);
+                EXPECT_EQ(QFileInfo(StorePath()).size(), qint64(before * 128));
+            }
+        });
+}
+
+TEST_F(StoreFaults, StickyNoteReplacementKeepsTheOldNoteOnFailure) {
+    target = CDateKey::Day(1999, 1, 1);
+    CStickyNoteRecord note;
+    note.text = QStringLiteral("新しい付箋");
+    ForEveryWrite([&](CDiaryStore& s) { return s.WriteStickyNote(days[2].key, note); },
+                  [&](CDiaryStore& s, bool ok, EFault fault) {
+                      CStickyNoteRecord back;
+                      ASSERT_NE(s.ReadStickyNote(days[2].key, &back), 0u);
+                      if (ok) EXPECT_EQ(back.text, note.text);
+                      if (!ok && fault != EFault::Crash) EXPECT_EQ(back.text, QStringLiteral("付箋"));
+                  });
+}
+
+}  // namespace
