@@ -53,10 +53,11 @@ bool CDiaryStore::CanWrite() const { return m_file.IsOpen() && !m_readOnly && m_
 
 // ---- Creating, opening, validating ---------------------------------------------------
 
-bool CDiaryStore::CreateStore(const QString& path, ECreateValues values) {
+bool CDiaryStore::CreateStore(const QString& path, ECreateValues values, bool failIfExists) {
     if (!m_cipher.HasKey()) return false;
     EIoError err = EIoError::Ok;
-    auto handle = m_fs->OpenExclusive(path, CFileSystem::EOpenMode::CreateTruncate, &err);
+    auto handle = m_fs->OpenExclusive(
+        path, failIfExists ? CFileSystem::EOpenMode::CreateNew : CFileSystem::EOpenMode::CreateTruncate, &err);
     if (!handle) return false;
     QByteArray header(kBlockSize, '\0');
     auto* h = Bytes(header);
@@ -137,6 +138,8 @@ bool CDiaryStore::WalkFile(CRecordIndex& index, bool* chainOk) const {
     std::uint64_t pos = 0;
     std::uint8_t head[32];
     const std::uint64_t endByte = m_blockCount * kBlockSize;
+    // A file shorter than its block count says has lost the end of its last record.
+    if (m_file.Length() < endByte) return false;
     while (pos < m_blockCount) {
         const std::uint64_t at = pos * kBlockSize;
         // Attachment and thumbnail records carry their number in bytes 24-27.

@@ -106,8 +106,10 @@ public:
     const QByteArray& StoreKey() const { return m_key; }
     const QString& Path() const { return m_path; }
 
-    // Creates (or truncates) `path` as an empty store of one block and closes it.
-    [[nodiscard]] bool CreateStore(const QString& path, ECreateValues values = ECreateValues::Normal);
+    // Creates (or truncates) `path` as an empty store of one block and closes it. With
+    // `failIfExists` an existing file is never touched and creation fails.
+    [[nodiscard]] bool CreateStore(const QString& path, ECreateValues values = ECreateValues::Normal,
+                                   bool failIfExists = false);
     // Opens `path` exclusively; read-only when asked or when the file is not writable.
     // Loads the header and builds the record index. Returns EOpenResult.
     [[nodiscard]] int OpenStore(const QString& path, bool readOnlyWanted = false);

@@ -252,7 +252,10 @@ std::optional<QByteArray> CDiaryStore::ReadAttachmentRecordData(std::uint64_t po
     const SIndexEntry* e = m_index.At(position);
     if (!e || e->kind != kind || e->length < CAttachmentHeader::kFixedBlocks) return std::nullopt;
     QByteArray rec;
-    if (!ReadBlocks(position, e->length, rec)) return std::nullopt;
+    if (!ReadBlocks(position, e->length, rec)) {
+        Message(StrId::AttachmentBroken);
+        return std::nullopt;
+    }
     CAttachmentHeader h;
     if (!CAttachmentHeader::Decode(rec, h)) return std::nullopt;
     const std::uint64_t capacity = std::uint64_t(rec.size()) - CAttachmentHeader::kDataOffset;

@@ -34,11 +34,23 @@ std::uint64_t CDiaryStore::FindRecord(std::uint8_t kind, const CDateKey& key, QB
     return pos;
 }
 
+namespace {
+// The record header as the index knows it; the kind-specific bytes 12-23 are unused by
+// every record kind the store writes, so walks need not read the file for them.
+SRecordHeader HeaderFromIndex(const SIndexEntry& e) {
+    SRecordHeader h;
+    h.kind = e.kind;
+    h.key = e.key;
+    h.length = e.length;
+    return h;
+}
+}  // namespace
+
 std::uint64_t CDiaryStore::NextRecord(std::uint64_t from, CKindSet kinds, SRecordHeader* header) const {
     const auto& records = m_index.Records();
     for (auto it = records.lower_bound(from); it != records.end(); ++it) {
         if (!kinds.Has(it->second.kind)) continue;
-        if (header && !ReadRecordHeader(it->first, *header)) return 0;
+        if (header) *header = HeaderFromIndex(it->second);
         return it->first;
     }
     return 0;
@@ -47,7 +59,7 @@ std::uint64_t CDiaryStore::NextRecord(std::uint64_t from, CKindSet kinds, SRecor
 std::uint64_t CDiaryStore::NextRecordOfYear(std::uint64_t from, int year, SRecordHeader* header) const {
     for (std::uint64_t pos : m_index.RecordsOfYear(year)) {
         if (pos < from) continue;
-        if (header && !ReadRecordHeader(pos, *header)) return 0;
+        if (header) *header = HeaderFromIndex(*m_index.At(pos));
         return pos;
     }
     return 0;

@@ -20,6 +20,7 @@ enum class EIoError {
     ReadOnly,   // the file or the handle does not allow writing
     Short,      // fewer bytes than asked were read or written
     IsFolder,   // the path names a folder
+    Exists,     // a file that was to be created new exists already
     Other,      // any other failure
 };
 
@@ -58,6 +59,7 @@ public:
         ReadOnly,        // open an existing file for reading
         ReadWrite,       // open an existing file for reading and writing
         CreateTruncate,  // create or truncate, reading and writing
+        CreateNew,       // create a file that does not exist yet, reading and writing
     };
 
     virtual ~CFileSystem() = default;

@@ -102,6 +102,8 @@ int FlagsFor(CFileSystem::EOpenMode mode) {
             return O_RDWR;
         case CFileSystem::EOpenMode::CreateTruncate:
             return O_RDWR | O_CREAT | O_TRUNC;
+        case CFileSystem::EOpenMode::CreateNew:
+            return O_RDWR | O_CREAT | O_EXCL;
     }
     return O_RDONLY;
 }
@@ -161,6 +163,8 @@ EIoError CPosixFileSystem::FromErrno(int err) {
             return EIoError::InUse;
         case EISDIR:
             return EIoError::IsFolder;
+        case EEXIST:
+            return EIoError::Exists;
         default:
             return EIoError::Other;
     }

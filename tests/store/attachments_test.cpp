@@ -44,7 +44,7 @@ protected:
         store = NewStore();
     }
     void TearDown() override {
-        if (store && store->IsOpen()) EXPECT_TRUE(store->IndexMatchesFile());
+        if (store && store->IsOpen()) { EXPECT_TRUE(store->IndexMatchesFile()); }
     }
     std::unique_ptr<CDiaryStore> store;
     const CDateKey day = CDateKey::Day(2024, 4, 1);

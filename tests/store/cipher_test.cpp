@@ -133,6 +133,7 @@ TEST(StreamCodec, RefusesDamagedTruncatedAndOversizedStreams) {
     const QByteArray data = MixedBytes(200000, 7);
     QByteArray packed, out;
     ASSERT_TRUE(CStreamCodec::Compress(data.constData(), data.size(), packed));
+    const std::uint64_t size = std::uint64_t(data.size());
 
     struct SCase {
         const char* what;
@@ -142,11 +143,11 @@ TEST(StreamCodec, RefusesDamagedTruncatedAndOversizedStreams) {
     QByteArray flipped = packed;
     flipped[flipped.size() / 2] = char(~flipped[flipped.size() / 2]);
     const SCase cases[] = {
-        {"truncated", packed.left(packed.size() / 2), data.size()},
-        {"empty", QByteArray(), data.size()},
-        {"not zlib", QByteArray("plain text, not a stream"), data.size()},
-        {"damaged in the middle", flipped, data.size()},
-        {"inflates past the declared size", packed, data.size() - 1},
+        {"truncated", packed.left(packed.size() / 2), size},
+        {"empty", QByteArray(), size},
+        {"not zlib", QByteArray("plain text, not a stream"), size},
+        {"damaged in the middle", flipped, size},
+        {"inflates past the declared size", packed, size - 1},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -72,7 +72,7 @@ protected:
         if (!skip || !(*skip == days[1].key)) {
             const std::uint64_t pos = store->FindAttachment(days[1].key, 1);
             EXPECT_NE(pos, 0u);
-            if (pos) EXPECT_EQ(store->ReadAttachmentData(pos), QByteArray("kept attachment"));
+            if (pos) { EXPECT_EQ(store->ReadAttachmentData(pos), QByteArray("kept attachment")); }
         }
         EXPECT_NE(store->ReadStickyNote(days[2].key), 0u);
         return store;
@@ -96,9 +96,9 @@ protected:
                 const bool ok = op(*store);
                 const bool fired = fs.Writes() >= n;
                 fs.Disarm();
-                if (fired && fault != EFault::Crash) EXPECT_FALSE(ok);
+                if (fired && fault != EFault::Crash) { EXPECT_FALSE(ok); }
                 // Without a crash the in-memory index must still describe the file.
-                if (fault != EFault::Crash) EXPECT_TRUE(store->IndexMatchesFile());
+                if (fault != EFault::Crash) { EXPECT_TRUE(store->IndexMatchesFile()); }
                 store->CloseStore();
                 auto reopened = CheckSurvivors(&target);
                 check(*reopened, ok, fault);
@@ -128,7 +128,7 @@ TEST_F(StoreFaults, SaveNeverLosesThePreviousVersion) {
                           ASSERT_NE(s.ReadEntry(target, &e), 0u);
                           const auto body = s.ReadPlainText(target);
                           const bool isNew = e.title == c.entry.title;
-                          if (!ok && fault != EFault::Crash) EXPECT_FALSE(isNew);
+                          if (!ok && fault != EFault::Crash) { EXPECT_FALSE(isNew); }
                           if (fault != EFault::Crash) {
                               // Whole versions only: title, body and RTF belong together.
                               EXPECT_EQ(body, isNew ? c.plainText : days[0].body);
@@ -141,7 +141,7 @@ TEST_F(StoreFaults, SaveNeverLosesThePreviousVersion) {
                               const auto rtf = s.ReadRichText(target);
                               EXPECT_TRUE(rtf == *c.richText || rtf == QByteArray("{\\rtf1 old}"));
                           }
-                          if (isNew) EXPECT_EQ(e.weather, QStringLiteral("晴れ"));
+                          if (isNew) { EXPECT_EQ(e.weather, QStringLiteral("晴れ")); }
                       });
     }
 }
@@ -174,9 +174,9 @@ TEST_F(StoreFaults, AttachingLeavesTheStoreWholeWithOrWithoutTheFile) {
     ForEveryWrite([&](CDiaryStore& s) { return s.AddAttachment(path, target, 1); },
                   [&](CDiaryStore& s, bool ok, EFault fault) {
                       const std::uint64_t pos = s.FindAttachment(target, 1);
-                      if (ok) EXPECT_NE(pos, 0u);
-                      if (!ok && fault != EFault::Crash) EXPECT_EQ(pos, 0u);
-                      if (pos) EXPECT_EQ(s.ReadAttachmentData(pos), bytes);
+                      if (ok) { EXPECT_NE(pos, 0u); }
+                      if (!ok && fault != EFault::Crash) { EXPECT_EQ(pos, 0u); }
+                      if (pos) { EXPECT_EQ(s.ReadAttachmentData(pos), bytes); }
                   });
 }
 
@@ -200,7 +200,7 @@ TEST_F(StoreFaults, GrowingLeavesAValidStoreOfTheOldOrNewSize) {
             return s.GrowStore(s.BlockCount() + 100) != 0;
         },
         [&](CDiaryStore& s, bool ok, EFault fault) {
-            if (ok) EXPECT_EQ(s.BlockCount(), before + 100);
+            if (ok) { EXPECT_EQ(s.BlockCount(), before + 100); }
             if (!ok && fault != EFault::Crash) {
                 EXPECT_EQ(s.BlockCount(), before);
                 EXPECT_EQ(QFileInfo(StorePath()).size(), qint64(before * 128));
@@ -216,8 +216,8 @@ TEST_F(StoreFaults, StickyNoteReplacementKeepsTheOldNoteOnFailure) {
                   [&](CDiaryStore& s, bool ok, EFault fault) {
                       CStickyNoteRecord back;
                       ASSERT_NE(s.ReadStickyNote(days[2].key, &back), 0u);
-                      if (ok) EXPECT_EQ(back.text, note.text);
-                      if (!ok && fault != EFault::Crash) EXPECT_EQ(back.text, QStringLiteral("付箋"));
+                      if (ok) { EXPECT_EQ(back.text, note.text); }
+                      if (!ok && fault != EFault::Crash) { EXPECT_EQ(back.text, QStringLiteral("付箋")); }
                   });
 }
 

@@ -107,7 +107,7 @@ TEST_F(StoreLayout, ReadOnlyStoreReadsButWritesNothing) {
     const CDateKey day = CDateKey::Day(2024, 5, 1);
     for (bool byAttribute : {true, false}) {
         SCOPED_TRACE(byAttribute ? "file without write permission" : "read-only asked for");
-        if (byAttribute) ASSERT_EQ(::chmod(QFile::encodeName(StorePath()).constData(), 0444), 0);
+        if (byAttribute) { ASSERT_EQ(::chmod(QFile::encodeName(StorePath()).constData(), 0444), 0); }
         QFile f(StorePath());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray before = f.readAll();
@@ -134,7 +134,7 @@ TEST_F(StoreLayout, ReadOnlyStoreReadsButWritesNothing) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);
         f.close();
-        if (byAttribute) ASSERT_EQ(::chmod(QFile::encodeName(StorePath()).constData(), 0644), 0);
+        if (byAttribute) { ASSERT_EQ(::chmod(QFile::encodeName(StorePath()).constData(), 0644), 0); }
     }
     // A closed store refuses too.
     CDiaryStore closed(&ui);
@@ -227,7 +227,7 @@ TEST_F(StoreLayout, DamagedStoresAreRefusedCleanly) {
         store.SetStoreKey(CStoreKey::Application());
         const int rc = store.OpenStore(path);
         EXPECT_NE(rc, CDiaryStore::kInUse);
-        if (rc == CDiaryStore::kOpened) EXPECT_FALSE(store.ValidateStore());
+        if (rc == CDiaryStore::kOpened) { EXPECT_FALSE(store.ValidateStore()); }
         store.CloseStore();
     }
     // The valid form of the same builder is accepted, so the cases above fail for their flaw.
@@ -380,6 +380,43 @@ TEST_F(StoreLayout, FreedRecordsKeepTheirBytesUntilReused) {
     EXPECT_EQ(h.length, 3u);
     EXPECT_EQ(plain.mid(qsizetype(pos * 128 + 24), 100), QByteArray(100, 'Q'));
     EXPECT_TRUE(store->IndexMatchesFile());
+}
+
+}  // namespace
+
+namespace {
+
+class StoreCreation : public StoreFixture {};
+
+TEST_F(StoreCreation, CreatingNewNeverTouchesAnExistingFile) {
+    const QString path = WriteFile(QStringLiteral("diary.dat"), "not a store, but somebody's file");
+    CDiaryStore store(&ui);
+    store.SetStoreKey(CStoreKey::Application());
+    EXPECT_FALSE(store.CreateStore(path, CDiaryStore::ECreateValues::Normal, true));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("not a store, but somebody's file"));
+    f.close();
+    // Without the flag the file is replaced by an empty store, as creating over a damaged store does.
+    ASSERT_TRUE(store.CreateStore(path));
+    EXPECT_EQ(QFileInfo(path).size(), 128);
+}
+
+TEST_F(StoreCreation, StoreCutInsideItsLastRecordIsInvalid) {
+    {
+        auto store = NewStore();
+        ASSERT_TRUE(store->AddAttachment(WriteFile(QStringLiteral("a.zip"), QByteArray(3000, 'x')), CDateKey::Day(2024, 1, 1), 1));
+    }
+    const qint64 size = QFileInfo(StorePath()).size();
+    for (qint64 cut : {qint64(100), qint64(128), size - 128 * 6}) {
+        SCOPED_TRACE(cut);
+        QFile f(StorePath());
+        ASSERT_TRUE(f.resize(size - cut));
+        CDiaryStore store(&ui);
+        store.SetStoreKey(CStoreKey::Application());
+        ASSERT_EQ(store.OpenStore(StorePath()), CDiaryStore::kOpened);
+        EXPECT_FALSE(store.ValidateStore());
+    }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ protected:
         store = NewStore();
     }
     void TearDown() override {
-        if (store && store->IsOpen()) EXPECT_TRUE(store->IndexMatchesFile());
+        if (store && store->IsOpen()) { EXPECT_TRUE(store->IndexMatchesFile()); }
     }
 
     void Save(CDateKey key, const QString& title, const QString& body = {}, const QString& weather = {}) {
@@ -221,6 +221,32 @@ TEST_F(StoreRecords, NearestEntryByDate) {
     }
 }
 
+TEST_F(StoreRecords, WalksByKindSetAndYear) {
+    Save(CDateKey::Day(2022, 12, 31), QStringLiteral("a"), QStringLiteral("x"));
+    Save(CDateKey::Day(2023, 1, 1), QStringLiteral("b"), QStringLiteral("y"));
+    ASSERT_TRUE(store->AddAttachment(WriteFile(QStringLiteral("f.txt"), "f"), CDateKey::Day(2023, 5, 5), 1));
+    ASSERT_TRUE(store->DeleteDay(CDateKey::Day(2022, 12, 31), false, false));
+
+    std::vector<QString> seen;
+    SRecordHeader h;
+    for (std::uint64_t pos = store->NextRecord(0, CKindSet{kPlainText, kAttachment}, &h); pos;
+         pos = store->NextRecord(pos + 1, CKindSet{kPlainText, kAttachment}, &h)) {
+        SRecordHeader fromFile;
+        ASSERT_TRUE(store->ReadRecordHeader(pos, fromFile));
+        EXPECT_EQ(fromFile.kind, h.kind);
+        EXPECT_EQ(fromFile.length, h.length);
+        seen.push_back(QString::number(h.kind) + h.key.ToText());
+    }
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("220230101"), QStringLiteral("420230505")}));
+
+    // A year with only freed records has no data; the next year has.
+    EXPECT_EQ(store->NextRecordOfYear(0, 2022), 0u);
+    const std::uint64_t first = store->NextRecordOfYear(0, 2023, &h);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(h.key.year(), 2023);
+    EXPECT_EQ(store->NextRecordOfYear(first + 1, 1999), 0u);
+}
+
 TEST_F(StoreRecords, CountingByKeyRange) {
     Save(CDateKey::Year(2024), QStringLiteral("年"), QStringLiteral("y"));
     Save(CDateKey::Month(2024, 5), QStringLiteral("月"), QStringLiteral("m"));
@@ -261,8 +287,9 @@ TEST_F(StoreRecords, DeleteDayFreesWhatItsFlagsSay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.attachments << c.sticky);
         Save(key, QStringLiteral("日"), QStringLiteral("本文"));
-        if (!store->FindAttachment(key, 1))
+        if (!store->FindAttachment(key, 1)) {
             ASSERT_TRUE(store->AddAttachment(WriteFile(QStringLiteral("a.txt"), "data"), key, 1));
+        }
         if (!store->ReadStickyNote(key)) {
             CStickyNoteRecord note;
             note.text = QStringLiteral("付箋");

@@ -37,7 +37,7 @@ public:
     std::optional<QString> AskPassword(int id) override {
         questions.push_back(id);
         if (passwords.empty()) return std::nullopt;
-        auto p = passwords.front();
+        std::optional<QString> p = std::move(passwords.front());
         passwords.pop_front();
         return p;
     }

@@ -1,0 +1,533 @@
+#include "tools/clicommands.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "resources/stringids.h"
+#include "store/codepage.h"
+#include "store/diarystore.h"
+#include "store/filesystem.h"
+#include "store/storekey.h"
+#include "tools/cliports.h"
+#include "tools/plainrtfwriter.h"
+
+using namespace StoreFormat;
+
+namespace {
+
+// The most attachments one date holds.
+constexpr std::size_t kMaxAttachmentsPerDate = 50;
+// Bytes of Shift-JIS a password may have: the header keeps it NUL-terminated.
+constexpr qsizetype kMaxPasswordBytes = 10;
+
+constexpr std::array<const char*, 8> kKindNames = {"free",         "entry",      "plain-text",
+                                                   "sticky-note",  "attachment", "rich-text",
+                                                   "weather-list", "thumbnail"};
+
+QString OnOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
+
+// A field of a tab-separated line: tabs and line breaks would split it.
+QString OneLine(QString text) {
+    for (QChar& c : text)
+        if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+    return text;
+}
+
+// What a command accepts: its positional argument count and its options.
+struct SCommandSyntax {
+    const char* name;
+    int minPositional;
+    int maxPositional;  // -1: any number
+    QStringList valueOptions;
+    QStringList flagOptions;
+};
+
+}  // namespace
+
+CCliCommands::CCliCommands(CTerminalUiPort& ui, std::FILE* out, std::FILE* in)
+    : m_ui(ui), m_out(out), m_in(in) {}
+
+QString CCliCommands::UsageText() {
+    return QStringLiteral(
+        "usage: lumivane-cli [--yes] COMMAND STORE [ARGUMENTS]\n"
+        "\n"
+        "  new STORE                    create an empty store (never over an existing file)\n"
+        "  info STORE                   block and record counts, store-wide settings\n"
+        "  check STORE                  print \"valid\", or exit 1 when the store is damaged\n"
+        "  list STORE [--from KEY] [--to KEY]\n"
+        "                               dates with an entry, a text or attachments\n"
+        "  cat STORE DATE [--rtf]       title, weather and text of a date (or its RTF)\n"
+        "  put STORE DATE [--title T] [--weather W] [--body-file F|-]\n"
+        "                               save an entry; what is not given is kept\n"
+        "  rm STORE DATE [--attachments] [--sticky]\n"
+        "                               delete a date's entry (and attachments, sticky note)\n"
+        "  attach STORE DATE FILE...    attach files to a date\n"
+        "  extract STORE DATE NUMBER PATH\n"
+        "                               save an attachment as file PATH or into folder PATH\n"
+        "  passwd STORE                 set the password read from standard input\n"
+        "                               (an empty line removes it)\n"
+        "\n"
+        "DATE is YYYY-MM-DD, YYYY-MM (month note) or YYYY (year note); KEY is a DATE\n"
+        "or eight digits. --yes answers Yes to every question (otherwise No / Cancel).\n"
+        "Exit codes: 0 done, 1 failed or damaged store, 2 usage error or cannot open,\n"
+        "3 store in use.\n");
+}
+
+int CCliCommands::Usage(const QString& problem) {
+    m_ui.Error(problem);
+    const QByteArray text = UsageText().toUtf8();
+    std::fwrite(text.constData(), 1, std::size_t(text.size()), stderr);
+    return kExitUsage;
+}
+
+void CCliCommands::Out(const QString& text) { OutBytes(text.toUtf8()); }
+
+void CCliCommands::OutBytes(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), m_out);
+    std::fflush(m_out);
+}
+
+bool CCliCommands::ReadInput(const QString& path, QByteArray& bytes) {
+    QFile f;
+    bool opened = false;
+    if (path == QLatin1String("-")) {
+        opened = f.open(m_in, QIODevice::ReadOnly);
+    } else {
+        f.setFileName(path);
+        opened = f.open(QIODevice::ReadOnly);
+    }
+    if (!opened) return false;
+    bytes = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+// ---- Dispatch ------------------------------------------------------------------------
+
+int CCliCommands::Run(const QStringList& rawArgs) {
+    // The tool's own options may stand anywhere before a "--".
+    QStringList args;
+    bool globalsEnded = false;
+    for (const QString& arg : rawArgs) {
+        globalsEnded = globalsEnded || arg == QLatin1String("--");
+        if (!globalsEnded && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
+            Out(UsageText());
+            return kExitOk;
+        }
+        if (!globalsEnded && arg == QLatin1String("--yes"))
+            m_ui.SetAnswerYes(true);
+        else
+            args.append(arg);
+    }
+    if (args.isEmpty()) return Usage(QStringLiteral("no command given"));
+
+    using Handler = int (CCliCommands::*)(const SArgs&);
+    struct SEntry {
+        SCommandSyntax syntax;
+        Handler handler;
+    };
+    const std::array<SEntry, 10> commands = {{
+        {{"new", 1, 1, {}, {}}, &CCliCommands::New},
+        {{"info", 1, 1, {}, {}}, &CCliCommands::Info},
+        {{"check", 1, 1, {}, {}}, &CCliCommands::Check},
+        {{"list", 1, 1, {QStringLiteral("--from"), QStringLiteral("--to")}, {}},
+         &CCliCommands::List},
+        {{"cat", 2, 2, {}, {QStringLiteral("--rtf")}}, &CCliCommands::Cat},
+        {{"put",
+          2,
+          2,
+          {QStringLiteral("--title"), QStringLiteral("--weather"), QStringLiteral("--body-file")},
+          {}},
+         &CCliCommands::Put},
+        {{"rm", 2, 2, {}, {QStringLiteral("--attachments"), QStringLiteral("--sticky")}},
+         &CCliCommands::Remove},
+        {{"attach", 3, -1, {}, {}}, &CCliCommands::Attach},
+        {{"extract", 4, 4, {}, {}}, &CCliCommands::Extract},
+        {{"passwd", 1, 1, {}, {}}, &CCliCommands::Password},
+    }};
+    const QString name = args.takeFirst();
+    const auto it = std::find_if(commands.begin(), commands.end(), [&](const SEntry& e) {
+        return name == QLatin1String(e.syntax.name);
+    });
+    if (it == commands.end()) return Usage(QStringLiteral("unknown command \"%1\"").arg(name));
+    const SCommandSyntax& syntax = it->syntax;
+
+    SArgs parsed;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (optionsEnded || !arg.startsWith(QLatin1String("--"))) {
+            parsed.positional.append(arg);
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const qsizetype eq = arg.indexOf(u'=');
+        const QString option = eq < 0 ? arg : arg.left(eq);
+        if (syntax.flagOptions.contains(option) && eq < 0) {
+            parsed.options.insert(option, QString());
+        } else if (syntax.valueOptions.contains(option)) {
+            if (eq >= 0) {
+                parsed.options.insert(option, arg.mid(eq + 1));
+            } else if (i + 1 < args.size()) {
+                parsed.options.insert(option, args[++i]);
+            } else {
+                return Usage(QStringLiteral("%1 needs a value").arg(option));
+            }
+        } else {
+            return Usage(QStringLiteral("%1 does not take the option %2").arg(name, arg));
+        }
+    }
+    const int count = int(parsed.positional.size());
+    if (count < syntax.minPositional || (syntax.maxPositional >= 0 && count > syntax.maxPositional))
+        return Usage(QStringLiteral("wrong number of arguments for %1").arg(name));
+    return (this->*(it->handler))(parsed);
+}
+
+// ---- Helpers -------------------------------------------------------------------------
+
+int CCliCommands::OpenStore(CDiaryStore& store, const QString& path, bool readOnly,
+                            bool mustBeValid) {
+    store.SetStoreKey(CStoreKey::Application());
+    switch (store.OpenStore(path, readOnly)) {
+        case CDiaryStore::kOpened:
+            break;
+        case CDiaryStore::kInUse:
+            m_ui.Error(
+                QStringLiteral("%1 is in use by another program; close it there first").arg(path));
+            return kExitInUse;
+        default:
+            m_ui.Error(QStringLiteral("cannot open %1").arg(path));
+            return kExitUsage;
+    }
+    if (!readOnly && store.IsReadOnly()) {
+        m_ui.Error(QStringLiteral("%1 is read-only").arg(path));
+        return kExitFailed;
+    }
+    if (mustBeValid && !store.ValidateStore()) {
+        m_ui.Warn(StrId::StoreInvalid);
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+bool CCliCommands::ParseDate(const QString& text, CDateKey& key) {
+    if (CDateKey::Parse(text, key)) return true;
+    Usage(QStringLiteral("\"%1\" is not a date (YYYY-MM-DD, YYYY-MM or YYYY)").arg(text));
+    return false;
+}
+
+bool CCliCommands::ParseBound(const QString& text, QString& keyText) {
+    // Eight digits are taken as they stand, so that bounds such as 00000000 and 99999999
+    // work; anything else must be a date.
+    static const QRegularExpression digits(QStringLiteral("^\\d{8}$"));
+    if (digits.match(text).hasMatch()) {
+        keyText = text;
+        return true;
+    }
+    CDateKey key;
+    if (!ParseDate(text, key)) return false;
+    keyText = key.ToText();
+    return true;
+}
+
+// ---- Commands ------------------------------------------------------------------------
+
+int CCliCommands::New(const SArgs& a) {
+    const QString path = a.positional[0];
+    const QFileInfo fi(path);
+    if (fi.exists() || fi.isSymLink()) {
+        m_ui.Error(QStringLiteral("%1 exists already; it is left as it is").arg(path));
+        return kExitUsage;
+    }
+    if (!QDir().mkpath(fi.absolutePath())) {
+        m_ui.Error(QStringLiteral("cannot create the folder %1").arg(fi.absolutePath()));
+        return kExitUsage;
+    }
+    CDiaryStore store(&m_ui);
+    store.SetStoreKey(CStoreKey::Application());
+    if (!store.CreateStore(path, CDiaryStore::ECreateValues::Normal, /*failIfExists=*/true)) {
+        m_ui.Error(QStringLiteral("cannot create %1").arg(path));
+        return kExitUsage;
+    }
+    if (const int rc = OpenStore(store, path, false, false); rc != kExitOk) return rc;
+    // Loading the list writes the default weather names into the new store.
+    (void)store.LoadWeatherList();
+    const bool ok = store.ReadWeatherList().has_value() && store.Sync();
+    store.CloseStore();
+    if (!ok) {
+        m_ui.Error(QStringLiteral("cannot write the weather list into %1").arg(path));
+        return kExitFailed;
+    }
+    Out(QStringLiteral("created %1\n").arg(path));
+    return kExitOk;
+}
+
+int CCliCommands::Info(const SArgs& a) {
+    CDiaryStore store(&m_ui);
+    if (const int rc = OpenStore(store, a.positional[0], true, true); rc != kExitOk) return rc;
+    std::array<std::uint64_t, 8> counts{};
+    std::uint64_t freeBlocks = 0;
+    for (const auto& [block, e] : store.Index().Records()) {
+        if (e.kind >= counts.size()) continue;  // the store header in block 0
+        ++counts[e.kind];
+        if (e.kind == kFree) freeBlocks += e.length;
+    }
+    QString text;
+    text += QStringLiteral("blocks: %1\n").arg(store.BlockCount());
+    text +=
+        QStringLiteral("file size: %1 bytes\n").arg(store.FileSystem().Status(store.Path()).size);
+    text += QStringLiteral("records:\n");
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        text += QStringLiteral("  %1: %2\n").arg(QLatin1String(kKindNames[k])).arg(counts[k]);
+    text += QStringLiteral("free blocks: %1\n").arg(freeBlocks);
+    const QString plainMode = !store.IsPlainTextModeChosen() ? QStringLiteral("never chosen")
+                                                             : OnOff(store.GetPlainTextMode());
+    text += QStringLiteral("plain-text mode: %1\n").arg(plainMode);
+    text += QStringLiteral("password entry without Enter: %1\n")
+                .arg(OnOff(store.GetPasswordWithoutEnter()));
+    text += QStringLiteral("shrink pictures: %1\n").arg(OnOff(store.GetShrinkPictures()));
+    const std::uint32_t side = store.GetMaxPictureSide();
+    text += side == 0 ? QStringLiteral("largest picture side: %1 (not set)\n")
+                            .arg(CDiaryStore::kDefaultMaxPictureSide)
+                      : QStringLiteral("largest picture side: %1\n").arg(side);
+    // Whether there is a password, never what it is.
+    text += store.GetPassword().isEmpty() ? QStringLiteral("password: none\n")
+                                          : QStringLiteral("password: set\n");
+    Out(text);
+    return kExitOk;
+}
+
+int CCliCommands::Check(const SArgs& a) {
+    CDiaryStore store(&m_ui);
+    if (const int rc = OpenStore(store, a.positional[0], true, false); rc != kExitOk) return rc;
+    if (!store.ValidateStore()) {
+        m_ui.Warn(StrId::StoreInvalid);
+        return kExitFailed;
+    }
+    Out(QStringLiteral("valid\n"));
+    return kExitOk;
+}
+
+int CCliCommands::List(const SArgs& a) {
+    QString lowest;
+    QString highest;
+    if (a.Has(QStringLiteral("--from")) && !ParseBound(a.Value(QStringLiteral("--from")), lowest))
+        return kExitUsage;
+    if (a.Has(QStringLiteral("--to")) && !ParseBound(a.Value(QStringLiteral("--to")), highest))
+        return kExitUsage;
+    CDiaryStore store(&m_ui);
+    if (const int rc = OpenStore(store, a.positional[0], true, true); rc != kExitOk) return rc;
+    // The index is in file order; a set of keys puts the dates in key order. A date counts
+    // when it has an entry record, a plain text or an attachment.
+    std::set<CDateKey> keys;
+    for (const auto& [block, e] : store.Index().Records()) {
+        if (e.kind != kEntry && e.kind != kPlainText && e.kind != kAttachment) continue;
+        if (CDateKey::InRange(e.key.ToText(), lowest, highest)) keys.insert(e.key);
+    }
+    QString text;
+    for (const CDateKey& key : keys) {
+        CEntryRecord entry;
+        (void)store.ReadEntry(key, &entry);
+        const auto* attachments = store.Index().Find(kAttachment, key);
+        text += key.ToText() + u'\t' + OneLine(entry.title) + u'\t' + OneLine(entry.weather) +
+                u'\t' + QString::number(attachments ? attachments->size() : 0) + u'\n';
+    }
+    Out(text);
+    return kExitOk;
+}
+
+int CCliCommands::Cat(const SArgs& a) {
+    CDateKey key;
+    if (!ParseDate(a.positional[1], key)) return kExitUsage;
+    CDiaryStore store(&m_ui);
+    if (const int rc = OpenStore(store, a.positional[0], true, true); rc != kExitOk) return rc;
+    if (a.Has(QStringLiteral("--rtf"))) {
+        const auto rtf = store.ReadRichText(key);
+        if (!rtf) {
+            m_ui.Error(QStringLiteral("%1 has no rich text").arg(key.Stem()));
+            return kExitFailed;
+        }
+        OutBytes(*rtf);
+        return kExitOk;
+    }
+    CEntryRecord entry;
+    const std::uint64_t position = store.ReadEntry(key, &entry);
+    const auto body = store.ReadPlainText(key);
+    if (position == 0 && !body) {
+        m_ui.Error(QStringLiteral("%1 has no entry").arg(key.Stem()));
+        return kExitFailed;
+    }
+    Out(QStringLiteral("TITLE:") + entry.title + QStringLiteral("\nWEATHER:") + entry.weather +
+        QStringLiteral("\n\n") + body.value_or(QString()));
+    return kExitOk;
+}
+
+int CCliCommands::Put(const SArgs& a) {
+    CDateKey key;
+    if (!ParseDate(a.positional[1], key)) return kExitUsage;
+    std::optional<QString> newBody;
+    if (a.Has(QStringLiteral("--body-file"))) {
+        const QString source = a.Value(QStringLiteral("--body-file"));
+        QByteArray bytes;
+        if (!ReadInput(source, bytes)) {
+            m_ui.Error(QStringLiteral("cannot read %1").arg(source));
+            return kExitFailed;
+        }
+        if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);  // a UTF-8 byte order mark
+        newBody = QString::fromUtf8(bytes);
+    }
+    CDiaryStore store(&m_ui);
+    if (const int rc = OpenStore(store, a.positional[0], false, true); rc != kExitOk) return rc;
+
+    // As a document save: start from what the date has and replace only what was given.
+    SEntryContent content;
+    (void)store.ReadEntry(key, &content.entry);
+    if (a.Has(QStringLiteral("--title"))) content.entry.title = a.Value(QStringLiteral("--title"));
+    if (a.Has(QStringLiteral("--weather")))
+        content.entry.weather = a.Value(QStringLiteral("--weather"));
+    std::optional<QByteArray> oldRichText;
+    if (newBody) {
+        content.plainText = *newBody;
+    } else {
+        // A body that exists but cannot be read must not be replaced by an empty one.
+        const auto oldBody = store.ReadPlainText(key);
+        oldRichText = store.ReadRichText(key);
+        const bool lostBody = !oldBody && store.FindRecord(kPlainText, key) != 0;
+        const bool lostRich = !oldRichText && store.FindRichText(key) != 0;
+        if (lostBody || lostRich) {
+            m_ui.Error(
+                QStringLiteral("the text of %1 cannot be read; nothing saved").arg(key.Stem()));
+            return kExitFailed;
+        }
+        content.plainText = oldBody.value_or(QString());
+    }
+    if (!store.GetPlainTextMode()) {
+        // The body's formatting stays when the body was not given.
+        content.richText =
+            oldRichText ? *oldRichText : CPlainRtfWriter::FromPlainText(content.plainText);
+    }
+    if (!store.SaveEntry(key, content) || !store.Sync()) {
+        m_ui.Error(QStringLiteral("saving %1 failed").arg(key.Stem()));
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int CCliCommands::Remove(const SArgs& a) {
+    CDateKey key;
+    if (!ParseDate(a.positional[1], key)) return kExitUsage;
+    CDiaryStore store(&m_ui);
+    if (const int rc = OpenStore(store, a.positional[0], false, true); rc != kExitOk) return rc;
+    if (!store.DeleteDay(key, a.Has(QStringLiteral("--attachments")),
+                         a.Has(QStringLiteral("--sticky"))) ||
+        !store.Sync()) {
+        m_ui.Error(QStringLiteral("deleting %1 failed").arg(key.Stem()));
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int CCliCommands::Attach(const SArgs& a) {
+    CDateKey key;
+    if (!ParseDate(a.positional[1], key)) return kExitUsage;
+    CDiaryStore store(&m_ui);
+    if (const int rc = OpenStore(store, a.positional[0], false, true); rc != kExitOk) return rc;
+    bool allOk = true;
+    for (const QString& file : a.positional.mid(2)) {
+        const std::vector<CAttachmentHeader> present = store.ListAttachments(key);
+        if (present.size() >= kMaxAttachmentsPerDate) {
+            m_ui.Warn(StrId::TooManyAttachments);
+            allOk = false;
+            break;
+        }
+        std::uint32_t number = 0;
+        for (const CAttachmentHeader& h : present) number = std::max(number, h.number);
+        ++number;
+        SAttachmentInfo info;
+        if (!store.AddAttachment(file, key, number, &info)) {
+            m_ui.Error(QStringLiteral("attaching %1 failed").arg(file));
+            allOk = false;
+            continue;
+        }
+        Out(QStringLiteral("%1\t%2\n").arg(number).arg(info.name));
+    }
+    if (!store.Sync()) allOk = false;
+    return allOk ? kExitOk : kExitFailed;
+}
+
+int CCliCommands::Extract(const SArgs& a) {
+    CDateKey key;
+    if (!ParseDate(a.positional[1], key)) return kExitUsage;
+    bool isNumber = false;
+    const std::uint32_t number = a.positional[2].toUInt(&isNumber);
+    if (!isNumber || number == 0)
+        return Usage(QStringLiteral("\"%1\" is not an attachment number").arg(a.positional[2]));
+    CDiaryStore store(&m_ui);
+    if (const int rc = OpenStore(store, a.positional[0], true, true); rc != kExitOk) return rc;
+    // Into an existing folder the store names the file itself, safely and without
+    // overwriting an attachment of the same name.
+    const QString target = a.positional[3];
+    const bool intoFolder = QFileInfo(target).isDir();
+    QString written;
+    if (!store.SaveAttachmentToFile(key, number, target, !intoFolder, &written)) {
+        m_ui.Error(
+            QStringLiteral("extracting attachment %1 of %2 failed").arg(number).arg(key.Stem()));
+        return kExitFailed;
+    }
+    Out(written + u'\n');
+    return kExitOk;
+}
+
+int CCliCommands::Password(const SArgs& a) {
+    // One line from standard input; nothing at all is not an empty password, so that an
+    // empty pipe never removes a password by mistake.
+    QFile in;
+    if (!in.open(m_in, QIODevice::ReadOnly))
+        return Usage(QStringLiteral("cannot read standard input"));
+    QByteArray line;
+    const int fd = ::fileno(m_in);
+    termios saved{};
+    if (::isatty(fd) && ::tcgetattr(fd, &saved) == 0) {
+        // Typed at a terminal: ask, and keep the typed characters off the screen.
+        m_ui.Error(QStringLiteral("new password (an empty line removes it): "));
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        (void)::tcsetattr(fd, TCSAFLUSH, &quiet);
+        line = in.readLine();
+        (void)::tcsetattr(fd, TCSAFLUSH, &saved);
+    } else {
+        line = in.readLine();
+    }
+    if (line.isEmpty()) return Usage(QStringLiteral("no password line on standard input"));
+    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    const QString password = QString::fromUtf8(line);
+
+    CDiaryStore store(&m_ui);
+    if (const int rc = OpenStore(store, a.positional[0], false, true); rc != kExitOk) return rc;
+    const QByteArray ansi = CCodePage::ToAnsi(password);
+    const bool fits = ansi.size() <= kMaxPasswordBytes && CCodePage::FromAnsi(ansi) == password;
+    if (!fits || !store.SetPassword(password)) {
+        m_ui.Error(
+            QStringLiteral("the password must be at most 10 single-byte characters that "
+                           "Shift-JIS (CP932) can represent (a double-byte character "
+                           "counts as two); the password is unchanged"));
+        return kExitFailed;
+    }
+    if (!store.Sync()) {
+        m_ui.Error(QStringLiteral("writing the password failed"));
+        return kExitFailed;
+    }
+    Out(password.isEmpty() ? QStringLiteral("password removed\n")
+                           : QStringLiteral("password set\n"));
+    return kExitOk;
+}

@@ -1,0 +1,70 @@
+// CCliCommands: the commands of lumivane-cli on one store file.
+//
+// Each command opens the store with the application key (read-only when it only reads),
+// refuses a damaged store (except `check`, which reports it), does its one job through
+// CDiaryStore and closes the store. Output goes to standard output as UTF-8; messages and
+// errors go to the UI port on standard error. Every failure is reported by the exit code:
+// 0 done, 1 the operation failed or the store is damaged, 2 a usage error or a store that
+// cannot be opened, 3 a store that another program has open.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+
+class CDiaryStore;
+class CDateKey;
+class CTerminalUiPort;
+
+class CCliCommands {
+public:
+    enum EExit { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitInUse = 3 };
+
+    explicit CCliCommands(CTerminalUiPort& ui, std::FILE* out = stdout, std::FILE* in = stdin);
+
+    // Runs the command line `args` (without the program name); returns the exit code.
+    int Run(const QStringList& args);
+
+    static QString UsageText();
+
+private:
+    // A parsed command line: positional arguments, and options with their values (a flag
+    // maps to an empty value).
+    struct SArgs {
+        QStringList positional;
+        QHash<QString, QString> options;
+        bool Has(const QString& name) const { return options.contains(name); }
+        QString Value(const QString& name) const { return options.value(name); }
+    };
+
+    int New(const SArgs& a);
+    int Info(const SArgs& a);
+    int Check(const SArgs& a);
+    int List(const SArgs& a);
+    int Cat(const SArgs& a);
+    int Put(const SArgs& a);
+    int Remove(const SArgs& a);
+    int Attach(const SArgs& a);
+    int Extract(const SArgs& a);
+    int Password(const SArgs& a);
+
+    // Opens `path` with the application key; kExitOk or the exit code of the failure. With
+    // `mustBeValid` a damaged store is refused with message 142.
+    int OpenStore(CDiaryStore& store, const QString& path, bool readOnly, bool mustBeValid);
+    // Parses a DATE argument; a usage error (reported) when it is not a valid date.
+    bool ParseDate(const QString& text, CDateKey& key);
+    // A --from / --to bound: a DATE form or eight digits, as key text.
+    bool ParseBound(const QString& text, QString& keyText);
+    int Usage(const QString& problem);
+
+    // Reads all of `path`, or of standard input for "-".
+    bool ReadInput(const QString& path, QByteArray& bytes);
+    void Out(const QString& text);
+    void OutBytes(const QByteArray& bytes);
+
+    CTerminalUiPort& m_ui;
+    std::FILE* m_out;
+    std::FILE* m_in;
+};
