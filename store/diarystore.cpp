@@ -23,7 +23,7 @@ CSilentUiPort& SilentPort() {
 }
 
 // Bytes read per system call while walking record headers.
-constexpr std::size_t kWalkWindow = 64 * 1024;
+constexpr std::size_t kWalkWindow = 16 * 1024;
 
 std::uint8_t* Bytes(QByteArray& a) { return reinterpret_cast<std::uint8_t*>(a.data()); }
 const std::uint8_t* Bytes(const QByteArray& a) { return reinterpret_cast<const std::uint8_t*>(a.constData()); }
@@ -159,7 +159,7 @@ bool CDiaryStore::WalkFile(CRecordIndex& index, bool* chainOk) const {
         if (std::uint64_t(h.length) > m_blockCount - pos) return false;  // runs past the end
         SIndexEntry e{h.kind, h.key, h.length, 0};
         if ((h.kind == kAttachment || h.kind == kThumbnail) && have >= 28) e.number = Get32(head + 24);
-        index.Put(pos, e);
+        index.Append(pos, e);
         pos += h.length;
     }
     *chainOk = true;
@@ -198,10 +198,13 @@ bool CDiaryStore::WriteCipherAt(std::uint64_t offset, QByteArray bytes, bool hea
 }
 
 bool CDiaryStore::WriteCipherRawAt(std::uint64_t offset, const QByteArray& cipherBytes) {
+    return WriteCipherRawAt(offset, cipherBytes.constData(), std::uint64_t(cipherBytes.size()));
+}
+
+bool CDiaryStore::WriteCipherRawAt(std::uint64_t offset, const char* cipherBytes, std::uint64_t size) {
     if (!CanWrite()) return false;
     if (offset < kBlockSize) m_file.AllowHeaderWrite();
-    const SIoResult r = m_file.Write(offset, cipherBytes.constData(), std::size_t(cipherBytes.size()));
-    return r.Ok();
+    return m_file.Write(offset, cipherBytes, std::size_t(size)).Ok();
 }
 
 bool CDiaryStore::ReadRecordHeader(std::uint64_t block, SRecordHeader& header) const {
@@ -329,12 +332,15 @@ std::uint64_t CDiaryStore::GrowStore(std::uint64_t newCount) {
 // ---- Writing and freeing records -----------------------------------------------------
 
 bool CDiaryStore::WriteRecord(const QByteArray& image, std::uint64_t* position) {
+    return WriteRecord(QByteArray(image), position);
+}
+
+bool CDiaryStore::WriteRecord(QByteArray&& image, std::uint64_t* position) {
     if (image.size() < qsizetype(kBlockSize) || image.size() % qsizetype(kBlockSize) != 0) return false;
     const SRecordHeader h = SRecordHeader::Decode(Bytes(image));
     if (h.length == 0 || std::uint64_t(h.length) * kBlockSize != std::uint64_t(image.size())) return false;
-    QByteArray cipher = image;
-    m_cipher.Encipher(Bytes(cipher), std::size_t(cipher.size()));
-    return WriteRawRecord(cipher, h, position);
+    m_cipher.Encipher(Bytes(image), std::size_t(image.size()));  // in place: the image is ours now
+    return WriteRawRecord(image, h, position);
 }
 
 bool CDiaryStore::WriteRawRecord(const QByteArray& cipherImage, const SRecordHeader& h, std::uint64_t* position) {
@@ -357,8 +363,8 @@ bool CDiaryStore::WriteRawRecord(const QByteArray& cipherImage, const SRecordHea
     // The body first and the record's own header last: until the header is written the
     // space is still a free record of length n.
     bool ok = true;
-    if (n > 1) ok = WriteCipherRawAt((s + 1) * kBlockSize, cipherImage.mid(qsizetype(kBlockSize)));
-    if (ok) ok = WriteCipherRawAt(s * kBlockSize, cipherImage.left(qsizetype(kBlockSize)));
+    if (n > 1) ok = WriteCipherRawAt((s + 1) * kBlockSize, cipherImage.constData() + kBlockSize, (n - 1) * kBlockSize);
+    if (ok) ok = WriteCipherRawAt(s * kBlockSize, cipherImage.constData(), kBlockSize);
     if (!ok) {
         ReloadIndex();
         return false;
@@ -381,16 +387,26 @@ bool CDiaryStore::SetRecordKind(std::uint64_t block, std::uint8_t kind) {
     if (!CanWrite() || block == 0) return false;
     const SIndexEntry* e = m_index.At(block);
     if (!e) return false;  // not the start of a record: rewriting a header there would break the chain
-    std::uint8_t raw[32];
-    const std::size_t size = e->length > 0 ? sizeof raw : kRecordHeaderSize;
-    if (!m_file.Read(block * kBlockSize, raw, size).Ok()) return false;
-    m_cipher.Decipher(raw, size);
-    raw[0] = kind;
-    QByteArray bytes(reinterpret_cast<const char*>(raw), qsizetype(kRecordHeaderSize));
-    if (!WriteCipherAt(block * kBlockSize, bytes)) return false;
+    // The kind lives in the first cipher unit with the date key and two reserved zero
+    // bytes, all of which the index knows: rewrite that one unit without reading it.
+    std::uint8_t unit[8] = {};
+    unit[0] = kind;
+    Put16(unit + 2, static_cast<std::uint16_t>(e->key.year()));
+    unit[4] = e->key.month();
+    unit[5] = e->key.day();
+    std::uint32_t number = 0;
+    if (kind == kAttachment || kind == kThumbnail) {
+        // Bringing back an attachment: its number is in the fourth unit.
+        std::uint8_t fourth[8];
+        if (!m_file.Read(block * kBlockSize + 24, fourth, sizeof fourth).Ok()) return false;
+        m_cipher.Decipher(fourth, sizeof fourth);
+        number = Get32(fourth);
+    }
+    m_cipher.Encipher(unit, sizeof unit);
+    if (!WriteCipherRawAt(block * kBlockSize, reinterpret_cast<const char*>(unit), sizeof unit)) return false;
     SIndexEntry changed = *e;
     changed.kind = kind;
-    changed.number = (kind == kAttachment || kind == kThumbnail) ? Get32(raw + 24) : 0;
+    changed.number = number;
     m_index.Put(block, changed);
     return true;
 }

@@ -137,6 +137,8 @@ public:
     [[nodiscard]] std::uint64_t GrowStore(std::uint64_t newCount);
     // Writes a complete record image (its first 24 bytes a filled-in record header).
     [[nodiscard]] bool WriteRecord(const QByteArray& image, std::uint64_t* position = nullptr);
+    // The same, enciphering the image in place instead of copying it.
+    [[nodiscard]] bool WriteRecord(QByteArray&& image, std::uint64_t* position = nullptr);
     // Writes a record of another store with the same key as it stands, without deciphering.
     [[nodiscard]] bool WriteRawRecord(const QByteArray& cipherImage, const StoreFormat::SRecordHeader& header,
                                       std::uint64_t* position = nullptr);
@@ -248,6 +250,7 @@ private:
     bool WriteHeaderField(int offset, const QByteArray& bytes);
     bool WriteCipherAt(std::uint64_t offset, QByteArray bytes, bool headerWrite = false);
     bool WriteCipherRawAt(std::uint64_t offset, const QByteArray& cipherBytes);
+    bool WriteCipherRawAt(std::uint64_t offset, const char* cipherBytes, std::uint64_t size);
     bool WriteFreeHeader(std::uint64_t block, std::uint32_t length);
     // AllocateBlocks that tells "no free run" (0, !failed) from a claim that could not be
     // written (0, failed).
@@ -257,7 +260,7 @@ private:
     void ReloadIndex();
     bool ReadRecordData(std::uint64_t position, QByteArray& record) const;
     std::optional<QByteArray> ReadFileForAttach(const QString& path, SFileStatus& status, bool limits);
-    bool WriteAttachmentRecord(const CAttachmentHeader& header, const QByteArray& data);
+    bool WriteAttachmentRecord(CAttachmentHeader header, QByteArray&& image);
     std::optional<QByteArray> ReadAttachmentRecordData(std::uint64_t position, std::uint8_t kind) const;
     bool FreeRecords(const std::vector<std::uint64_t>& blocks);
     // Frees `old` once `written` is complete; undoes both when a free fails.

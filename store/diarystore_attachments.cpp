@@ -104,13 +104,15 @@ std::optional<QByteArray> CDiaryStore::ReadFileForAttach(const QString& path, SF
     return bytes;
 }
 
-bool CDiaryStore::WriteAttachmentRecord(const CAttachmentHeader& header, const QByteArray& data) {
-    CAttachmentHeader h = header;
-    h.recordLength = std::uint32_t(CAttachmentHeader::RecordBlocks(std::uint64_t(data.size())));
-    QByteArray image = h.EncodeFixedPart();
-    image.append(data);
-    image.resize(qsizetype(std::uint64_t(h.recordLength) * kBlockSize), '\0');
-    if (!WriteRecord(image)) {
+bool CDiaryStore::WriteAttachmentRecord(CAttachmentHeader header, QByteArray&& image) {
+    // `image` holds the data after CAttachmentHeader::kDataOffset bytes of room for the
+    // header and name; both are filled in here and the data is never copied.
+    const std::uint64_t dataBytes = std::uint64_t(image.size()) - CAttachmentHeader::kDataOffset;
+    header.recordLength = std::uint32_t(CAttachmentHeader::RecordBlocks(dataBytes));
+    const QByteArray fixed = header.EncodeFixedPart();
+    std::memcpy(image.data(), fixed.constData(), std::size_t(fixed.size()));
+    image.resize(qsizetype(std::uint64_t(header.recordLength) * kBlockSize), '\0');
+    if (!WriteRecord(std::move(image))) {
         Message(StrId::StoreWriteFailed);
         return false;
     }
@@ -161,18 +163,19 @@ bool CDiaryStore::AddAttachment(const QString& sourcePath, const CDateKey& key, 
     h.accessed = status.accessed;
     h.attributes = status.attributes;
     h.name = FileNameOf(path);
-    QByteArray data;
+    QByteArray image(qsizetype(CAttachmentHeader::kDataOffset), '\0');
     if (ShouldCompress(h.name)) {
-        if (!CStreamCodec::Compress(bytes->constData(), std::size_t(bytes->size()), data)) {
+        image.reserve(image.size() + qsizetype(bytes->size() / 2 + 4096));
+        if (!CStreamCodec::CompressAppend(bytes->constData(), std::size_t(bytes->size()), image)) {
             Message(StrId::CompressFailed);
             return false;
         }
         h.compressed = true;
-        h.storedSize = std::uint64_t(data.size());
+        h.storedSize = std::uint64_t(image.size()) - CAttachmentHeader::kDataOffset;
     } else {
-        data = *bytes;
+        image.append(*bytes);
     }
-    if (!WriteAttachmentRecord(h, data)) return false;
+    if (!WriteAttachmentRecord(h, std::move(image))) return false;
 
     if (info) {
         info->name = h.name;
@@ -212,7 +215,9 @@ bool CDiaryStore::AddThumbnailData(const QByteArray& bitmap, const QString& atta
     h.number = number;
     h.size = std::uint64_t(bitmap.size());
     h.name = attachmentName.left(CAttachmentHeader::kNameUnits);
-    return WriteAttachmentRecord(h, bitmap);
+    QByteArray image(qsizetype(CAttachmentHeader::kDataOffset), '\0');
+    image.append(bitmap);
+    return WriteAttachmentRecord(h, std::move(image));
 }
 
 // ---- Finding and reading -----------------------------------------------------------------
@@ -265,9 +270,7 @@ std::optional<QByteArray> CDiaryStore::ReadAttachmentRecordData(std::uint64_t po
             Message(StrId::DecompressFailed);
             return std::nullopt;
         }
-        rec.remove(0, qsizetype(CAttachmentHeader::kDataOffset));
-        rec.truncate(qsizetype(h.size));
-        return rec;
+        return rec.mid(qsizetype(CAttachmentHeader::kDataOffset), qsizetype(h.size));
     }
     QByteArray out;
     if (h.storedSize > capacity || !CStreamCodec::Expand(data, h.storedSize, out, h.size) ||

@@ -1,5 +1,7 @@
 // The record level of CDiaryStore: finding and walking records, entries and their bodies,
 // deleting, sticky notes, the weather list and the password.
+#include <QSysInfo>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -152,12 +154,15 @@ std::optional<QString> CDiaryStore::ReadPlainTextAt(std::uint64_t position) cons
         Message(StrId::DecompressFailed);
         return std::nullopt;
     }
-    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
-    qsizetype n = text.size() / 2;
-    qsizetype len = 0;
-    while (len < n && units[len] != 0) ++len;
-    QString s(len, Qt::Uninitialized);
-    for (qsizetype i = 0; i < len; ++i) s[i] = QChar(Get16(Bytes(text) + 2 * i));
+    // UTF-16LE up to the first NUL.
+    const qsizetype n = text.size() / 2;
+    QString s(n, Qt::Uninitialized);
+    std::memcpy(s.data(), text.constData(), std::size_t(n) * 2);
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
+        for (QChar& c : s) c = QChar(qFromLittleEndian(c.unicode()));
+    }
+    const qsizetype end = s.indexOf(QChar(0));
+    if (end >= 0) s.truncate(end);
     return s;
 }
 

@@ -25,6 +25,24 @@ void CRecordIndex::Put(std::uint64_t block, const SIndexEntry& entry) {
     }
 }
 
+void CRecordIndex::Append(std::uint64_t block, const SIndexEntry& entry) {
+    if (!m_records.empty() && m_records.rbegin()->first >= block) {
+        Put(block, entry);
+        return;
+    }
+    m_records.emplace_hint(m_records.end(), block, entry);
+    if (entry.kind == StoreFormat::kFree) {
+        m_free.emplace_hint(m_free.end(), block);
+    } else {
+        auto& blocks = m_byKey[LookupKey(entry.kind, entry.key)];
+        blocks.emplace_hint(blocks.end(), block);
+        if (entry.kind != StoreFormat::kStoreHeader) {
+            auto& year = m_byYear[entry.key.year()];
+            year.emplace_hint(year.end(), block);
+        }
+    }
+}
+
 void CRecordIndex::Remove(std::uint64_t block) {
     auto it = m_records.find(block);
     if (it == m_records.end()) return;

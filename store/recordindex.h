@@ -30,6 +30,8 @@ public:
 
     void Clear();
     void Put(std::uint64_t block, const SIndexEntry& entry);
+    // Adds a record after every record the index holds (the walk that builds it).
+    void Append(std::uint64_t block, const SIndexEntry& entry);
     void Remove(std::uint64_t block);
     const SIndexEntry* At(std::uint64_t block) const;
 

@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -24,30 +26,32 @@ CStreamCodec::Reader MemoryReader(const char* data, std::size_t size) {
 bool CStreamCodec::CompressStream(const Reader& source, const Writer& destination) {
     z_stream zs{};
     if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
-    std::vector<char> in(kChunk);
-    std::vector<char> out(kChunk);
+    std::unique_ptr<char[]> inBuffer(new char[kChunk]);
+    std::unique_ptr<char[]> outBuffer(new char[kChunk]);
+    char* const in = inBuffer.get();
+    char* const out = outBuffer.get();
     int flush = Z_NO_FLUSH;
     bool ok = false;
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.next_out = reinterpret_cast<Bytef*>(out);
     zs.avail_out = kChunk;
     for (;;) {
         if (zs.avail_in == 0 && flush != Z_FINISH) {
-            const std::int64_t n = source(in.data(), kChunk);
+            const std::int64_t n = source(in, kChunk);
             if (n < 0) break;
             if (static_cast<std::size_t>(n) < kChunk) flush = Z_FINISH;
-            zs.next_in = reinterpret_cast<Bytef*>(in.data());
+            zs.next_in = reinterpret_cast<Bytef*>(in);
             zs.avail_in = static_cast<uInt>(n);
         }
         const int rc = deflate(&zs, flush);
         if (rc == Z_STREAM_ERROR) break;
         if (zs.avail_out == 0) {
-            if (!destination(out.data(), kChunk)) break;
-            zs.next_out = reinterpret_cast<Bytef*>(out.data());
+            if (!destination(out, kChunk)) break;
+            zs.next_out = reinterpret_cast<Bytef*>(out);
             zs.avail_out = kChunk;
         }
         if (rc == Z_STREAM_END) {
             const std::size_t pending = kChunk - zs.avail_out;
-            ok = pending == 0 || destination(out.data(), pending);
+            ok = pending == 0 || destination(out, pending);
             break;
         }
         if (rc != Z_OK && rc != Z_BUF_ERROR) break;
@@ -59,27 +63,29 @@ bool CStreamCodec::CompressStream(const Reader& source, const Writer& destinatio
 bool CStreamCodec::ExpandStream(const Reader& source, const Writer& destination, std::uint64_t maxOutput) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return false;
-    std::vector<char> in(kChunk);
-    std::vector<char> out(kChunk);
+    std::unique_ptr<char[]> inBuffer(new char[kChunk]);
+    std::unique_ptr<char[]> outBuffer(new char[kChunk]);
+    char* const in = inBuffer.get();
+    char* const out = outBuffer.get();
     std::uint64_t produced = 0;
     bool ok = false;
     bool inputDone = false;
     for (;;) {
         if (zs.avail_in == 0 && !inputDone) {
-            const std::int64_t n = source(in.data(), kChunk);
+            const std::int64_t n = source(in, kChunk);
             if (n < 0) break;
             if (n == 0) inputDone = true;
-            zs.next_in = reinterpret_cast<Bytef*>(in.data());
+            zs.next_in = reinterpret_cast<Bytef*>(in);
             zs.avail_in = static_cast<uInt>(n);
         }
-        zs.next_out = reinterpret_cast<Bytef*>(out.data());
+        zs.next_out = reinterpret_cast<Bytef*>(out);
         zs.avail_out = kChunk;
         const int rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) break;  // damaged data
         const std::size_t have = kChunk - zs.avail_out;
         produced += have;
         if (produced > maxOutput) break;  // more than the record declares
-        if (have > 0 && !destination(out.data(), have)) break;
+        if (have > 0 && !destination(out, have)) break;
         if (rc == Z_STREAM_END) {
             ok = true;
             break;
@@ -93,18 +99,94 @@ bool CStreamCodec::ExpandStream(const Reader& source, const Writer& destination,
 
 bool CStreamCodec::Compress(const char* data, std::size_t size, QByteArray& out) {
     out.clear();
-    out.reserve(static_cast<qsizetype>(compressBound(static_cast<uLong>(size))));
-    return CompressStream(MemoryReader(data, size), [&out](const char* p, std::size_t n) {
-        out.append(p, static_cast<qsizetype>(n));
+    return CompressAppend(data, size, out);
+}
+
+bool CStreamCodec::CompressAppend(const char* data, std::size_t size, QByteArray& out) {
+    // One deflate call straight into the destination: no chunk buffers to allocate.
+    if (size > std::numeric_limits<uInt>::max() / 2) {
+        QByteArray packed;
+        auto writer = [&packed](const char* p, std::size_t n) {
+            packed.append(p, qsizetype(n));
+            return true;
+        };
+        if (!CompressStream(MemoryReader(data, size), writer)) return false;
+        out.append(packed);
         return true;
-    });
+    }
+    z_stream zs{};
+    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+    const qsizetype start = out.size();
+    const uLong bound = deflateBound(&zs, uLong(size));
+    out.resize(start + qsizetype(bound));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    zs.avail_in = uInt(size);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data() + start);
+    zs.avail_out = uInt(bound);
+    const int rc = deflate(&zs, Z_FINISH);
+    const qsizetype produced = qsizetype(zs.total_out);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) {
+        out.truncate(start);
+        return false;
+    }
+    out.truncate(start + produced);
+    return true;
 }
 
 bool CStreamCodec::Expand(const char* data, std::size_t size, QByteArray& out, std::uint64_t maxOutput) {
     out.clear();
-    if (maxOutput != UINT64_MAX && maxOutput < (1ull << 31)) out.reserve(static_cast<qsizetype>(maxOutput));
-    return ExpandStream(MemoryReader(data, size), [&out](const char* p, std::size_t n) {
-        out.append(p, static_cast<qsizetype>(n));
-        return true;
-    }, maxOutput);
+    if (size > std::numeric_limits<uInt>::max() / 2) {
+        auto writer = [&out](const char* p, std::size_t n) {
+            out.append(p, qsizetype(n));
+            return true;
+        };
+        return ExpandStream(MemoryReader(data, size), writer, maxOutput);
+    }
+    // Inflate straight into the result. The first guess is the declared size, but never
+    // more than the input could produce (deflate packs at most about 1032:1), so a record
+    // that lies about its size cannot make us allocate without bound.
+    const std::uint64_t limit = std::min<std::uint64_t>(maxOutput, std::uint64_t(1) << 40);
+    std::uint64_t capacity = std::min<std::uint64_t>(limit, std::uint64_t(size) * 1032 + 1024);
+    capacity = std::min<std::uint64_t>(capacity, std::uint64_t(1) << 30);
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return false;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    zs.avail_in = uInt(size);
+    out.resize(qsizetype(capacity));
+    bool ok = false;
+    for (;;) {
+        const std::uint64_t produced = zs.total_out;
+        if (produced == capacity) {
+            if (capacity >= limit) {
+                // Full up to the declared size: the stream must end here.
+                char probe;
+                zs.next_out = reinterpret_cast<Bytef*>(&probe);
+                zs.avail_out = 1;
+                const int rc = inflate(&zs, Z_NO_FLUSH);
+                ok = rc == Z_STREAM_END && zs.total_out == produced;
+                break;
+            }
+            capacity = std::min<std::uint64_t>({limit, capacity * 2, std::uint64_t(1) << 31});
+            if (capacity <= produced) break;
+            out.resize(qsizetype(capacity));
+        }
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        zs.avail_out = uInt(capacity - produced);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) {
+            ok = true;
+            break;
+        }
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;  // damaged
+        if (zs.avail_in == 0 && zs.avail_out != 0) break;  // input ended before the stream did
+    }
+    const qsizetype total = qsizetype(zs.total_out);
+    inflateEnd(&zs);
+    if (!ok) {
+        out.clear();
+        return false;
+    }
+    out.truncate(total);
+    return true;
 }

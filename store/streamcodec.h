@@ -28,6 +28,8 @@ public:
     // Memory to memory. Compress fails only on a zlib error; Expand fails on damaged or
     // truncated data or when the output would pass `maxOutput`.
     [[nodiscard]] static bool Compress(const char* data, std::size_t size, QByteArray& out);
+    // Compresses and appends to `out`, so a record image can be built without a copy.
+    [[nodiscard]] static bool CompressAppend(const char* data, std::size_t size, QByteArray& out);
     [[nodiscard]] static bool Expand(const char* data, std::size_t size, QByteArray& out,
                                      std::uint64_t maxOutput);
 };
