@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,7 +35,9 @@
 #include "store/storeformat.h"
 #include "store/zqfile.h"
 
+class CFileHandle;
 class CFileSystem;
+struct SFileStatus;
 class CPictureSupport;
 class CUiPort;
 
@@ -259,6 +262,7 @@ private:
     bool WalkFile(CRecordIndex& index, bool* chainOk) const;
     void ReloadIndex();
     bool ReadRecordData(std::uint64_t position, QByteArray& record) const;
+    std::unique_ptr<CFileHandle> OpenFileForAttach(const QString& path, SFileStatus& status, bool limits);
     std::optional<QByteArray> ReadFileForAttach(const QString& path, SFileStatus& status, bool limits);
     bool WriteAttachmentRecord(CAttachmentHeader header, QByteArray&& image);
     std::optional<QByteArray> ReadAttachmentRecordData(std::uint64_t position, std::uint8_t kind) const;

@@ -69,35 +69,41 @@ QString CDiaryStore::SafeFileName(const QString& storedName) {
 
 // ---- Attaching -------------------------------------------------------------------------
 
-std::optional<QByteArray> CDiaryStore::ReadFileForAttach(const QString& path, SFileStatus& status, bool limits) {
+std::unique_ptr<CFileHandle> CDiaryStore::OpenFileForAttach(const QString& path, SFileStatus& status, bool limits) {
     EIoError err = EIoError::Ok;
     auto file = m_fs->Open(path, CFileSystem::EOpenMode::ReadOnly, &err);
     if (!file) {
         Message(StrId::FileOpenFailed, {path});
-        return std::nullopt;
+        return nullptr;
     }
     if (FileNameOf(path).size() > kMaxAttachmentNameUnits) {
         Message(StrId::FileNameTooLong);
-        return std::nullopt;
+        return nullptr;
     }
     status = m_fs->Status(path);
     const std::uint64_t size = file->Length();
     status.size = size;
     if (limits && size == 0) {
         Message(StrId::EmptyFile);
-        return std::nullopt;
+        return nullptr;
     }
     if (limits && size >= kMaxAttachmentBytes) {
         Message(StrId::FileTooLarge);
-        return std::nullopt;
+        return nullptr;
     }
     if (size > std::uint64_t(std::numeric_limits<int>::max())) {
         Message(StrId::OutOfMemory);
-        return std::nullopt;
+        return nullptr;
     }
+    return file;
+}
+
+std::optional<QByteArray> CDiaryStore::ReadFileForAttach(const QString& path, SFileStatus& status, bool limits) {
+    auto file = OpenFileForAttach(path, status, limits);
+    if (!file) return std::nullopt;
     QByteArray bytes;
-    bytes.resize(qsizetype(size));
-    if (!file->ReadAt(0, bytes.data(), size).Ok()) {
+    bytes.resize(qsizetype(status.size));
+    if (!file->ReadAt(0, bytes.data(), status.size).Ok()) {
         Message(StrId::FileReadFailed);
         return std::nullopt;
     }
@@ -150,31 +156,65 @@ bool CDiaryStore::AddAttachment(const QString& sourcePath, const CDateKey& key, 
     } cleanup{m_fs, path, temporary};
 
     SFileStatus status;
-    auto bytes = ReadFileForAttach(path, status, true);
-    if (!bytes) return false;
+    auto file = OpenFileForAttach(path, status, true);
+    if (!file) return false;
 
     CAttachmentHeader h;
     h.kind = kAttachment;
     h.key = key;
     h.number = number;
-    h.size = std::uint64_t(bytes->size());
+    h.size = status.size;
     h.created = status.created;
     h.modified = status.modified;
     h.accessed = status.accessed;
     h.attributes = status.attributes;
     h.name = FileNameOf(path);
+    // Pictures are kept in memory for their thumbnail; other files are compressed as they
+    // are read, so a large file never sits in memory twice.
+    QByteArray bytes;
     QByteArray image(qsizetype(CAttachmentHeader::kDataOffset), '\0');
-    if (ShouldCompress(h.name)) {
-        image.reserve(image.size() + qsizetype(bytes->size() / 2 + 4096));
-        if (!CStreamCodec::CompressAppend(bytes->constData(), std::size_t(bytes->size()), image)) {
-            Message(StrId::CompressFailed);
+    const bool compress = ShouldCompress(h.name);
+    if (isPicture || !compress) {
+        bytes.resize(qsizetype(h.size));
+        if (!file->ReadAt(0, bytes.data(), h.size).Ok()) {
+            Message(StrId::FileReadFailed);
+            return false;
+        }
+    }
+    if (compress) {
+        image.reserve(image.size() + qsizetype(h.size / 2 + 4096));
+        bool ok = false;
+        bool readFailed = false;
+        if (!bytes.isEmpty()) {
+            ok = CStreamCodec::CompressAppend(bytes.constData(), std::size_t(bytes.size()), image);
+        } else {
+            std::uint64_t offset = 0;
+            auto reader = [&](char* buffer, std::size_t want) -> std::int64_t {
+                const std::size_t n = std::size_t(std::min<std::uint64_t>(want, h.size - offset));
+                if (n == 0) return 0;
+                if (!file->ReadAt(offset, buffer, n).Ok()) {
+                    readFailed = true;
+                    return -1;
+                }
+                offset += n;
+                return std::int64_t(n);
+            };
+            auto writer = [&image](const char* p, std::size_t n) {
+                image.append(p, qsizetype(n));
+                return true;
+            };
+            ok = CStreamCodec::CompressStream(reader, writer) && offset == h.size;
+        }
+        if (!ok) {
+            Message(readFailed ? StrId::FileReadFailed : StrId::CompressFailed);
             return false;
         }
         h.compressed = true;
         h.storedSize = std::uint64_t(image.size()) - CAttachmentHeader::kDataOffset;
     } else {
-        image.append(*bytes);
+        image.append(bytes);
     }
+    file.reset();
     if (!WriteAttachmentRecord(h, std::move(image))) return false;
 
     if (info) {
@@ -188,11 +228,11 @@ bool CDiaryStore::AddAttachment(const QString& sourcePath, const CDateKey& key, 
         info->compressed = h.compressed;
         info->storedSize = h.storedSize;
         info->rotation = 0;
-        if (isPicture) info->pictureBytes = *bytes;
+        if (isPicture) info->pictureBytes = bytes;
     }
     if (isPicture) {
         // A thumbnail that cannot be made leaves the attachment without one.
-        if (auto thumb = m_pictures->MakeThumbnail(*bytes)) (void)AddThumbnailData(*thumb, h.name, key, number);
+        if (auto thumb = m_pictures->MakeThumbnail(bytes)) (void)AddThumbnailData(*thumb, h.name, key, number);
     }
     return true;
 }
