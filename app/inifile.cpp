@@ -1,6 +1,7 @@
 #include "app/inifile.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "store/codepage.h"
 
@@ -8,9 +9,7 @@ namespace {
 
 // The blanks the profile functions drop around names and values. Full-width spaces are
 // not among them: they belong to Japanese names.
-bool IsBlank(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f';
-}
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; }
 
 QStringView Trimmed(QStringView text) {
     qsizetype begin = 0;
@@ -20,9 +19,7 @@ QStringView Trimmed(QStringView text) {
     return text.sliced(begin, end - begin);
 }
 
-bool SameName(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A value always stays on its own line.
 QString OneLine(const QString& value) {
@@ -86,21 +83,26 @@ CIniFile CIniFile::FromAnsi(const QByteArray& bytes) {
 QString CIniFile::ToText() const {
     QString out;
     for (const SSection& section : m_sections) {
-        if (section.hasHeader) out += u'[' + section.name + u"]\r\n";
+        if (section.hasHeader) {
+            out += u'[';
+            out += section.name;
+            out += QStringLiteral("]\r\n");
+        }
         for (const SLine& line : section.lines) {
-            if (line.isKey)
-                out += line.key + u'=' + line.value;
-            else
+            if (line.isKey) {
+                out += line.key;
+                out += u'=';
+                out += line.value;
+            } else {
                 out += line.raw;
-            out += u"\r\n";
+            }
+            out += QStringLiteral("\r\n");
         }
     }
     return out;
 }
 
-QByteArray CIniFile::ToAnsi() const {
-    return CCodePage::ToAnsi(ToText());
-}
+QByteArray CIniFile::ToAnsi() const { return CCodePage::ToAnsi(ToText()); }
 
 const CIniFile::SSection* CIniFile::FindSection(QStringView name) const {
     for (const SSection& section : m_sections)
@@ -165,6 +167,13 @@ void CIniFile::WriteString(const QString& section, const QString& key, const QSt
 
 void CIniFile::WriteInt(const QString& section, const QString& key, int value) {
     WriteString(section, key, QString::number(value));
+}
+
+void CIniFile::MaskValues(const std::function<bool(QStringView, QStringView)>& hide,
+                          const QString& mask) {
+    for (SSection& section : m_sections)
+        for (SLine& line : section.lines)
+            if (line.isKey && hide(section.name, line.key)) line.value = mask;
 }
 
 QStringList CIniFile::SectionNames() const {

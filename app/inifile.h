@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,11 @@ public:
     // section name, no '=' in a key name, no spaces around them.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInt(const QString& section, const QString& key, int value);
+
+    // Replaces the value of every key line (in every section, duplicates included) for
+    // which `hide` answers true by `mask`.
+    void MaskValues(const std::function<bool(QStringView section, QStringView key)>& hide,
+                    const QString& mask);
 
     // Section names in file order, and the key names of the first section of a name.
     QStringList SectionNames() const;

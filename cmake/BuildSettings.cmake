@@ -10,6 +10,16 @@ if(NOT _secret_len EQUAL 17)
     message(FATAL_ERROR "LUMIVANE_STORE_SECRET must be exactly 17 bytes")
 endif()
 
+# The 26-character key of the enciphered settings file "setting.dat" (ASCII letters and
+# digits). Changing it makes existing settings files unreadable: their settings fall back
+# to the defaults.
+set(LUMIVANE_SETTINGS_KEY "LumivaneSettingFileKey4700" CACHE STRING
+    "26-character key (ASCII letters and digits) of the enciphered settings file")
+string(LENGTH "${LUMIVANE_SETTINGS_KEY}" _settings_key_len)
+if(NOT _settings_key_len EQUAL 26 OR NOT LUMIVANE_SETTINGS_KEY MATCHES "^[A-Za-z0-9]+$")
+    message(FATAL_ERROR "LUMIVANE_SETTINGS_KEY must be exactly 26 ASCII letters and digits")
+endif()
+
 # Address of the maker's product and update pages (periphery only).
 set(LUMIVANE_PRODUCT_URL "https://lumivane.example/" CACHE STRING
     "Product and update address opened by the help menu")

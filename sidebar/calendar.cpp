@@ -39,7 +39,8 @@ QDate CCalendar::LogicalToday(int todayRange, const std::optional<QDateTime>& no
     const QDateTime local = now ? now->toLocalTime() : QDateTime::currentDateTime();
     const int range = std::clamp(todayRange, 0, kMaxTodayRange);
     const QDate date = local.date();
-    return local.time().hour() < range ? AddDays(date, -1) : MakeDate(date.year(), date.month(), date.day());
+    return local.time().hour() < range ? AddDays(date, -1)
+                                       : MakeDate(date.year(), date.month(), date.day());
 }
 
 QString CCalendar::WeekdayName(int weekday) {

@@ -28,11 +28,14 @@ int FieldOf(QStringView elementName) {
 // A "holiday" element while the document is read: the text of each field element seen.
 struct SPendingRule {
     std::array<std::optional<QString>, kFieldCount> fields;
+    bool overlong = false;  // a field longer than any sound value: the element is skipped
 };
 
-bool IsXmlSpace(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
+// Field texts nested in one another would each collect the same text again; a cap keeps a
+// hostile file from multiplying its size in memory.
+constexpr qsizetype kMaxFieldLength = 4096;
+
+bool IsXmlSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 QString TrimXmlSpace(const QString& text) {
     qsizetype begin = 0;
@@ -46,6 +49,7 @@ QString TrimXmlSpace(const QString& text) {
 std::optional<CCheckHoliday::SRule> RuleOf(const SPendingRule& pending) {
     const auto& f = pending.fields;
     CCheckHoliday::SRule rule;
+    if (pending.overlong) return std::nullopt;
     if (!f[kFromYear] || !f[kToYear] || !f[kName] || !f[kMonth] || !f[kKind]) return std::nullopt;
     rule.fromYear = CCheckHoliday::ReadInteger(*f[kFromYear]);
     rule.toYear = CCheckHoliday::ReadInteger(*f[kToYear]);
@@ -65,21 +69,13 @@ std::optional<CCheckHoliday::SRule> RuleOf(const SPendingRule& pending) {
     return rule;
 }
 
-// Leap days (29 February) of the Gregorian calendar after March 2000 up to March of
-// `year`; negative before 2000.
-int LeapDaysSince2000(int year) {
-    const auto floorDiv = [](int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
-    const int d = year - 2000;
-    return floorDiv(d, 4) - floorDiv(d, 100) + floorDiv(d, 400);
-}
-
-// The equinox day of a year from its day in 2000 and the mean tropical year. The calendar's
-// own drift is taken off as whole leap days, counted down to before 2000 and with the
-// century years that are not leap years, so that the formula holds on both sides of 2000
-// and past 2099.
+// The equinox day of a year from its day in 2000 and the mean tropical year, less the
+// leap days since 2000 counted as a quarter day a year. The quarter days are rounded
+// down, not toward zero, so that years before 2000 come out on their real day (1999's
+// vernal equinox was 21 March); from 2000 on both roundings agree.
 int EquinoxDay(int year, double dayIn2000) {
     const double years = double(year) - 2000.0;
-    const double day = years * 0.242194 + dayIn2000 - double(LeapDaysSince2000(year));
+    const double day = years * 0.242194 + dayIn2000 - std::floor(years * 0.25);
     return int(std::trunc(day));
 }
 
@@ -96,9 +92,10 @@ QString ProgramFolder() {
 
 }  // namespace
 
-CCheckHoliday::CCheckHoliday() { LoadHolidayFile(); }
+// Without a usable rule file the calendar simply shows no holidays; nobody is told.
+CCheckHoliday::CCheckHoliday() { (void)LoadHolidayFile(); }
 
-CCheckHoliday::CCheckHoliday(const QString& ruleFile) { LoadHolidayFile(ruleFile); }
+CCheckHoliday::CCheckHoliday(const QString& ruleFile) { (void)LoadHolidayFile(ruleFile); }
 
 bool CCheckHoliday::LoadHolidayFile() { return LoadHolidayFile(FindHolidayFile()); }
 
@@ -144,12 +141,13 @@ bool CCheckHoliday::ParseRules(const QByteArray& xml) {
                 SFrame frame;
                 const QStringView name = reader.qualifiedName();
                 if (!frames.empty() && frames.back().holiday >= 0) {
+                    // Only the first element of each field name directly inside counts.
+                    const int holiday = frames.back().holiday;
                     const int field = FieldOf(name);
-                    auto& slot = field >= 0 ? pending[frames.back().holiday].fields[field] : pending.front().fields[0];
-                    if (field >= 0 && !slot) {
-                        slot = QString();
+                    if (field >= 0 && !pending[holiday].fields[field]) {
+                        pending[holiday].fields[field] = QString();
                         frame.capture = int(captures.size());
-                        captures.push_back({frames.back().holiday, field});
+                        captures.push_back({holiday, field});
                     }
                 }
                 if (name == u"holiday" && ++holidaysSeen <= kMaxRules) {
@@ -166,7 +164,14 @@ bool CCheckHoliday::ParseRules(const QByteArray& xml) {
                 }
                 break;
             case QXmlStreamReader::Characters:
-                for (const SCapture& c : captures) pending[c.holiday].fields[c.field]->append(reader.text());
+                for (const SCapture& c : captures) {
+                    SPendingRule& p = pending[c.holiday];
+                    QString& text = *p.fields[c.field];
+                    if (text.size() + reader.text().size() > kMaxFieldLength)
+                        p.overlong = true;
+                    else
+                        text.append(reader.text());
+                }
                 break;
             default:
                 break;
@@ -262,7 +267,8 @@ void CCheckHoliday::BuildHolidayYear(int year) const {
         if (CCalendar::WeekdayOf(date) != 0) continue;
         QDate day = CCalendar::AddDays(date, 1);
         while (InList(day)) day = CCalendar::AddDays(day, 1);
-        if (day.isValid()) noted.push_back({day, EEntryType::Substitute, QString::fromUtf16(kSubstituteName)});
+        if (day.isValid())
+            noted.push_back({day, EEntryType::Substitute, QString::fromUtf16(kSubstituteName)});
     }
     append(noted);
 
@@ -313,16 +319,20 @@ QString CCheckHoliday::EntryTypeName(EEntryType type) {
 QStringList CCheckHoliday::FormatYear(int year) const {
     std::vector<const SEntry*> shown;
     for (const SEntry& e : YearList(year)) {
-        if (!e.date.isValid()) continue;
-        const bool seen = std::any_of(shown.begin(), shown.end(), [&](const SEntry* s) { return s->date == e.date; });
+        // A substitute day of a Sunday 31 December lies in the next year.
+        if (!e.date.isValid() || e.date.year() != year) continue;
+        const bool seen = std::any_of(shown.begin(), shown.end(),
+                                      [&](const SEntry* s) { return s->date == e.date; });
         if (!seen) shown.push_back(&e);
     }
-    std::stable_sort(shown.begin(), shown.end(), [](const SEntry* a, const SEntry* b) { return a->date < b->date; });
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const SEntry* a, const SEntry* b) { return a->date < b->date; });
     QStringList lines;
     for (const SEntry* e : shown)
         lines << QStringLiteral("%1\t%2\t%3\t%4")
                      .arg(e->date.toString(QStringLiteral("yyyy-MM-dd")),
-                          CCalendar::WeekdayName(CCalendar::WeekdayOf(e->date)), e->name, EntryTypeName(e->type));
+                          CCalendar::WeekdayName(CCalendar::WeekdayOf(e->date)), e->name,
+                          EntryTypeName(e->type));
     return lines;
 }
 
@@ -335,7 +345,8 @@ QStringList CCheckHoliday::HolidayFileCandidates() {
         candidates << QDir::cleanPath(programFolder + QStringLiteral("/../share/lumivane/") + file);
     }
 #ifdef LUMIVANE_HOLIDAY_SHARE_DIR
-    const QString installed = QDir::cleanPath(QStringLiteral(LUMIVANE_HOLIDAY_SHARE_DIR "/") + file);
+    const QString installed =
+        QDir::cleanPath(QStringLiteral(LUMIVANE_HOLIDAY_SHARE_DIR "/") + file);
     if (!candidates.contains(installed)) candidates << installed;
 #endif
     return candidates;

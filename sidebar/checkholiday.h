@@ -63,8 +63,8 @@ public:
 
     // Replaces the rule table with the rules of FindHolidayFile() / of `path`. True when the
     // file was read and parsed (even if it yields no rule); false leaves no rules.
-    bool LoadHolidayFile();
-    bool LoadHolidayFile(const QString& path);
+    [[nodiscard]] bool LoadHolidayFile();
+    [[nodiscard]] bool LoadHolidayFile(const QString& path);
 
     // Makes the cached year list the list of `year`.
     void BuildHolidayYear(int year) const;
@@ -79,7 +79,7 @@ public:
 
     // The holidays of `year` in date order, one line per date: "YYYY-MM-DD", the weekday
     // name, the holiday name and the kind ("祝日", "振替休日", "国民の休日"), separated by
-    // tabs. A date listed twice shows its first entry only.
+    // tabs. A date listed twice shows its first entry only; days of other years are left out.
     QStringList FormatYear(int year) const;
     static QString EntryTypeName(EEntryType type);
 

@@ -11,7 +11,9 @@
 #include <array>
 #include <set>
 
+#include "app/settingsfile.h"
 #include "resources/stringids.h"
+#include "sidebar/checkholiday.h"
 #include "store/codepage.h"
 #include "store/diarystore.h"
 #include "store/filesystem.h"
@@ -57,7 +59,7 @@ CCliCommands::CCliCommands(CTerminalUiPort& ui, std::FILE* out, std::FILE* in)
 
 QString CCliCommands::UsageText() {
     return QStringLiteral(
-        "usage: lumivane-cli [--yes] COMMAND STORE [ARGUMENTS]\n"
+        "usage: lumivane-cli [--yes] COMMAND ARGUMENTS\n"
         "\n"
         "  new STORE                    create an empty store (never over an existing file)\n"
         "  info STORE                   block and record counts, store-wide settings\n"
@@ -74,6 +76,8 @@ QString CCliCommands::UsageText() {
         "                               save an attachment as file PATH or into folder PATH\n"
         "  passwd STORE                 set the password read from standard input\n"
         "                               (an empty line removes it)\n"
+        "  holidays YEAR                the year's holidays from holiday.xml\n"
+        "  settings FILE                a settings file deciphered, as INI text\n"
         "\n"
         "DATE is YYYY-MM-DD, YYYY-MM (month note) or YYYY (year note); KEY is a DATE\n"
         "or eight digits. --yes answers Yes to every question (otherwise No / Cancel).\n"
@@ -133,7 +137,7 @@ int CCliCommands::Run(const QStringList& rawArgs) {
         SCommandSyntax syntax;
         Handler handler;
     };
-    const std::array<SEntry, 10> commands = {{
+    const std::array<SEntry, 12> commands = {{
         {{"new", 1, 1, {}, {}}, &CCliCommands::New},
         {{"info", 1, 1, {}, {}}, &CCliCommands::Info},
         {{"check", 1, 1, {}, {}}, &CCliCommands::Check},
@@ -151,6 +155,8 @@ int CCliCommands::Run(const QStringList& rawArgs) {
         {{"attach", 3, -1, {}, {}}, &CCliCommands::Attach},
         {{"extract", 4, 4, {}, {}}, &CCliCommands::Extract},
         {{"passwd", 1, 1, {}, {}}, &CCliCommands::Password},
+        {{"holidays", 1, 1, {}, {}}, &CCliCommands::Holidays},
+        {{"settings", 1, 1, {}, {}}, &CCliCommands::Settings},
     }};
     const QString name = args.takeFirst();
     const auto it = std::find_if(commands.begin(), commands.end(), [&](const SEntry& e) {
@@ -529,5 +535,29 @@ int CCliCommands::Password(const SArgs& a) {
     }
     Out(password.isEmpty() ? QStringLiteral("password removed\n")
                            : QStringLiteral("password set\n"));
+    return kExitOk;
+}
+
+int CCliCommands::Holidays(const SArgs& a) {
+    bool ok = false;
+    const int year = a.positional[0].toInt(&ok);
+    if (!ok || year < 100 || year > 9999) return Usage(QStringLiteral("\"%1\" is not a year (100-9999)").arg(a.positional[0]));
+    CCheckHoliday holidays;
+    if (!holidays.LoadHolidayFile()) {
+        m_ui.Error(QStringLiteral("cannot read holiday.xml (looked in: %1)")
+                       .arg(CCheckHoliday::HolidayFileCandidates().join(QStringLiteral(", "))));
+        return kExitFailed;
+    }
+    for (const QString& line : holidays.FormatYear(year)) Out(line + u'\n');
+    return kExitOk;
+}
+
+int CCliCommands::Settings(const SArgs& a) {
+    const auto text = CSettingsFile::DumpAsIni(a.positional[0]);
+    if (!text) {
+        m_ui.Error(QStringLiteral("cannot read the settings file %1").arg(a.positional[0]));
+        return kExitFailed;
+    }
+    Out(*text);
     return kExitOk;
 }

@@ -49,6 +49,8 @@ private:
     int Attach(const SArgs& a);
     int Extract(const SArgs& a);
     int Password(const SArgs& a);
+    int Holidays(const SArgs& a);
+    int Settings(const SArgs& a);
 
     // Opens `path` with the application key; kExitOk or the exit code of the failure. With
     // `mustBeValid` a damaged store is refused with message 142.
