@@ -18,6 +18,9 @@
 #include "store/diarystore.h"
 #include "store/filesystem.h"
 #include "store/storekey.h"
+#include "tools/cliexportimport.h"
+#include "tools/climaintenance.h"
+#include "tools/climigration.h"
 #include "tools/cliports.h"
 #include "tools/plainrtfwriter.h"
 
@@ -78,6 +81,15 @@ QString CCliCommands::UsageText() {
         "                               (an empty line removes it)\n"
         "  holidays YEAR                the year's holidays from holiday.xml\n"
         "  settings FILE                a settings file deciphered, as INI text\n"
+        "  export STORE FOLDER [--utf16|--sjis] [--from KEY] [--to KEY] [--no-bodies]\n"
+        "         [--no-attachments]    entries as text files with their attachments\n"
+        "  import STORE FOLDER [--utf16|--sjis]\n"
+        "                               text files and attachments of a folder\n"
+        "  merge STORE SOURCE_FOLDER [--delete-source] [--takeover]\n"
+        "                               merge another store (or take it over)\n"
+        "  compact STORE                rewrite the store without free space\n"
+        "  rebuild STORE                rewrite the store compressing what must be\n"
+        "  migrate STORE FOLDER         bring in the data of an older version\n"
         "\n"
         "DATE is YYYY-MM-DD, YYYY-MM (month note) or YYYY (year note); KEY is a DATE\n"
         "or eight digits. --yes answers Yes to every question (otherwise No / Cancel).\n"
@@ -137,7 +149,7 @@ int CCliCommands::Run(const QStringList& rawArgs) {
         SCommandSyntax syntax;
         Handler handler;
     };
-    const std::array<SEntry, 12> commands = {{
+    const std::array<SEntry, 18> commands = {{
         {{"new", 1, 1, {}, {}}, &CCliCommands::New},
         {{"info", 1, 1, {}, {}}, &CCliCommands::Info},
         {{"check", 1, 1, {}, {}}, &CCliCommands::Check},
@@ -157,6 +169,16 @@ int CCliCommands::Run(const QStringList& rawArgs) {
         {{"passwd", 1, 1, {}, {}}, &CCliCommands::Password},
         {{"holidays", 1, 1, {}, {}}, &CCliCommands::Holidays},
         {{"settings", 1, 1, {}, {}}, &CCliCommands::Settings},
+        {{"export", 2, 2, {QStringLiteral("--from"), QStringLiteral("--to")},
+          {QStringLiteral("--utf16"), QStringLiteral("--sjis"), QStringLiteral("--no-bodies"),
+           QStringLiteral("--no-attachments")}},
+         &CCliCommands::Export},
+        {{"import", 2, 2, {}, {QStringLiteral("--utf16"), QStringLiteral("--sjis")}}, &CCliCommands::Import},
+        {{"merge", 2, 2, {}, {QStringLiteral("--delete-source"), QStringLiteral("--takeover")}},
+         &CCliCommands::Merge},
+        {{"compact", 1, 1, {}, {}}, &CCliCommands::Compact},
+        {{"rebuild", 1, 1, {}, {}}, &CCliCommands::Rebuild},
+        {{"migrate", 2, 2, {}, {}}, &CCliCommands::Migrate},
     }};
     const QString name = args.takeFirst();
     const auto it = std::find_if(commands.begin(), commands.end(), [&](const SEntry& e) {
@@ -561,3 +583,11 @@ int CCliCommands::Settings(const SArgs& a) {
     Out(*text);
     return kExitOk;
 }
+
+// The maintenance, export and migration commands live in files of their own.
+int CCliCommands::Export(const SArgs& a) { return CCliExportImport::Export(a, m_ui, m_out); }
+int CCliCommands::Import(const SArgs& a) { return CCliExportImport::Import(a, m_ui, m_out); }
+int CCliCommands::Merge(const SArgs& a) { return CCliMaintenance::Merge(a, m_ui, m_out); }
+int CCliCommands::Compact(const SArgs& a) { return CCliMaintenance::Compact(a, m_ui, m_out); }
+int CCliCommands::Rebuild(const SArgs& a) { return CCliMaintenance::Rebuild(a, m_ui, m_out); }
+int CCliCommands::Migrate(const SArgs& a) { return CCliMigration::Migrate(a, m_ui, m_out); }

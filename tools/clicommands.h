@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "tools/cliargs.h"
+
 class CDiaryStore;
 class CDateKey;
 class CTerminalUiPort;
@@ -30,14 +32,7 @@ public:
     static QString UsageText();
 
 private:
-    // A parsed command line: positional arguments, and options with their values (a flag
-    // maps to an empty value).
-    struct SArgs {
-        QStringList positional;
-        QHash<QString, QString> options;
-        bool Has(const QString& name) const { return options.contains(name); }
-        QString Value(const QString& name) const { return options.value(name); }
-    };
+    using SArgs = SCliArgs;
 
     int New(const SArgs& a);
     int Info(const SArgs& a);
@@ -51,6 +46,12 @@ private:
     int Password(const SArgs& a);
     int Holidays(const SArgs& a);
     int Settings(const SArgs& a);
+    int Export(const SArgs& a);
+    int Import(const SArgs& a);
+    int Merge(const SArgs& a);
+    int Compact(const SArgs& a);
+    int Rebuild(const SArgs& a);
+    int Migrate(const SArgs& a);
 
     // Opens `path` with the application key; kExitOk or the exit code of the failure. With
     // `mustBeValid` a damaged store is refused with message 142.

@@ -1,0 +1,3 @@
+# Text export and import engines (headless core).
+target_sources(lumivane_core PRIVATE
+)
