@@ -262,6 +262,10 @@ private:
     bool WalkFile(CRecordIndex& index, bool* chainOk) const;
     void ReloadIndex();
     bool ReadRecordData(std::uint64_t position, QByteArray& record) const;
+    // The body of a plain-text or rich-text record from `dataOffset` on, inflated when
+    // packed; nothing (message 122) when the lengths do not fit the record.
+    std::optional<QByteArray> UnpackBody(const QByteArray& record, std::uint64_t dataOffset, std::uint64_t unpacked,
+                                         bool packed, std::uint64_t stored) const;
     std::unique_ptr<CFileHandle> OpenFileForAttach(const QString& path, SFileStatus& status, bool limits);
     std::optional<QByteArray> ReadFileForAttach(const QString& path, SFileStatus& status, bool limits);
     bool WriteAttachmentRecord(CAttachmentHeader header, QByteArray&& image);

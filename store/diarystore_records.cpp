@@ -133,31 +133,32 @@ std::optional<QString> CDiaryStore::ReadPlainText(const CDateKey& key) const {
     return ReadPlainTextAt(pos);
 }
 
+std::optional<QByteArray> CDiaryStore::UnpackBody(const QByteArray& record, std::uint64_t dataOffset,
+                                                  std::uint64_t unpacked, bool packed, std::uint64_t stored) const {
+    // The data must lie inside the record, and inflate to no more than the record says.
+    const std::uint64_t capacity = std::uint64_t(record.size()) - std::min<std::uint64_t>(dataOffset, record.size());
+    const char* data = record.constData() + std::min<std::uint64_t>(dataOffset, record.size());
+    QByteArray out;
+    if (!packed) {
+        if (unpacked <= capacity) return QByteArray(data, qsizetype(unpacked));
+    } else if (stored <= capacity && CStreamCodec::Expand(data, stored, out, unpacked)) {
+        return out;
+    }
+    Message(StrId::DecompressFailed);
+    return std::nullopt;
+}
+
 std::optional<QString> CDiaryStore::ReadPlainTextAt(std::uint64_t position) const {
     QByteArray rec;
     if (!ReadRecordData(position, rec)) return std::nullopt;
     const auto* b = Bytes(rec);
     if (b[0] != kPlainText) return std::nullopt;
-    const std::uint64_t unpacked = Get32(b + 24);
-    const bool packed = b[28] == 1;
-    const std::uint64_t stored = Get32(b + 32);
-    const std::uint64_t capacity = std::uint64_t(rec.size()) - kPlainHeaderBytes;
-    const char* data = rec.constData() + kPlainHeaderBytes;
-    QByteArray text;
-    if (!packed) {
-        if (unpacked > capacity) {
-            Message(StrId::DecompressFailed);
-            return std::nullopt;
-        }
-        text = QByteArray(data, qsizetype(unpacked));
-    } else if (stored > capacity || !CStreamCodec::Expand(data, stored, text, unpacked)) {
-        Message(StrId::DecompressFailed);
-        return std::nullopt;
-    }
+    const auto text = UnpackBody(rec, kPlainHeaderBytes, Get32(b + 24), b[28] == 1, Get32(b + 32));
+    if (!text) return std::nullopt;
     // UTF-16LE up to the first NUL.
-    const qsizetype n = text.size() / 2;
+    const qsizetype n = text->size() / 2;
     QString s(n, Qt::Uninitialized);
-    std::memcpy(s.data(), text.constData(), std::size_t(n) * 2);
+    std::memcpy(s.data(), text->constData(), std::size_t(n) * 2);
     if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
         for (QChar& c : s) c = QChar(qFromLittleEndian(c.unicode()));
     }
@@ -172,26 +173,9 @@ std::optional<QByteArray> CDiaryStore::ReadRichText(const CDateKey& key) const {
     const std::uint64_t pos = FindRichText(key);
     if (pos == 0) return std::nullopt;
     QByteArray rec;
-    if (!ReadRecordData(pos, rec) || rec.size() < qsizetype(kBlockSize)) return std::nullopt;
+    if (!ReadRecordData(pos, rec)) return std::nullopt;
     const auto* b = Bytes(rec);
-    const std::uint64_t unpacked = Get32(b + 24);
-    const bool packed = b[28] == 1;
-    const std::uint64_t stored = Get64(b + 32);
-    const std::uint64_t capacity = std::uint64_t(rec.size()) - kBlockSize;
-    const char* data = rec.constData() + kBlockSize;
-    QByteArray rtf;
-    if (!packed) {
-        if (unpacked > capacity) {
-            Message(StrId::DecompressFailed);
-            return std::nullopt;
-        }
-        return QByteArray(data, qsizetype(unpacked));
-    }
-    if (stored > capacity || !CStreamCodec::Expand(data, stored, rtf, unpacked)) {
-        Message(StrId::DecompressFailed);
-        return std::nullopt;
-    }
-    return rtf;
+    return UnpackBody(rec, kBlockSize, Get32(b + 24), b[28] == 1, Get64(b + 32));
 }
 
 // ---- Building and saving entries -------------------------------------------------------
