@@ -21,6 +21,47 @@ CStreamCodec::Reader MemoryReader(const char* data, std::size_t size) {
     };
 }
 
+// zlib's deflate state is about 256 KB; allocating it for every small body would cost
+// more than compressing the body, so each thread keeps one stream and resets it.
+class CReusedStream {
+public:
+    explicit CReusedStream(bool deflating) : m_deflating(deflating) {}
+    ~CReusedStream() {
+        if (!m_ready) return;
+        if (m_deflating)
+            deflateEnd(&m_zs);
+        else
+            inflateEnd(&m_zs);
+    }
+    // A stream ready for new input, or nullptr when zlib cannot set one up.
+    z_stream* Acquire() {
+        if (!m_ready) {
+            m_zs = z_stream{};
+            const int rc = m_deflating ? deflateInit(&m_zs, Z_DEFAULT_COMPRESSION) : inflateInit(&m_zs);
+            if (rc != Z_OK) return nullptr;
+            m_ready = true;
+        } else if ((m_deflating ? deflateReset(&m_zs) : inflateReset(&m_zs)) != Z_OK) {
+            return nullptr;
+        }
+        return &m_zs;
+    }
+
+private:
+    z_stream m_zs{};
+    bool m_deflating;
+    bool m_ready = false;
+};
+
+z_stream* Deflater() {
+    thread_local CReusedStream stream(true);
+    return stream.Acquire();
+}
+
+z_stream* Inflater() {
+    thread_local CReusedStream stream(false);
+    return stream.Acquire();
+}
+
 }  // namespace
 
 bool CStreamCodec::CompressStream(const Reader& source, const Writer& destination) {
@@ -114,8 +155,9 @@ bool CStreamCodec::CompressAppend(const char* data, std::size_t size, QByteArray
         out.append(packed);
         return true;
     }
-    z_stream zs{};
-    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+    z_stream* stream = Deflater();
+    if (!stream) return false;
+    z_stream& zs = *stream;
     const qsizetype start = out.size();
     const uLong bound = deflateBound(&zs, uLong(size));
     out.resize(start + qsizetype(bound));
@@ -125,7 +167,6 @@ bool CStreamCodec::CompressAppend(const char* data, std::size_t size, QByteArray
     zs.avail_out = uInt(bound);
     const int rc = deflate(&zs, Z_FINISH);
     const qsizetype produced = qsizetype(zs.total_out);
-    deflateEnd(&zs);
     if (rc != Z_STREAM_END) {
         out.truncate(start);
         return false;
@@ -149,8 +190,9 @@ bool CStreamCodec::Expand(const char* data, std::size_t size, QByteArray& out, s
     const std::uint64_t limit = std::min<std::uint64_t>(maxOutput, std::uint64_t(1) << 40);
     std::uint64_t capacity = std::min<std::uint64_t>(limit, std::uint64_t(size) * 1032 + 1024);
     capacity = std::min<std::uint64_t>(capacity, std::uint64_t(1) << 30);
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return false;
+    z_stream* stream = Inflater();
+    if (!stream) return false;
+    z_stream& zs = *stream;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     zs.avail_in = uInt(size);
     out.resize(qsizetype(capacity));
@@ -182,7 +224,6 @@ bool CStreamCodec::Expand(const char* data, std::size_t size, QByteArray& out, s
         if (zs.avail_in == 0 && zs.avail_out != 0) break;  // input ended before the stream did
     }
     const qsizetype total = qsizetype(zs.total_out);
-    inflateEnd(&zs);
     if (!ok) {
         out.clear();
         return false;
