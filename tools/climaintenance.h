@@ -1,4 +1,16 @@
 // lumivane-cli commands: merge, compact, rebuild.
+//
+//   merge STORE SOURCE_FOLDER [--delete-source] [--takeover]
+//   compact STORE
+//   rebuild STORE
+//
+// Each opens STORE read-write (refusing a damaged one), runs the store maintenance engine
+// on it with a progress line on a terminal, and closes it. Questions (251 before a merge,
+// 146 before a compaction) are answered by --yes, else No. A source store's password is
+// read from the terminal without echo, or one line per prompt from standard input. Exit
+// codes as the other commands: 0 done, 1 failed, declined or cancelled, 2 cannot open,
+// 3 in use. With --delete-source, a merge whose source could not be emptied afterwards
+// exits with 1 although the merge itself is in the store.
 #pragma once
 
 #include <cstdio>

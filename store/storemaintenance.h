@@ -1,0 +1,102 @@
+// CStoreMaintenance: the whole-store rewrites and the clean-up of temporary files.
+//
+// CompactStore rewrites the store without its free records; RebuildCompressed rewrites it
+// the same way and compresses every attachment that is not yet compressed (except ZIP and
+// LZH archives), as needed after the migration of an old store. Both build the new store
+// in "lumvan.tmp" beside the store file (CTemporaryStore), copying records as ciphertext
+// wherever they stay unchanged, and put it in the place of the store file only when it is
+// complete, synced and verified, by one rename. Every message, the progress window and its
+// cancel button go through the UI port. RemoveTemporaryFiles deletes the files made when
+// attachments were opened in other programs.
+//
+// Contract on failure: the result says done, failed or cancelled; after a failure or a
+// cancel the store file is byte for byte as it was and no temporary file is left. The
+// operations show their own messages: 167 (the new store could not be written), 123 (full
+// disk), 226 (size limit), 166 (the store could not be read), 142 (a store header inside
+// the store), 125 (compression failed), 196 (memory) and 217 (cancelled).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class CDiaryStore;
+class CFileSystem;
+class CUiPort;
+
+// Texts of the string table that the maintenance operations and their callers show.
+namespace MaintenanceStrId {
+inline constexpr int CompactDone = 117;    // 容量最適化が完了しました。
+inline constexpr int CompactFailed = 118;  // 容量最適化が失敗しました。
+inline constexpr int RebuildFailed = 131;  // 圧縮が失敗しました。
+inline constexpr int MergeFailed = 137;    // 取り込みに失敗しました。
+inline constexpr int MergeDone = 138;      // 取り込みが完了しました。
+inline constexpr int WrongPassword = 143;  // パスワードが違います。
+inline constexpr int AskCompact = 146;     // 日記データの容量最適化を行いますか？
+inline constexpr int Cancelled = 217;      // 処理を中止しました。
+inline constexpr int Compacting = 227;     // 容量最適化中です
+inline constexpr int Compressing = 230;    // 添付ファイルの圧縮中です
+inline constexpr int MergeIntoItself = 246;  // 自分自身への取り込みはできません。
+inline constexpr int SourceMissing = 247;  // 取り込み元の日記データが見つかりません。
+inline constexpr int SourceReadOnly = 248;  // 取り込み元の日記データが書き込み禁止です。
+inline constexpr int SourceEmpty = 249;          // 取り込み元の日記データが空です。
+inline constexpr int AttachmentCountLine = 250;  // \n取り込まれる添付ファイルの数:  %s
+inline constexpr int AskMerge = 251;  // 日記データの取り込みを開始してよろしいですか？…
+inline constexpr int SourcePassword =
+    252;  // 取り込み元の日記データはパスワードで保護されています。…
+inline constexpr int Merging = 253;  // 日記データの取り込み中です
+inline constexpr int TakeoverDone =
+    316;  // 移行が完了しました。再度ルミヴェインを起動してください。
+}  // namespace MaintenanceStrId
+
+// The result of a maintenance operation; the numbers are those the callers test.
+enum class EMaintenanceResult { Failed = 0, Done = 1, Cancelled = 2 };
+
+class CStoreMaintenance {
+public:
+    // Compacts the store `store` (open read-write on the store file): the new file holds
+    // its header (password and store-wide settings unchanged) and every record of kinds 1
+    // to 7 in file order, as they stand, and nothing else. `store` is closed for the
+    // replacement and reopened on the store path before returning, in every outcome; if
+    // it cannot be reopened it is left closed. While it runs, the store's messages go to
+    // `ui` too. The progress window is titled with text 227.
+    [[nodiscard]] static EMaintenanceResult CompactStore(CDiaryStore& store, CUiPort& ui);
+    // The same on a store file that is not open: opened with `storeKey` (the application
+    // key when empty) through `fs` (the native file system when null), compacted and
+    // closed again. A file that cannot be opened (in use, missing) gives message 167.
+    [[nodiscard]] static EMaintenanceResult CompactStore(const QString& storePath, CUiPort& ui,
+                                                         CFileSystem* fs = nullptr,
+                                                         const QByteArray& storeKey = QByteArray());
+
+    // Rewrites the store as CompactStore does, and compresses with zlib every attachment
+    // record whose data is stored as it is, unless its name ends in ".zip" or ".lzh" (any
+    // case): the record keeps its header and name bytes and gets byte 72 = 1, the stored
+    // size at 80 and its new length. Entry, plain-text, rich-text, sticky-note,
+    // weather-list and thumbnail records and compressed or exempt attachments are copied
+    // unchanged; free records are dropped. An attachment whose declared size does not fit
+    // its record is copied unchanged rather than lost. Progress title: text 230. Open,
+    // close and reopen as CompactStore.
+    [[nodiscard]] static EMaintenanceResult RebuildCompressed(CDiaryStore& store, CUiPort& ui);
+    [[nodiscard]] static EMaintenanceResult RebuildCompressed(
+        const QString& storePath, CUiPort& ui, CFileSystem* fs = nullptr,
+        const QByteArray& storeKey = QByteArray());
+
+    // Deletes the temporary files made for attachments opened in other programs. A file
+    // that is gone already is skipped; a read-only one is made writable first. When a file
+    // cannot be deleted, `askRetry` (given the file's name without folder) decides: true
+    // tries again, false leaves it. Returns the files left behind.
+    static QStringList RemoveTemporaryFiles(
+        const QStringList& files, CFileSystem& fs,
+        const std::function<bool(const QString& fileName)>& askRetry);
+
+    // Whether an attachment named `name` is stored compressed: every file but ZIP and LZH
+    // archives.
+    static bool ShouldCompress(const QString& name);
+
+private:
+    enum class EMode { Compact, Rebuild };
+    static EMaintenanceResult Rewrite(CDiaryStore& store, CUiPort& ui, EMode mode);
+    static EMaintenanceResult RewriteFile(const QString& storePath, CUiPort& ui, CFileSystem* fs,
+                                          const QByteArray& storeKey, EMode mode);
+};
