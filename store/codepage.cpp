@@ -11,7 +11,7 @@ QByteArray CCodePage::ToAnsi(const QString& text) {
     if (!enc.hasError()) return out;
     out.clear();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        qsizetype len = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        qsizetype len = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
         QStringEncoder one("CP932", QStringConverter::Flag::Stateless);
         QByteArray b = one.encode(QStringView(text).mid(i, len));
         if (one.hasError() || b.isEmpty())

@@ -1,13 +1,257 @@
 #include "tools/cliexportimport.h"
 
+#include <unistd.h>
+
+#include <QRegularExpression>
+#include <csignal>
+
+#include "resources/stringids.h"
+#include "resources/stringtable.h"
+#include "store/diarystore.h"
+#include "store/exportdiary.h"
+#include "store/exportrange.h"
+#include "store/importdiary.h"
+#include "store/storekey.h"
+#include "tools/clicommands.h"
 #include "tools/cliports.h"
 
-int CCliExportImport::Export(const SCliArgs&, CTerminalUiPort& ui, std::FILE*) {
-    ui.Error(QStringLiteral("export is not available in this build"));
-    return 1;
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) { g_interrupted = 1; }
+
+// The port of one export or import on the terminal: messages and questions go to the
+// tool's port; progress is one line "TITLE NN%" on standard error, drawn only when that is
+// a terminal; Ctrl+C presses the cancel button (a second Ctrl+C ends the tool at once).
+class CTerminalProgressPort : public CUiPort {
+public:
+    CTerminalProgressPort(CTerminalUiPort& ui, std::FILE* err)
+        : m_ui(ui), m_err(err), m_tty(::isatty(::fileno(err)) == 1) {
+        g_interrupted = 0;
+        struct sigaction on {};
+        on.sa_handler = OnInterrupt;
+        on.sa_flags = SA_RESETHAND;
+        sigemptyset(&on.sa_mask);
+        m_hooked = ::sigaction(SIGINT, &on, &m_previous) == 0;
+    }
+    ~CTerminalProgressPort() override {
+        EndLine();
+        if (m_hooked) (void)::sigaction(SIGINT, &m_previous, nullptr);
+    }
+    CTerminalProgressPort(const CTerminalProgressPort&) = delete;
+    CTerminalProgressPort& operator=(const CTerminalProgressPort&) = delete;
+
+    void ShowMessage(int id, const QList<QVariant>& args, EIcon icon) override {
+        EndLine();
+        m_ui.ShowMessage(id, args, icon);
+    }
+    void ShowSystemError(const QString& text) override {
+        EndLine();
+        m_ui.ShowSystemError(text);
+    }
+    EAnswer AskYesNo(int id, const QList<QVariant>& args, bool defaultNo) override {
+        EndLine();
+        return m_ui.AskYesNo(id, args, defaultNo);
+    }
+    EAnswer AskYesNoCancel(int id, const QList<QVariant>& args) override {
+        EndLine();
+        return m_ui.AskYesNoCancel(id, args);
+    }
+    std::optional<QString> AskPassword(int promptId) override {
+        EndLine();
+        return m_ui.AskPassword(promptId);
+    }
+    void ProgressOpen(int titleId) override {
+        m_title = CStringTable::Text(titleId);
+        m_percent = -1;
+    }
+    bool ProgressPump(int percent) override {
+        if (m_tty && percent != m_percent) {
+            m_percent = percent;
+            const QByteArray line =
+                (u'\r' + m_title + QStringLiteral(" %1%").arg(percent, 3)).toUtf8();
+            std::fwrite(line.constData(), 1, std::size_t(line.size()), m_err);
+            std::fflush(m_err);
+            m_drawn = true;
+        }
+        return g_interrupted != 0;
+    }
+    void ProgressClose() override { EndLine(); }
+
+private:
+    void EndLine() {
+        if (!m_drawn) return;
+        std::fputc('\n', m_err);
+        std::fflush(m_err);
+        m_drawn = false;
+        m_percent = -1;
+    }
+
+    CTerminalUiPort& m_ui;
+    std::FILE* m_err;
+    bool m_tty;
+    bool m_drawn = false;
+    int m_percent = -1;
+    QString m_title;
+    bool m_hooked = false;
+    struct sigaction m_previous {};
+};
+
+void Print(std::FILE* out, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out);
+    std::fflush(out);
 }
 
-int CCliExportImport::Import(const SCliArgs&, CTerminalUiPort& ui, std::FILE*) {
-    ui.Error(QStringLiteral("import is not available in this build"));
-    return 1;
+// Opens the store as every command does; kExitOk or the exit code of the failure.
+int OpenStore(CDiaryStore& store, const QString& path, bool readOnly, CTerminalUiPort& ui) {
+    store.SetStoreKey(CStoreKey::Application());
+    switch (store.OpenStore(path, readOnly)) {
+        case CDiaryStore::kOpened:
+            break;
+        case CDiaryStore::kInUse:
+            ui.Error(
+                QStringLiteral("%1 is in use by another program; close it there first").arg(path));
+            return CCliCommands::kExitInUse;
+        default:
+            ui.Error(QStringLiteral("cannot open %1").arg(path));
+            return CCliCommands::kExitUsage;
+    }
+    if (!readOnly && store.IsReadOnly()) {
+        ui.Error(QStringLiteral("%1 is read-only").arg(path));
+        return CCliCommands::kExitFailed;
+    }
+    if (!store.ValidateStore()) {
+        ui.Warn(StrId::StoreInvalid);
+        return CCliCommands::kExitFailed;
+    }
+    return CCliCommands::kExitOk;
+}
+
+bool ParseEncoding(const SCliArgs& a, CTerminalUiPort& ui, CTextEntryFile::EEncoding& encoding) {
+    if (a.Has(QStringLiteral("--utf16")) && a.Has(QStringLiteral("--sjis"))) {
+        ui.Error(QStringLiteral("--utf16 and --sjis exclude each other"));
+        return false;
+    }
+    encoding = a.Has(QStringLiteral("--utf16")) ? CTextEntryFile::EEncoding::Utf16
+                                                : CTextEntryFile::EEncoding::MultiByte;
+    return true;
+}
+
+// One end of the range: eight digits as a key text, or the fields of a date to be checked.
+bool ParseEnd(const SCliArgs& a, const QString& option, CTerminalUiPort& ui,
+              CExportRange::SFields& fields, QString& keyText) {
+    if (!a.Has(option)) return true;
+    const QString text = a.Value(option);
+    static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
+    if (eightDigits.match(text).hasMatch()) {
+        keyText = text;
+        return true;
+    }
+    if (CExportRange::FieldsFromText(text, fields)) return true;
+    ui.Error(QStringLiteral("\"%1\" is not a date (YYYY, YYYY-MM, YYYY-MM-DD) nor a key of "
+                            "eight digits")
+                 .arg(text));
+    return false;
+}
+
+int ExitCodeOf(EExportImportCommand r) {
+    switch (r) {
+        case EExportImportCommand::Done:
+        case EExportImportCommand::NothingToDo:
+            return CCliCommands::kExitOk;
+        case EExportImportCommand::Failed:
+        case EExportImportCommand::Cancelled:
+        case EExportImportCommand::Declined:
+            break;
+    }
+    return CCliCommands::kExitFailed;
+}
+
+bool Ran(EExportImportCommand r) {
+    return r == EExportImportCommand::Done || r == EExportImportCommand::Failed ||
+           r == EExportImportCommand::Cancelled;
+}
+
+}  // namespace
+
+int CCliExportImport::Export(const SCliArgs& a, CTerminalUiPort& ui, std::FILE* out) {
+    SExportOptions o;
+    o.folder = a.positional[1];
+    if (!ParseEncoding(a, ui, o.encoding)) return CCliCommands::kExitUsage;
+    o.withBodies = !a.Has(QStringLiteral("--no-bodies"));
+    o.withAttachments = !a.Has(QStringLiteral("--no-attachments"));
+
+    CExportRange::SFields from;
+    CExportRange::SFields to;
+    QString fromKey;
+    QString toKey;
+    if (!ParseEnd(a, QStringLiteral("--from"), ui, from, fromKey) ||
+        !ParseEnd(a, QStringLiteral("--to"), ui, to, toKey))
+        return CCliCommands::kExitUsage;
+    const CExportRange::SResult range = CExportRange::Check(from, to);
+    if (!range.Ok()) {
+        ui.Warn(range.messageId);
+        return CCliCommands::kExitUsage;
+    }
+    o.fromKey = fromKey.isEmpty() ? range.fromKey : fromKey;
+    o.toKey = toKey.isEmpty() ? range.toKey : toKey;
+    if (QString::compare(o.fromKey, o.toKey) > 0) {
+        ui.Warn(CExportRange::kStartAfterEnd);
+        return CCliCommands::kExitUsage;
+    }
+    if (const int folderMessage = CExportDiary::CheckFolder(o.folder); folderMessage != 0) {
+        ui.Warn(folderMessage);
+        return CCliCommands::kExitUsage;
+    }
+
+    CTerminalProgressPort port(ui, stderr);
+    CDiaryStore store(&port);
+    if (const int rc = OpenStore(store, a.positional[0], true, ui); rc != CCliCommands::kExitOk)
+        return rc;
+    SExportStats stats;
+    const EExportImportCommand r = CExportDiary::RunExport(store, o, &stats);
+    if (Ran(r)) {
+        QString line = QStringLiteral("exported %1 text files and %2 attachments to %3")
+                           .arg(stats.texts)
+                           .arg(stats.attachments)
+                           .arg(o.folder);
+        if (stats.skippedBroken != 0)
+            line += QStringLiteral("; %1 broken attachments skipped").arg(stats.skippedBroken);
+        if (stats.skippedBadKeys != 0)
+            line += QStringLiteral("; %1 records with an invalid date skipped")
+                        .arg(stats.skippedBadKeys);
+        Print(out, line + u'\n');
+    }
+    return ExitCodeOf(r);
+}
+
+int CCliExportImport::Import(const SCliArgs& a, CTerminalUiPort& ui, std::FILE* out) {
+    SImportOptions o;
+    o.folder = a.positional[1];
+    if (!ParseEncoding(a, ui, o.encoding)) return CCliCommands::kExitUsage;
+
+    CTerminalProgressPort port(ui, stderr);
+    CDiaryStore store(&port);
+    if (const int rc = OpenStore(store, a.positional[0], false, ui); rc != CCliCommands::kExitOk)
+        return rc;
+    SImportStats stats;
+    EExportImportCommand r = CImportDiary::RunImport(store, o, &stats);
+    if (!store.Sync()) {
+        ui.Error(QStringLiteral("writing %1 to the disk failed").arg(a.positional[0]));
+        r = EExportImportCommand::Failed;
+    }
+    if (Ran(r)) {
+        Print(out, QStringLiteral("imported %1 entries and %2 attachments; %3 files attached "
+                                  "already, %4 text files unreadable, %5 entries and %6 files "
+                                  "refused\n")
+                       .arg(stats.entries)
+                       .arg(stats.attachments)
+                       .arg(stats.alreadyAttached)
+                       .arg(stats.unreadable)
+                       .arg(stats.failedEntries)
+                       .arg(stats.refusedFiles));
+    }
+    return ExitCodeOf(r);
 }
