@@ -1,0 +1,3 @@
+# Shell sources: commands.
+target_sources(lumivane_shell PRIVATE
+)

@@ -1,0 +1,3 @@
+# Shell sources: dialogs.
+target_sources(lumivane_shell PRIVATE
+)

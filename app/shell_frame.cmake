@@ -1,0 +1,3 @@
+# Shell sources: frame.
+target_sources(lumivane_shell PRIVATE
+)

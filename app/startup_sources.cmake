@@ -1,0 +1,3 @@
+# Start-up, data location, backup, tab list and recently-opened list (headless core).
+target_sources(lumivane_core PRIVATE
+)
