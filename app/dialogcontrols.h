@@ -1,0 +1,61 @@
+// Dialog controls by number: naming and finding controls, their captions from the control
+// table, the input method switch of dialogs that take typed input, and the validation error
+// of a dialog field.
+//
+// Every dialog control carries its number as its object name ("id1049"), so code and tests
+// find it by number. Captions of dialogs and controls come from resources/controls.tsv; a
+// number the table does not have yields an empty caption, never a crash.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <vector>
+
+class CUiPort;
+
+// Gives `w` the object name "id<id>".
+void SetControlId(QWidget* w, int id);
+// The object name of control `id`: "id<id>".
+QString ControlObjectName(int id);
+
+// The control numbered `id` among the descendants of `root` with type T, or nullptr.
+template <class T>
+T* FindControl(QWidget* root, int id) {
+    if (!root) return nullptr;
+    return root->findChild<T*>(ControlObjectName(id));
+}
+
+// Caption of dialog `dialogId` (its window title) from the control table.
+QString DialogCaption(int dialogId);
+// Caption of control `controlId` of dialog `dialogId`; static texts (labels, group boxes) are
+// listed under negative numbers.
+QString ControlCaption(int dialogId, int controlId);
+
+// Switches the input method off for a window or widget and its descendants while alive, and
+// restores each widget's previous state when destroyed. Widgets that are gone by then are
+// skipped; widgets created after construction are not touched.
+class CInputMethodOff {
+public:
+    explicit CInputMethodOff(QWidget* root);
+    ~CInputMethodOff();
+    CInputMethodOff(const CInputMethodOff&) = delete;
+    CInputMethodOff& operator=(const CInputMethodOff&) = delete;
+
+private:
+    struct SSaved {
+        QPointer<QWidget> widget;
+        bool enabled = false;
+        Qt::InputMethodHints hints;
+    };
+    std::vector<SSaved> m_saved;
+};
+
+// A failed dialog check: shows text `textId` (with `args`) as a warning through `ui`, then
+// puts the focus into `field` and selects its text (line edits, editable combo boxes, spin
+// boxes). The caller keeps the dialog open.
+void ShowFieldError(CUiPort& ui, int textId, QWidget* field, const QList<QVariant>& args = {});
+// Focuses `field` and selects all of its text.
+void FocusAndSelect(QWidget* field);

@@ -1,0 +1,32 @@
+// CSecurityDlg: the security settings (dialog 294 "セキュリティの設定"): one check box for
+// password entry without Enter. The caller stores WithoutEnter() when the dialog closed
+// with OK.
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+#include "app/dialogcontrols.h"
+
+class QCheckBox;
+
+class CSecurityDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kDialogId = 294;
+    static constexpr int kWithoutEnterId = 1245;
+
+    explicit CSecurityDlg(bool withoutEnter, QWidget* parent = nullptr);
+    ~CSecurityDlg() override;
+
+    bool WithoutEnter() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QCheckBox* m_withoutEnter = nullptr;
+    std::optional<CInputMethodOff> m_imeOff;
+};
