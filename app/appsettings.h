@@ -141,7 +141,7 @@ public:
     int etcWeatherEnable = 0;
     int etcEnableSaturdayColor = 1;
     int etcTextInSidebar = 1;
-    std::array<QString, 8> etcRecentDiary;  // RECELTLY_DIARY1..8, newest first
+    std::array<QString, 8> etcRecentDiary;  // RECELTLY_DIARY1..8, oldest first (CRecentList)
     int etcNoUseInternalPicViewer = 0;
     int etcPicAlwaysMaxDisp = 1;
     int etcSepBeforeLine = 1;  // written-only

@@ -79,4 +79,7 @@ public:
 
     // The process-wide real file system.
     static CFileSystem& Native();
+    // The operating system's own text for an error (strerror of the errno it stands for:
+    // Short and Other read as an I/O error), in the locale's language; empty for Ok.
+    static QString ErrorText(EIoError error);
 };

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +94,36 @@ private:
     int m_fd;
     bool m_writable;
 };
+
+// strerror_r comes in a GNU form (returns the text) and an XSI form (fills the buffer);
+// these overloads take either.
+[[maybe_unused]] const char* StrErrorResult(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* StrErrorResult(int rc, const char* buffer) {
+    return rc == 0 ? buffer : "";
+}
+
+int ErrnoFor(EIoError error) {
+    switch (error) {
+        case EIoError::Ok:
+            return 0;
+        case EIoError::NotFound:
+            return ENOENT;
+        case EIoError::InUse:
+            return EBUSY;
+        case EIoError::DiskFull:
+            return ENOSPC;
+        case EIoError::ReadOnly:
+            return EACCES;
+        case EIoError::IsFolder:
+            return EISDIR;
+        case EIoError::Exists:
+            return EEXIST;
+        case EIoError::Short:
+        case EIoError::Other:
+            return EIO;
+    }
+    return EIO;
+}
 
 int FlagsFor(CFileSystem::EOpenMode mode) {
     switch (mode) {
@@ -217,6 +248,13 @@ EIoError CPosixFileSystem::SyncFolder(const QString& folder) {
     const int err = errno;
     ::close(fd);
     return rc == 0 ? EIoError::Ok : FromErrno(err);
+}
+
+QString CFileSystem::ErrorText(EIoError error) {
+    const int code = ErrnoFor(error);
+    if (code == 0) return {};
+    char buffer[256] = {};
+    return QString::fromLocal8Bit(StrErrorResult(::strerror_r(code, buffer, sizeof buffer), buffer));
 }
 
 CFileSystem& CFileSystem::Native() {
