@@ -14,11 +14,7 @@
 #include <QTemporaryDir>
 
 #include "app/appsettings.h"
-// GCC 12 reports a false maybe-uninitialized in the scripted port's password queue.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "tests/support/scriptedui.h"
-#pragma GCC diagnostic pop
 
 using namespace Qt::StringLiterals;
 

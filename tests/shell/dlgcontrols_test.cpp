@@ -10,11 +10,7 @@
 
 #include "app/dialogcontrols.h"
 
-// GCC 12 reports a false maybe-uninitialized in the scripted port's password queue.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "tests/support/scriptedui.h"
-#pragma GCC diagnostic pop
 
 using namespace Qt::StringLiterals;
 

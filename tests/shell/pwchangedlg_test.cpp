@@ -8,11 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-// GCC 12 reports a false maybe-uninitialized in the scripted port's password queue.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "tests/support/scriptedui.h"
-#pragma GCC diagnostic pop
 
 using namespace Qt::StringLiterals;
 

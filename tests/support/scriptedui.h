@@ -36,9 +36,11 @@ public:
     EAnswer AskYesNoCancel(int id, const QList<QVariant>&) override { return Next(id, EAnswer::Cancel); }
     std::optional<QString> AskPassword(int id) override {
         questions.push_back(id);
-        if (passwords.empty()) return std::nullopt;
-        std::optional<QString> p = std::move(passwords.front());
-        passwords.pop_front();
+        std::optional<QString> p;
+        if (!passwords.empty()) {
+            p.swap(passwords.front());
+            passwords.pop_front();
+        }
         return p;
     }
     void ProgressOpen(int) override { ++progressOpened; }

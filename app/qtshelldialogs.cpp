@@ -1,0 +1,42 @@
+#include "app/qtshelldialogs.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/bodyfontdlg.h"
+#include "app/datafiledlg.h"
+#include "app/passworddlg.h"
+#include "app/pwchangedlg.h"
+#include "app/securitydlg.h"
+
+bool CQtShellDialogs::DataFile(CAppSettings& settings, const QString& programFolder, CUiPort& ui, QWidget* parent) {
+    CDataFileDlg dialog(settings, programFolder, ui, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<CStartupHost::SPasswordAnswer> CQtShellDialogs::Password(
+    const QString& password, bool withoutEnter, const CStartupHost::FDataSettings& dataSettings, QWidget* parent) {
+    CPasswordDlg dialog(password, withoutEnter, dataSettings, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return CStartupHost::SPasswordAnswer{dialog.EnteredText(), dialog.NoComparisonNeeded()};
+}
+
+std::optional<QString> CQtShellDialogs::PasswordChange(const QString& stored, CUiPort& ui, QWidget* parent) {
+    CPwChangeDlg dialog(stored, ui, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.NewPassword();
+}
+
+std::optional<bool> CQtShellDialogs::Security(bool withoutEnter, QWidget* parent) {
+    CSecurityDlg dialog(withoutEnter, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.WithoutEnter();
+}
+
+bool CQtShellDialogs::Font(SBodyFont& font, QWidget* parent) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    CBodyFontDlg dialog(font, screen ? qRound(screen->logicalDotsPerInchY()) : 96, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    font = dialog.Choice();
+    return true;
+}

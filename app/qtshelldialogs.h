@@ -1,0 +1,15 @@
+// CQtShellDialogs: the real modal dialogs behind CShellDialogs.
+#pragma once
+
+#include "app/shelldialogs.h"
+
+class CQtShellDialogs : public CShellDialogs {
+public:
+    bool DataFile(CAppSettings& settings, const QString& programFolder, CUiPort& ui, QWidget* parent) override;
+    std::optional<CStartupHost::SPasswordAnswer> Password(const QString& password, bool withoutEnter,
+                                                          const CStartupHost::FDataSettings& dataSettings,
+                                                          QWidget* parent) override;
+    std::optional<QString> PasswordChange(const QString& stored, CUiPort& ui, QWidget* parent) override;
+    std::optional<bool> Security(bool withoutEnter, QWidget* parent) override;
+    bool Font(SBodyFont& font, QWidget* parent) override;
+};

@@ -1,0 +1,50 @@
+// CShellDialogs: the modal dialogs the application object and the main frame show.
+//
+// The shell calls these instead of constructing the dialogs itself, so that start-up and
+// the frame's commands can be driven in tests with scripted answers while the dialogs
+// themselves are tested on their own by control number. CQtShellDialogs shows the real
+// ones. Every answer that is nothing means Cancel.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "app/startuphost.h"
+
+class CAppSettings;
+class CUiPort;
+class QWidget;
+
+// The body font as the FONT settings keep it (height in tenths of a point, colour 0x00BBGGRR).
+struct SBodyFont {
+    QString name;
+    int height = 110;
+    int width = 0;
+    int bold = 400;
+    int italic = 0;
+    int underline = 0;
+    int strikeOut = 0;
+    int color = 0;
+
+    static SBodyFont FromSettings(const CAppSettings& s);
+    void ToSettings(CAppSettings& s) const;
+    friend bool operator==(const SBodyFont&, const SBodyFont&) = default;
+};
+
+class CShellDialogs {
+public:
+    virtual ~CShellDialogs() = default;
+
+    // The data settings dialog; true on OK with the values taken over into `settings`.
+    virtual bool DataFile(CAppSettings& settings, const QString& programFolder, CUiPort& ui,
+                          QWidget* parent) = 0;
+    virtual std::optional<CStartupHost::SPasswordAnswer> Password(
+        const QString& password, bool withoutEnter, const CStartupHost::FDataSettings& dataSettings,
+        QWidget* parent) = 0;
+    // The password change dialog; the new password (empty: remove it) on OK.
+    virtual std::optional<QString> PasswordChange(const QString& stored, CUiPort& ui, QWidget* parent) = 0;
+    // The security settings dialog; the new state of entry without Enter on OK.
+    virtual std::optional<bool> Security(bool withoutEnter, QWidget* parent) = 0;
+    // The body font dialog; true on OK with `font` changed to the choice.
+    virtual bool Font(SBodyFont& font, QWidget* parent) = 0;
+};

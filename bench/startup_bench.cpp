@@ -1,0 +1,167 @@
+// lumivane-startup-bench: how long a start takes until the user sees the main window.
+//
+//   lumivane-startup-bench STORE [--runs N]
+//
+// Each run is a fresh process (this program again, as a child), timed by the parent from
+// the moment it is spawned: "bare" shows a plain Qt main window with a menu bar; "app"
+// runs the application's start-up on STORE (a copy of the settings points the data folder
+// at it; no backup, no today's entry) and reports the first paint of the main frame and
+// the moment start-up returned with the store open. Figures are medians over the runs.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <map>
+
+#include "app/lumivaneapp.h"
+#include "app/mainframe.h"
+#include "app/settingsfile.h"
+#include "bench/benchstats.h"
+#include "store/uiport.h"
+
+namespace {
+
+// Prints a mark the parent waits for, with the child's own clock since main().
+void Mark(const char* what, const QElapsedTimer& clock) {
+    std::printf("%s %.3f\n", what, double(clock.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+}
+
+class CPaintWatch : public QObject {
+public:
+    CPaintWatch(const char* what, const QElapsedTimer& clock) : m_what(what), m_clock(clock) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            Mark(m_what, m_clock);
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    const char* m_what;
+    const QElapsedTimer& m_clock;
+    bool m_seen = false;
+};
+
+int RunBare(int argc, char** argv, const QElapsedTimer& clock) {
+    QApplication qapp(argc, argv);
+    QMainWindow window;
+    window.menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    window.setCentralWidget(new QWidget);
+    CPaintWatch watch("paint", clock);
+    window.installEventFilter(&watch);
+    window.resize(1100, 800);
+    window.show();
+    QTimer::singleShot(0, [&]() { QApplication::quit(); });
+    QApplication::exec();
+    Mark("done", clock);
+    return 0;
+}
+
+int RunApp(int argc, char** argv, const QString& programFolder, const QElapsedTimer& clock) {
+    QApplication qapp(argc, argv);
+    CLumivaneApp::SServices services;
+    services.ui = std::make_shared<CSilentUiPort>();
+    services.programFolder = programFolder;
+    services.instanceName = QStringLiteral("LumivaneStartupBench");
+    CLumivaneApp app(std::move(services));
+    CPaintWatch watch("paint", clock);
+    // The frame is made inside InitInstance: watch the paints of the whole application.
+    struct CFrameFinder : QObject {
+        CPaintWatch* watch;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && qobject_cast<CMainFrame*>(o)) watch->eventFilter(o, e);
+            return false;
+        }
+    } finder;
+    finder.watch = &watch;
+    qapp.installEventFilter(&finder);
+    if (!app.InitInstance()) {
+        std::printf("failed\n");
+        return 1;
+    }
+    QApplication::processEvents();
+    Mark("ready", clock);
+    app.MainFrame()->close();
+    app.ExitInstance(0);
+    return 0;
+}
+
+// Spawns this program as a child and returns the parent's time (ms) to each mark.
+std::map<std::string, double> TimeChild(const QStringList& args) {
+    QElapsedTimer timer;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), args);
+    std::map<std::string, double> marks;
+    while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
+        if (!child.canReadLine() && !child.waitForReadyRead(30000) && child.state() == QProcess::NotRunning) break;
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            const double t = double(timer.nsecsElapsed()) / 1e6;
+            marks[line.split(' ').value(0).toStdString()] = t;
+        }
+    }
+    child.waitForFinished();
+    return marks;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer clock;
+    clock.start();
+    if (argc >= 2 && std::string(argv[1]) == "--child-bare") return RunBare(argc, argv, clock);
+    if (argc >= 3 && std::string(argv[1]) == "--child-app") return RunApp(argc, argv, QString::fromLocal8Bit(argv[2]), clock);
+
+    QCoreApplication core(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: lumivane-startup-bench STORE [--runs N]\n");
+        return 2;
+    }
+    const QString store = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    int runs = 7;
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+
+    // A program folder whose settings point the data folder at the store's folder.
+    QTemporaryDir program;
+    CAppSettings settings;
+    const CSettingsFile file(program.path());
+    (void)file.LoadSettings(settings);
+    settings.fileLocationDefault = 0;
+    settings.fileLocation = QFileInfo(store).absolutePath();
+    settings.backupAutoBackup = 0;
+    settings.etcTodayOpen = 0;
+    if (!file.SaveSettings(settings)) {
+        std::fprintf(stderr, "cannot write settings\n");
+        return 1;
+    }
+
+    std::vector<double> bare, paint, ready;
+    for (int i = 0; i < runs; ++i) {
+        auto b = TimeChild({QStringLiteral("--child-bare")});
+        auto a = TimeChild({QStringLiteral("--child-app"), program.path()});
+        if (!b.count("paint") || !a.count("paint") || !a.count("ready")) {
+            std::fprintf(stderr, "a child did not report its marks\n");
+            return 1;
+        }
+        bare.push_back(b["paint"]);
+        paint.push_back(a["paint"]);
+        ready.push_back(a["ready"]);
+    }
+    std::printf("start-up, %d runs each (median ms from spawning the process)\n", runs);
+    std::printf("  bare Qt main window, first paint      %8.1f\n", CBenchStats::Median(bare));
+    std::printf("  Lumivane main window, first paint     %8.1f\n", CBenchStats::Median(paint));
+    std::printf("  Lumivane ready (store open, %5.0f MB) %8.1f\n", double(QFileInfo(store).size()) / 1e6,
+                CBenchStats::Median(ready));
+    return 0;
+}

@@ -1,0 +1,114 @@
+// A fixture for the application object: temporary program folder, scripted UI port and
+// dialogs, a fixed clock, a private single-instance name, and helpers that make stores and
+// change the settings file before a start.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "app/lumivaneapp.h"
+#include "app/mainframe.h"
+#include "app/settingsfile.h"
+#include "store/diarystore.h"
+#include "store/storekey.h"
+#include "tests/support/scripteddialogs.h"
+#include "tests/support/scriptedui.h"
+
+using EAnswer = CUiPort::EAnswer;
+using SStep = CScriptedShellDialogs::SPasswordStep;
+
+class ShellFixture : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(m_root.isValid());
+        m_program = m_root.path() + QStringLiteral("/program/");
+        ASSERT_TRUE(QDir().mkpath(m_program));
+        CDiaryStore::ResetStoreFullForNewRun();
+        m_instance = QStringLiteral("LumivaneTest%1").arg(QRandomGenerator::global()->generate());
+    }
+
+    QString Folder(const QString& name) {
+        const QString path = m_root.path() + QLatin1Char('/') + name;
+        EXPECT_TRUE(QDir().mkpath(path));
+        return path;
+    }
+    QString ProgramStore() const { return m_program + QStringLiteral("LumVan42.dat"); }
+
+    // Changes the settings file of the program folder before a start.
+    void ChangeSettings(const std::function<void(CAppSettings&)>& change) {
+        CAppSettings s;
+        const CSettingsFile file(m_program);
+        (void)file.LoadSettings(s);
+        change(s);
+        ASSERT_TRUE(file.SaveSettings(s));
+    }
+    CAppSettings SavedSettings() const {
+        CAppSettings s;
+        (void)CSettingsFile(m_program).LoadSettings(s);
+        return s;
+    }
+
+    // A valid store at `path`, with a password when given and a weather list whose first
+    // name marks it.
+    static void MakeStore(const QString& path, const QString& mark, const QString& password = {}) {
+        CDiaryStore store;
+        store.SetStoreKey(CStoreKey::Application());
+        ASSERT_TRUE(store.CreateStore(path));
+        ASSERT_EQ(store.OpenStore(path), CDiaryStore::kOpened);
+        QStringList names = CDiaryStore::DefaultWeatherList();
+        names[0] = mark;
+        ASSERT_TRUE(store.WriteWeatherList(names));
+        ASSERT_TRUE(store.SetPlainTextMode(false));
+        if (!password.isEmpty()) {
+            ASSERT_TRUE(store.SetPassword(password));
+        }
+        store.CloseStore();
+    }
+    static QString MarkOf(const QString& path) {
+        CDiaryStore store;
+        store.SetStoreKey(CStoreKey::Application());
+        if (store.OpenStore(path) != CDiaryStore::kOpened) return QStringLiteral("<unopenable>");
+        const auto names = store.ReadWeatherList();
+        return names ? names->value(0) : QStringLiteral("<none>");
+    }
+    static void SetMTime(const QString& path, const QDateTime& time) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+
+    std::unique_ptr<CLumivaneApp> MakeApp() {
+        CLumivaneApp::SServices s;
+        s.ui = m_ui;
+        s.dialogs = m_dialogs;
+        s.programFolder = m_program;
+        s.now = [this]() { return m_clock; };
+        s.instanceName = m_instance;
+        s.showMainWindow = false;
+        return std::make_unique<CLumivaneApp>(std::move(s));
+    }
+    // A whole run: start-up, then (when it worked) the window closes; always the exit steps.
+    bool Run() {
+        auto app = MakeApp();
+        const bool started = app->InitInstance();
+        if (started) app->MainFrame()->close();
+        app->ExitInstance(started ? 0 : 1);
+        return started;
+    }
+
+    QTemporaryDir m_root;
+    QString m_program;
+    QString m_instance;
+    std::shared_ptr<CScriptedUiPort> m_ui = std::make_shared<CScriptedUiPort>();
+    std::shared_ptr<CScriptedShellDialogs> m_dialogs = std::make_shared<CScriptedShellDialogs>();
+    QDateTime m_clock{QDate(2026, 12, 13), QTime(10, 0)};  // a Sunday
+};
+
+

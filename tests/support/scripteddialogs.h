@@ -1,0 +1,97 @@
+// Shell dialogs for tests: each dialog answers from its own script and records that it was
+// shown; an unscripted dialog answers Cancel.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/appsettings.h"
+#include "app/shelldialogs.h"
+
+class CScriptedShellDialogs : public CShellDialogs {
+public:
+    // The data settings dialog: the change it makes to the settings on OK, or nothing for
+    // Cancel.
+    using FDataFileAnswer = std::optional<std::function<void(CAppSettings&)>>;
+    std::deque<FDataFileAnswer> dataFile;
+    int dataFileShown = 0;
+
+    // The password prompt: a typed text, Cancel, or a press of the data-settings button
+    // (after which the prompt is answered by the next script entry, unless the button
+    // ended it).
+    struct SPasswordStep {
+        enum class EKind { Type, Cancel, DataSettings } kind = EKind::Cancel;
+        QString text;
+        static SPasswordStep Type(const QString& t) { return {EKind::Type, t}; }
+        static SPasswordStep Cancel() { return {EKind::Cancel, {}}; }
+        static SPasswordStep DataSettings() { return {EKind::DataSettings, {}}; }
+    };
+    std::deque<SPasswordStep> password;
+    std::vector<QString> passwordsChecked;     // the password each showing checked against
+    std::vector<bool> dataSettingsOffered;     // whether each showing had the button
+
+    std::deque<std::optional<QString>> passwordChange;
+    std::deque<std::optional<bool>> security;
+    std::deque<std::optional<SBodyFont>> font;
+
+    bool DataFile(CAppSettings& settings, const QString&, CUiPort&, QWidget*) override {
+        ++dataFileShown;
+        if (dataFile.empty()) return false;
+        FDataFileAnswer answer = std::move(dataFile.front());
+        dataFile.pop_front();
+        if (!answer) return false;
+        (*answer)(settings);
+        return true;
+    }
+
+    std::optional<CStartupHost::SPasswordAnswer> Password(const QString& checked, bool,
+                                                          const CStartupHost::FDataSettings& dataSettings,
+                                                          QWidget*) override {
+        QString current = checked;
+        passwordsChecked.push_back(current);
+        dataSettingsOffered.push_back(bool(dataSettings));
+        while (!password.empty()) {
+            const SPasswordStep step = password.front();
+            password.pop_front();
+            switch (step.kind) {
+            case SPasswordStep::EKind::Type:
+                return CStartupHost::SPasswordAnswer{step.text, false};
+            case SPasswordStep::EKind::Cancel:
+                return std::nullopt;
+            case SPasswordStep::EKind::DataSettings:
+                if (!dataSettings) continue;
+                if (const auto next = dataSettings()) {
+                    if (next->isEmpty()) return CStartupHost::SPasswordAnswer{QString(), true};
+                    current = *next;
+                    passwordsChecked.push_back(current);
+                }
+                continue;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QString> PasswordChange(const QString&, CUiPort&, QWidget*) override {
+        return Pop(passwordChange);
+    }
+    std::optional<bool> Security(bool, QWidget*) override { return Pop(security); }
+    bool Font(SBodyFont& f, QWidget*) override {
+        const auto answer = Pop(font);
+        if (!answer) return false;
+        f = *answer;
+        return true;
+    }
+
+private:
+    template <class T>
+    static std::optional<T> Pop(std::deque<std::optional<T>>& script) {
+        std::optional<T> v;
+        if (!script.empty()) {
+            v.swap(script.front());
+            script.pop_front();
+        }
+        return v;
+    }
+};
