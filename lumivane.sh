@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ pkg-config ninja-build qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
           libwebp-dev libpng-dev zlib1g-dev libexiv2-dev libssl-dev libicu-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth fonts-noto-cjk)
+          libbenchmark-dev xvfb xauth fonts-noto-cjk qt6-translations-l10n)
 
 install_packages() {
     local missing=()

@@ -48,11 +48,19 @@ CBodyFontDlg::CBodyFontDlg(const SBodyFont& font, int dpi, QWidget* parent)
     m_fonts->setCurrentFont(ToQFont(font));
     // The face may not exist here; what the chooser shows instead is not a choice.
     m_shown = m_fonts->currentFont();
+    // No choice of script: the body font serves every script the text holds.
+    for (QComboBox* combo : m_fonts->findChildren<QComboBox*>()) {
+        for (QLabel* label : m_fonts->findChildren<QLabel*>())
+            if (label->buddy() == combo) label->hide();
+        combo->hide();
+    }
     layout->addWidget(m_fonts);
 
     auto* colorRow = new QHBoxLayout;
-    colorRow->addWidget(new QLabel(QStringLiteral("色(&C):"), this));
+    auto* colorLabel = new QLabel(QStringLiteral("色(&C):"), this);
+    colorRow->addWidget(colorLabel);
     m_colors = new QComboBox(this);
+    colorLabel->setBuddy(m_colors);
     SetControlId(m_colors, kColorListId);
     for (int c : CAppSettings::kBasicColors) m_colors->addItem(Swatch(c), QString(), c);
     int index = m_colors->findData(font.color);

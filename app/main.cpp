@@ -1,11 +1,21 @@
 // The program: one QApplication, the application object's start-up, the message loop and
 // the exit steps.
 #include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "app/lumivaneapp.h"
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
+    // Qt's own dialogs (files, folders, fonts, colours) in Japanese, when the translation
+    // is installed.
+    QTranslator qtTranslation;
+    if (qtTranslation.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslation);
+    QFont::insertSubstitution(QApplication::font().family(), QStringLiteral("Noto Sans CJK JP"));
+
     CLumivaneApp app(CLumivaneApp::SServices::ForDesktop());
     if (!app.InitInstance()) return app.ExitInstance(1);
     const int code = QApplication::exec();

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,6 +39,20 @@ CQtUiPort::CQtUiPort(std::function<QWidget*()> owner) : m_owner(std::move(owner)
 
 CQtUiPort::~CQtUiPort() { ProgressClose(); }
 
+namespace {
+// The buttons read as on a Japanese desktop, whatever translation Qt has loaded.
+void LabelButtons(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, QString> labels[] = {
+        {QMessageBox::Ok, QStringLiteral("OK")},
+        {QMessageBox::Yes, QStringLiteral("はい(&Y)")},
+        {QMessageBox::No, QStringLiteral("いいえ(&N)")},
+        {QMessageBox::Cancel, CStringTable::Text(298)},
+    };
+    for (const auto& [which, text] : labels)
+        if (QAbstractButton* b = box.button(which)) b->setText(text);
+}
+}  // namespace
+
 QString CQtUiPort::Title() { return CStringTable::Text(kAppTitleId); }
 
 QWidget* CQtUiPort::Owner() const { return m_owner ? m_owner() : nullptr; }
@@ -45,17 +60,20 @@ QWidget* CQtUiPort::Owner() const { return m_owner ? m_owner() : nullptr; }
 void CQtUiPort::ShowMessage(int id, const QList<QVariant>& args, EIcon icon) {
     QMessageBox box(BoxIcon(icon), Title(), CStringTable::Format(id, args), QMessageBox::Ok,
                     Owner());
+    LabelButtons(box);
     box.exec();
 }
 
 void CQtUiPort::ShowSystemError(const QString& text) {
     QMessageBox box(QMessageBox::Warning, Title(), text, QMessageBox::Ok, Owner());
+    LabelButtons(box);
     box.exec();
 }
 
 CUiPort::EAnswer CQtUiPort::AskYesNo(int id, const QList<QVariant>& args, bool defaultNo) {
     QMessageBox box(QMessageBox::Warning, Title(), CStringTable::Format(id, args),
                     QMessageBox::Yes | QMessageBox::No, Owner());
+    LabelButtons(box);
     box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? EAnswer::Yes : EAnswer::No;
@@ -64,6 +82,7 @@ CUiPort::EAnswer CQtUiPort::AskYesNo(int id, const QList<QVariant>& args, bool d
 CUiPort::EAnswer CQtUiPort::AskYesNoCancel(int id, const QList<QVariant>& args) {
     QMessageBox box(QMessageBox::Warning, Title(), CStringTable::Format(id, args),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, Owner());
+    LabelButtons(box);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

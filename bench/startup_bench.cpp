@@ -58,9 +58,10 @@ int RunBare(int argc, char** argv, const QElapsedTimer& clock) {
     CPaintWatch watch("paint", clock);
     window.installEventFilter(&watch);
     window.resize(1100, 800);
+    // Shown and painted at once, as the application's start-up does with its frame.
     window.show();
-    QTimer::singleShot(0, [&]() { QApplication::quit(); });
-    QApplication::exec();
+    window.repaint();
+    QApplication::processEvents();
     Mark("done", clock);
     return 0;
 }

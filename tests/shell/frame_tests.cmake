@@ -5,3 +5,4 @@ lumivane_shell_test(shell_startup_tests ${CMAKE_CURRENT_LIST_DIR}/startup_test.c
 lumivane_shell_test(shell_mainframe_tests ${CMAKE_CURRENT_LIST_DIR}/mainframe_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shellfixture.h ${CMAKE_CURRENT_LIST_DIR}/../support/scripteddialogs.h)
 target_link_libraries(shell_mainframe_tests PRIVATE Qt6::Test)
+lumivane_shell_test(shell_bodyfont_tests ${CMAKE_CURRENT_LIST_DIR}/bodyfontdlg_test.cpp)
