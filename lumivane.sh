@@ -34,13 +34,7 @@ case "${1:-}" in
     run)
         install_packages
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        if [ -x build/app/lumivane ]; then
-            exec build/app/lumivane
-        fi
-        # Until the window exists, show the default store as the command-line tool sees it.
-        store="${XDG_DATA_HOME:-$HOME/.local/share}/Lumivane/LumVan42.dat"
-        [ -f "$store" ] || build/tools/lumivane-cli new "$store"
-        exec build/tools/lumivane-cli info "$store"
+        exec build/app/lumivane
         ;;
     test)
         install_packages

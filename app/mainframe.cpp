@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -52,6 +54,12 @@ CMainFrame::CMainFrame(CLumivaneApp& app, QWidget* parent)
     BuildMenus(kMenuNoDiary);
     StartTimers();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { OnSubWindowActivated(); });
+    // A change of the display resolution changes every scaled size from then on.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this]() {
+            m_app.RefreshScreenMetrics();
+            m_mdi->SetScale(m_app.Dpi());
+        });
 }
 
 CMainFrame::~CMainFrame() {
