@@ -100,6 +100,9 @@ public:
     void StartViewerGuardTimer();
     void RestartBlinkTimer();
 
+    // Ends the program without saving again (everything was saved or could not be).
+    void ExitProgram();
+
     // A second copy asked for this window: restore it when minimised and bring it forward.
     void RaiseFromSecondCopy();
     // Applies WINSTAT once the window is shown for the first time.
@@ -131,6 +134,20 @@ private:
     void WireViewCommands();
     void WireSettingsCommands();
     void WireHelpCommands();
+    void WireDataCommands();
+    void OnDataSettings();
+    void OnSwitchDataLocation();
+    void OnBackup();
+    void OnCopyStore();
+    void OnHandOver();
+    void OnTakeOver();
+    void OnCompact();
+    // Opens the store again after a data command; when that fails the program ends.
+    bool ReopenStore();
+    bool SaveModifiedDiaries();
+    // Closes every diary window and runs the data start-up again; the program ends when
+    // that cannot open any store.
+    void ReopenDataAtStartup();
     void OnBodyFont();
     void OnPasswordChange();
     void OnSecuritySettings();

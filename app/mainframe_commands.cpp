@@ -81,6 +81,7 @@ void CMainFrame::WireCommands() {
     WireViewCommands();
     WireSettingsCommands();
     WireHelpCommands();
+    WireDataCommands();
 }
 
 bool CMainFrame::ReadOnly() const { return m_app.IsReadOnlyStore(); }

@@ -1,5 +1,6 @@
 #include "app/qtshelldialogs.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -39,4 +40,8 @@ bool CQtShellDialogs::Font(SBodyFont& font, QWidget* parent) {
     if (dialog.exec() != QDialog::Accepted) return false;
     font = dialog.Choice();
     return true;
+}
+
+QString CQtShellDialogs::BrowseFolder(const QString& start, const QString& title, QWidget* parent) {
+    return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
 }

@@ -12,4 +12,5 @@ public:
     std::optional<QString> PasswordChange(const QString& stored, CUiPort& ui, QWidget* parent) override;
     std::optional<bool> Security(bool withoutEnter, QWidget* parent) override;
     bool Font(SBodyFont& font, QWidget* parent) override;
+    QString BrowseFolder(const QString& start, const QString& title, QWidget* parent) override;
 };

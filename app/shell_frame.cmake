@@ -8,6 +8,7 @@ target_sources(lumivane_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/diaryframebase.h
     ${CMAKE_CURRENT_LIST_DIR}/lumivaneapp.cpp ${CMAKE_CURRENT_LIST_DIR}/lumivaneapp.h
     ${CMAKE_CURRENT_LIST_DIR}/mainframe.cpp ${CMAKE_CURRENT_LIST_DIR}/mainframe_commands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mainframe_datacommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mainframe.h
     ${CMAKE_CURRENT_LIST_DIR}/mdiclient.cpp ${CMAKE_CURRENT_LIST_DIR}/mdiclient.h
     ${CMAKE_CURRENT_LIST_DIR}/qtshelldialogs.cpp ${CMAKE_CURRENT_LIST_DIR}/qtshelldialogs.h

@@ -47,4 +47,6 @@ public:
     virtual std::optional<bool> Security(bool withoutEnter, QWidget* parent) = 0;
     // The body font dialog; true on OK with `font` changed to the choice.
     virtual bool Font(SBodyFont& font, QWidget* parent) = 0;
+    // The folder picker titled `title`, starting at `start`; an empty text is Cancel.
+    virtual QString BrowseFolder(const QString& start, const QString& title, QWidget* parent) = 0;
 };

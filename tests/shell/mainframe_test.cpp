@@ -11,77 +11,14 @@
 #include "app/menubuilder.h"
 #include "app/tablist.h"
 #include "store/entryrecord.h"
+#include "tests/shell/fakediary.h"
 #include "tests/shell/shellfixture.h"
 #include <sys/stat.h>
 
 namespace {
 
-// A diary window with a scripted save.
-class CFakeDiary : public CDiaryFrameBase {
-public:
-    CFakeDiary(int y, int m, int d) : m_y(y), m_m(m), m_d(d) { setAttribute(Qt::WA_DeleteOnClose); }
-    int Year() const override { return m_y; }
-    int Month() const override { return m_m; }
-    int Day() const override { return m_d; }
-    bool IsModified() const override { return modified; }
-    bool SaveDiary() override {
-        ++saves;
-        if (saveWorks) modified = false;
-        return saveWorks;
-    }
-    void CloseDiary() override { close(); }
-
-    bool modified = false;
-    bool saveWorks = true;
-    int saves = 0;
-
-private:
-    int m_y, m_m, m_d;
-};
-
-// Runs the posted events, deferred deletions included.
-void Flush() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-class MainFrameTest : public ShellFixture {
+class MainFrameTest : public StartedAppFixture {
 protected:
-    // A started application on a store that needs no question.
-    std::unique_ptr<CLumivaneApp> Start(const std::function<void(CDiaryStore&)>& fill = {}) {
-        MakeStore(ProgramStore(), QStringLiteral("frame"));
-        if (fill) {
-            CDiaryStore store;
-            store.SetStoreKey(CStoreKey::Application());
-            EXPECT_EQ(store.OpenStore(ProgramStore()), CDiaryStore::kOpened);
-            fill(store);
-            store.CloseStore();
-        }
-        if (m_afterStore) m_afterStore();
-        ChangeSettings([this](CAppSettings& s) {
-            s.backupAutoBackup = 0;
-            s.etcTodayOpen = 0;
-            if (m_change) m_change(s);
-        });
-        auto app = MakeApp();
-        EXPECT_TRUE(app->InitInstance());
-        app->MainFrame()->SetDiaryOpener([this](int y, int m, int d, bool pin) {
-            m_opened.emplace_back(y, m, d, pin);
-            return true;
-        });
-        return app;
-    }
-    static void Finish(std::unique_ptr<CLumivaneApp>& app) {
-        app->MainFrame()->close();
-        app->ExitInstance(0);
-    }
-    static CFakeDiary* AddDiary(CMainFrame& frame, int y, int m, int d) {
-        auto* diary = new CFakeDiary(y, m, d);
-        diary->setWidget(new QWidget);
-        frame.MdiClient()->addSubWindow(diary);
-        diary->show();
-        return diary;
-    }
     static QStringList RecentTexts(CMainFrame& frame) {
         frame.PrepareMenus();
         QStringList texts;
@@ -89,16 +26,6 @@ protected:
             texts << a->text();
         return texts;
     }
-    static void SaveDay(CDiaryStore& store, int y, int m, int d) {
-        SEntryContent content;
-        content.entry.title = QStringLiteral("t");
-        content.plainText = QStringLiteral("body");
-        ASSERT_TRUE(store.SaveEntry(CDateKey::Day(y, m, d), content));
-    }
-
-    std::function<void(CAppSettings&)> m_change;
-    std::function<void()> m_afterStore;
-    std::vector<std::tuple<int, int, int, bool>> m_opened;
 };
 
 TEST_F(MainFrameTest, RecentlyOpenedSubmenuShowsTheNewestOnTopAndOpensPinned) {

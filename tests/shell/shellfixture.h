@@ -15,6 +15,9 @@
 
 #include "app/lumivaneapp.h"
 #include "app/mainframe.h"
+#include "app/mdiclient.h"
+#include "store/entryrecord.h"
+#include "tests/shell/fakediary.h"
 #include "app/settingsfile.h"
 #include "store/diarystore.h"
 #include "store/storekey.h"
@@ -111,4 +114,59 @@ public:
     QDateTime m_clock{QDate(2026, 12, 13), QTime(10, 0)};  // a Sunday
 };
 
+// Runs the posted events, deferred deletions included.
+inline void Flush() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
+// A fixture whose application has started on a store that needs no question, with a
+// recording diary opener.
+class StartedAppFixture : public ShellFixture {
+protected:
+    // A started application on a store that needs no question.
+    std::unique_ptr<CLumivaneApp> Start(const std::function<void(CDiaryStore&)>& fill = {}) {
+        MakeStore(ProgramStore(), QStringLiteral("frame"));
+        if (fill) {
+            CDiaryStore store;
+            store.SetStoreKey(CStoreKey::Application());
+            EXPECT_EQ(store.OpenStore(ProgramStore()), CDiaryStore::kOpened);
+            fill(store);
+            store.CloseStore();
+        }
+        if (m_afterStore) m_afterStore();
+        ChangeSettings([this](CAppSettings& s) {
+            s.backupAutoBackup = 0;
+            s.etcTodayOpen = 0;
+            if (m_change) m_change(s);
+        });
+        auto app = MakeApp();
+        EXPECT_TRUE(app->InitInstance());
+        app->MainFrame()->SetDiaryOpener([this](int y, int m, int d, bool pin) {
+            m_opened.emplace_back(y, m, d, pin);
+            return true;
+        });
+        return app;
+    }
+    static void Finish(std::unique_ptr<CLumivaneApp>& app) {
+        app->MainFrame()->close();
+        app->ExitInstance(0);
+    }
+    static CFakeDiary* AddDiary(CMainFrame& frame, int y, int m, int d) {
+        auto* diary = new CFakeDiary(y, m, d);
+        diary->setWidget(new QWidget);
+        frame.MdiClient()->addSubWindow(diary);
+        diary->show();
+        return diary;
+    }
+    static void SaveDay(CDiaryStore& store, int y, int m, int d) {
+        SEntryContent content;
+        content.entry.title = QStringLiteral("t");
+        content.plainText = QStringLiteral("body");
+        ASSERT_TRUE(store.SaveEntry(CDateKey::Day(y, m, d), content));
+    }
+
+    std::function<void(CAppSettings&)> m_change;
+    std::function<void()> m_afterStore;
+    std::vector<std::tuple<int, int, int, bool>> m_opened;
+};

@@ -35,6 +35,8 @@ public:
     std::deque<std::optional<QString>> passwordChange;
     std::deque<std::optional<bool>> security;
     std::deque<std::optional<SBodyFont>> font;
+    std::deque<QString> folders;            // answers of the folder picker ("" is Cancel)
+    std::vector<QString> folderTitles;      // the title of each folder picker shown
 
     bool DataFile(CAppSettings& settings, const QString&, CUiPort&, QWidget*) override {
         ++dataFileShown;
@@ -82,6 +84,14 @@ public:
         if (!answer) return false;
         f = *answer;
         return true;
+    }
+
+    QString BrowseFolder(const QString&, const QString& title, QWidget*) override {
+        folderTitles.push_back(title);
+        if (folders.empty()) return QString();
+        QString folder = folders.front();
+        folders.pop_front();
+        return folder;
     }
 
 private:

@@ -1,0 +1,235 @@
+// The data commands of the main frame, end to end on a started application: backup, copy,
+// hand-over and takeover, compaction, switching the data location; the store is open again
+// after each, and nothing is touched when a diary window cannot be saved first.
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include "app/backupfiles.h"
+#include "tests/shell/shellfixture.h"
+
+namespace {
+
+class DataCommandsTest : public StartedAppFixture {
+protected:
+    static QByteArray Bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static int EntryCount(CDiaryStore& store) {
+        std::array<std::uint64_t, 8> counts{};
+        EXPECT_TRUE(store.CountRecords(QStringLiteral("00000000"), QStringLiteral("99999999"), counts));
+        return int(counts[1]);
+    }
+};
+
+TEST_F(DataCommandsTest, BackupAsksFirstAndReportsTheCopy) {
+    auto app = Start([](CDiaryStore& store) { SaveDay(store, 2024, 1, 5); });
+    CMainFrame& frame = *app->MainFrame();
+    const QString backup = m_program + QStringLiteral("LumVan42(日).backup");
+
+    m_ui->answers = {EAnswer::No};
+    ASSERT_TRUE(frame.RunCommand(33013));
+    EXPECT_EQ(m_ui->questions, std::vector<int>{304});
+    EXPECT_FALSE(QFile::exists(backup));
+
+    m_ui->Clear();
+    m_ui->answers = {EAnswer::Yes};
+    ASSERT_TRUE(frame.RunCommand(33013));
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{305});
+    EXPECT_EQ(Bytes(backup), Bytes(ProgramStore()));
+    EXPECT_TRUE(app->Store().IsOpen());
+    EXPECT_EQ(EntryCount(app->Store()), 1);
+    Finish(app);
+}
+
+TEST_F(DataCommandsTest, CopyAsksBeforeOverwritingAndReopensTheStore) {
+    auto app = Start([](CDiaryStore& store) { SaveDay(store, 2024, 1, 5); });
+    CMainFrame& frame = *app->MainFrame();
+    const QString target = Folder(QStringLiteral("usb"));
+    const QString targetStore = target + QStringLiteral("/LumVan42.dat");
+
+    struct SCase {
+        const char* name;
+        bool existing;
+        std::deque<EAnswer> answers;
+        std::vector<int> messages;
+        bool copied;
+    };
+    const std::vector<SCase> cases = {
+        {"new target", false, {}, {169}, true},
+        {"existing target, No", true, {EAnswer::No}, {268}, false},
+        {"existing target, Yes", true, {EAnswer::Yes}, {169}, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(targetStore);
+        if (c.existing) MakeStore(targetStore, QStringLiteral("old copy"));
+        const QByteArray before = Bytes(targetStore);
+        m_ui->Clear();
+        m_ui->answers = c.answers;
+        m_dialogs->folders = {target};
+        ASSERT_TRUE(frame.RunCommand(32938));
+        EXPECT_EQ(m_ui->MessageIds(), c.messages);
+        EXPECT_EQ(Bytes(targetStore), c.copied ? Bytes(ProgramStore()) : before);
+        EXPECT_TRUE(app->Store().IsOpen());
+    }
+    EXPECT_EQ(m_dialogs->folderTitles.back(), QStringLiteral("コピー先の選択"));
+
+    // No folder chosen: nothing is copied and nothing is said.
+    m_ui->Clear();
+    ASSERT_TRUE(frame.RunCommand(32938));
+    EXPECT_TRUE(m_ui->messages.empty());
+    EXPECT_TRUE(app->Store().IsOpen());
+    Finish(app);
+}
+
+TEST_F(DataCommandsTest, CopySavesOpenDiariesFirstAndKeepsTheirWindows) {
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    CFakeDiary* diary = AddDiary(frame, 2024, 1, 5);
+    diary->modified = true;
+    m_dialogs->folders = {Folder(QStringLiteral("usb"))};
+    ASSERT_TRUE(frame.RunCommand(32938));
+    EXPECT_EQ(diary->saves, 1);
+    EXPECT_EQ(frame.DiaryWindows().size(), 1);
+
+    // A diary that cannot be saved stops the copy before the store is closed.
+    diary->modified = true;
+    diary->saveWorks = false;
+    m_ui->Clear();
+    m_dialogs->folderTitles.clear();
+    ASSERT_TRUE(frame.RunCommand(32938));
+    EXPECT_TRUE(m_dialogs->folderTitles.empty());
+    EXPECT_TRUE(app->Store().IsOpen());
+    diary->saveWorks = true;
+    Finish(app);
+}
+
+TEST_F(DataCommandsTest, DataCommandsStopWhenADiaryCannotBeSaved) {
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    CFakeDiary* diary = AddDiary(frame, 2024, 1, 5);
+    diary->modified = true;
+    diary->saveWorks = false;
+    const QByteArray store = Bytes(ProgramStore());
+    for (int command : {33013, 33093, 32813}) {
+        SCOPED_TRACE(command);
+        m_ui->Clear();
+        m_ui->answers = {EAnswer::Yes, EAnswer::Yes};
+        ASSERT_TRUE(frame.RunCommand(command));
+        EXPECT_TRUE(m_ui->questions.empty());
+        EXPECT_EQ(frame.DiaryWindows().size(), 1);
+        EXPECT_TRUE(diary->modified);
+    }
+    EXPECT_EQ(Bytes(ProgramStore()), store);
+    diary->saveWorks = true;
+    Finish(app);
+}
+
+TEST_F(DataCommandsTest, HandOverAsksForTheMediumThenCopies) {
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    const QString target = Folder(QStringLiteral("usb"));
+    m_ui->answers = {EAnswer::Yes};
+    m_dialogs->folders = {target};
+    ASSERT_TRUE(frame.RunCommand(33093));
+    EXPECT_EQ(m_ui->questions, std::vector<int>{314});
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{169});
+    EXPECT_TRUE(QFile::exists(target + QStringLiteral("/LumVan42.dat")));
+    Finish(app);
+}
+
+TEST_F(DataCommandsTest, TakeoverFromAnotherFolderEndsTheProgram) {
+    auto app = Start([](CDiaryStore& store) { SaveDay(store, 2024, 1, 5); });
+    CMainFrame& frame = *app->MainFrame();
+    const QString source = Folder(QStringLiteral("usb"));
+    MakeStore(source + QStringLiteral("/LumVan42.dat"), QStringLiteral("brought"));
+    {
+        CDiaryStore brought;
+        brought.SetStoreKey(CStoreKey::Application());
+        ASSERT_EQ(brought.OpenStore(source + QStringLiteral("/LumVan42.dat")), CDiaryStore::kOpened);
+        SaveDay(brought, 2023, 7, 7);
+        SaveDay(brought, 2023, 7, 8);
+    }
+    frame.show();
+    m_ui->answers = {EAnswer::Yes, EAnswer::Yes};  // 498, then the takeover question
+    m_dialogs->folders = {source};
+    ASSERT_TRUE(frame.RunCommand(33094));
+    EXPECT_EQ(m_ui->questions.front(), 498);
+    EXPECT_TRUE(m_ui->Shown(316));
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(m_dialogs->folderTitles, std::vector<QString>{QStringLiteral("コピー元の選択")});
+    app->ExitInstance(0);
+
+    CDiaryStore store;
+    store.SetStoreKey(CStoreKey::Application());
+    ASSERT_EQ(store.OpenStore(ProgramStore()), CDiaryStore::kOpened);
+    EXPECT_EQ(EntryCount(store), 3);
+}
+
+TEST_F(DataCommandsTest, CompactionAsksAndReportsItsResult) {
+    auto app = Start([](CDiaryStore& store) {
+        for (int d = 1; d <= 20; ++d) SaveDay(store, 2024, 3, d);
+        for (int d = 1; d <= 10; ++d) ASSERT_TRUE(store.DeleteDay(CDateKey::Day(2024, 3, d), true, true));
+    });
+    CMainFrame& frame = *app->MainFrame();
+    const qint64 before = QFileInfo(ProgramStore()).size();
+    m_ui->answers = {EAnswer::Yes};
+    ASSERT_TRUE(frame.RunCommand(32813));
+    EXPECT_EQ(m_ui->questions, std::vector<int>{146});
+    EXPECT_TRUE(m_ui->Shown(117));
+    EXPECT_LT(QFileInfo(ProgramStore()).size(), before);
+    EXPECT_TRUE(app->Store().IsOpen());
+    EXPECT_EQ(EntryCount(app->Store()), 10);
+    Finish(app);
+}
+
+TEST_F(DataCommandsTest, SwitchingTheDataLocationByKey) {
+    // With no other folder recorded, Ctrl+O does nothing.
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    ASSERT_TRUE(frame.RunCommand(32884));
+    EXPECT_EQ(app->Startup().StorePath(), ProgramStore());
+    EXPECT_TRUE(m_ui->messages.empty());
+    EXPECT_TRUE(m_ui->questions.empty());
+
+    // With one, it switches there and back.
+    const QString user = Folder(QStringLiteral("user"));
+    MakeStore(user + QStringLiteral("/LumVan42.dat"), QStringLiteral("user"));
+    app->Settings().fileLocation = user;
+    ASSERT_TRUE(frame.RunCommand(32884));
+    EXPECT_EQ(app->Startup().StorePath(), user + QStringLiteral("/LumVan42.dat"));
+    EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("user"));
+    ASSERT_TRUE(frame.RunCommand(32884));
+    EXPECT_EQ(app->Startup().StorePath(), ProgramStore());
+    EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("frame"));
+    Finish(app);
+}
+
+TEST_F(DataCommandsTest, DataSettingsReopenOnlyWhenTheLocationChanged) {
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    CFakeDiary* diary = AddDiary(frame, 2024, 1, 5);
+    // A change of the backup settings only: the diaries stay open.
+    m_dialogs->dataFile.push_back([](CAppSettings& s) { s.backupWeekday = 0; });
+    ASSERT_TRUE(frame.RunCommand(32845));
+    Flush();
+    EXPECT_EQ(frame.DiaryWindows().size(), 1);
+    EXPECT_EQ(app->Settings().backupWeekday, 0);
+
+    const QString user = Folder(QStringLiteral("user"));
+    MakeStore(user + QStringLiteral("/LumVan42.dat"), QStringLiteral("user"));
+    m_dialogs->dataFile.push_back([&](CAppSettings& s) {
+        s.fileLocationDefault = 0;
+        s.fileLocation = user;
+    });
+    QPointer<CFakeDiary> watched = diary;
+    ASSERT_TRUE(frame.RunCommand(32845));
+    Flush();
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("user"));
+    Finish(app);
+}
+
+}  // namespace
