@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "app/mainframe.h"
+#include "app/oldversionmigration.h"
 #include "app/qtshelldialogs.h"
 #include "app/qtuiport.h"
 #include "app/settingsfile.h"
@@ -152,6 +153,17 @@ void CLumivaneApp::HideSidebar() {
 }
 
 void CLumivaneApp::LoadStickyNotes() {}
+
+bool CLumivaneApp::MigrateOldData(const QString& folder) {
+    COldVersionMigration::SSetup setup;
+    setup.converterPath = COldVersionMigration::ConverterIn(QCoreApplication::applicationDirPath());
+    setup.programFolder = m_programFolder;
+    if (m_frame) setup.mainWindowHeight = std::max(1, m_frame->height());
+    COldVersionMigration migration(*m_store, std::move(setup));
+    return migration.MigrateFolder(folder);
+}
+
+void CLumivaneApp::OfferMigration(const QString& dataFolder) { (void)MigrateOldData(dataFolder); }
 
 void CLumivaneApp::FinishStartup(bool openToday) {
     if (openToday) {

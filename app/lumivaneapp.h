@@ -77,7 +77,11 @@ public:
     void SetWaitCursor(bool on) override;
     void CloseStickyNotes() override;
     void HideSidebar() override;
+    void OfferMigration(const QString& dataFolder) override;
     void LoadStickyNotes() override;
+    // Looks for the data of older versions in `folder` and offers to migrate each file found;
+    // true when at least one migration worked. The store must be open and writable.
+    bool MigrateOldData(const QString& folder);
     void FinishStartup(bool openToday) override;
 
 signals:

@@ -2,6 +2,8 @@
 // dialogs in temporary program and data folders, with a fixed clock.
 #include <sys/stat.h>
 
+#include "store/entryrecord.h"
+#include "tests/migration/oldstorebuilder.h"
 #include "tests/shell/shellfixture.h"
 
 namespace {
@@ -329,6 +331,44 @@ TEST_F(StartupTest, SecondCopyRaisesTheFirstAndEndsSilently) {
     EXPECT_EQ(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), settingsBefore);
     first->MainFrame()->close();
     first->ExitInstance(0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, OldVersionDataInTheDataFolderIsOfferedAtStartUp) {
+    MakeStore(ProgramStore(), QStringLiteral("current"));
+    COldStoreBuilder old;
+    const CDateKey day = CDateKey::Day(1999, 9, 9);
+    old.Append(COldStoreBuilder::Entry(9, day, QStringLiteral("旧日記"), {}, 1, {}));
+    old.Append(COldStoreBuilder::PlainText(9, day, QStringLiteral("旧日記の本文")));
+    ASSERT_TRUE(old.Save(m_program + QStringLiteral("LumVan31.dat")));
+    ChangeSettings([](CAppSettings& s) { s.backupAutoBackup = 0; });
+    m_ui->answers = {EAnswer::Yes};  // 149
+
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(m_ui->questions, std::vector<int>{149});
+    EXPECT_NE(m_ui->messages.size(), 0u);
+    EXPECT_TRUE(m_ui->Shown(223));
+    EXPECT_FALSE(m_ui->Shown(150));
+    CEntryRecord entry;
+    ASSERT_NE(app->Store().ReadEntry(day, &entry), 0u);
+    EXPECT_EQ(entry.title, QStringLiteral("旧日記"));
+    EXPECT_FALSE(QFile::exists(m_program + QStringLiteral("LumVan31.dat")));
+    app->MainFrame()->close();
+    app->ExitInstance(0);
+
+    // A read-only store is not offered anything.
+    m_ui->Clear();
+    ASSERT_TRUE(old.Save(m_program + QStringLiteral("LumVan30.dat")));
+    ASSERT_EQ(::chmod(QFile::encodeName(ProgramStore()).constData(), 0444), 0);
+    auto readOnly = MakeApp();
+    ASSERT_TRUE(readOnly->InitInstance());
+    EXPECT_TRUE(m_ui->questions.empty());
+    readOnly->MainFrame()->close();
+    readOnly->ExitInstance(0);
 }
 
 }  // namespace
