@@ -1,0 +1,99 @@
+#include "app/convertolddlg.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/appsettings.h"
+#include "app/folderhistory.h"
+#include "app/oldversionmigration.h"
+#include "resources/stringtable.h"
+#include "store/uiport.h"
+
+namespace {
+
+constexpr int kNoOldDataText = 105;    // 旧バージョンの日記データが見つかりません。
+constexpr int kBrowseTitleText = 106;  // フォルダの選択
+constexpr int kBadFolderText = 194;    // フォルダ名が正しくありません。
+constexpr int kNoFolderText = 202;     // フォルダ名を指定してください。
+
+}  // namespace
+
+CConvertOldDlg::CConvertOldDlg(const CAppSettings& settings, const QString& programFolder,
+                               CUiPort& ui, QWidget* parent)
+    : QDialog(parent), m_ui(ui) {
+    browseFolder = [this](const QString& start, const QString& title) {
+        return QFileDialog::getExistingDirectory(this, title, start, QFileDialog::ShowDirsOnly);
+    };
+    const auto caption = [](int id) { return ControlCaption(kDialogId, id); };
+    setWindowTitle(DialogCaption(kDialogId));
+    auto* layout = new QVBoxLayout(this);
+
+    const QString dataFolder =
+        settings.fileLocationDefault != 0 ? programFolder : settings.fileLocation;
+    m_folder = new QLineEdit(CFolderHistory::WithTrailingSlash(dataFolder), this);
+    SetControlId(m_folder, kFolderId);
+    m_folder->setMinimumWidth(m_folder->fontMetrics().averageCharWidth() * 40);
+    auto* browse = new QPushButton(caption(kBrowseId), this);
+    SetControlId(browse, kBrowseId);
+    browse->setAutoDefault(false);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_folder, 1);
+    folderRow->addWidget(browse);
+    layout->addLayout(folderRow);
+
+    auto* ok = new QPushButton(caption(1), this);
+    SetControlId(ok, 1);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(caption(2), this);
+    SetControlId(cancel, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    connect(browse, &QPushButton::clicked, this, &CConvertOldDlg::OnBrowse);
+    connect(ok, &QPushButton::clicked, this, &CConvertOldDlg::OnOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CConvertOldDlg::~CConvertOldDlg() = default;
+
+void CConvertOldDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_imeOff) m_imeOff.emplace(this);
+}
+
+void CConvertOldDlg::hideEvent(QHideEvent* event) {
+    m_imeOff.reset();
+    QDialog::hideEvent(event);
+}
+
+void CConvertOldDlg::OnBrowse() {
+    if (!browseFolder) return;
+    const QString start = CFolderHistory::TrimFolder(m_folder->text());
+    const QString chosen = browseFolder(start, CStringTable::Text(kBrowseTitleText));
+    if (!chosen.isEmpty()) m_folder->setText(CFolderHistory::WithTrailingSlash(chosen));
+}
+
+void CConvertOldDlg::OnOk() {
+    const QString folder = CFolderHistory::TrimFolder(m_folder->text());
+    int message = 0;
+    if (folder.isEmpty())
+        message = kNoFolderText;
+    else if (!QFileInfo(folder).isDir())
+        message = kBadFolderText;
+    else if (!COldVersionMigration::HoldsOldData(folder))
+        message = kNoOldDataText;
+    if (message != 0) {
+        ShowFieldError(m_ui, message, m_folder);
+        return;
+    }
+    m_folder->setText(CFolderHistory::WithTrailingSlash(folder));
+    m_chosen = folder;
+    accept();
+}

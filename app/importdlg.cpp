@@ -1,0 +1,121 @@
+#include "app/importdlg.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "app/appsettings.h"
+#include "app/folderhistory.h"
+#include "resources/stringtable.h"
+
+namespace {
+
+constexpr int kBrowseTitleText = 106;  // フォルダの選択
+// Static texts of the dialog.
+constexpr int kFolderLabel = -1;
+constexpr int kFormatGroup = -2;
+
+// IMPORT/TEXT_KIND holds the encoding's number.
+constexpr int kTextKindUtf16 = int(CTextEntryFile::EEncoding::Utf16);
+
+}  // namespace
+
+CImportDlg::CImportDlg(CAppSettings& settings, QWidget* parent)
+    : QDialog(parent), m_settings(settings) {
+    browseFolder = [this](const QString& start, const QString& title) {
+        return QFileDialog::getExistingDirectory(this, title, start, QFileDialog::ShowDirsOnly);
+    };
+    const auto caption = [](int id) { return ControlCaption(kDialogId, id); };
+    setWindowTitle(DialogCaption(kDialogId));
+    auto* layout = new QVBoxLayout(this);
+
+    layout->addWidget(new QLabel(caption(kFolderLabel), this));
+    m_folder = new QLineEdit(settings.importLocation, this);
+    SetControlId(m_folder, kFolderId);
+    m_folder->setMinimumWidth(m_folder->fontMetrics().averageCharWidth() * 40);
+    auto* browse = new QPushButton(caption(kBrowseId), this);
+    SetControlId(browse, kBrowseId);
+    browse->setAutoDefault(false);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_folder, 1);
+    folderRow->addWidget(browse);
+    layout->addLayout(folderRow);
+
+    auto* format = new QGroupBox(caption(kFormatGroup), this);
+    auto* formatLayout = new QHBoxLayout(format);
+    auto* formats = new QButtonGroup(format);
+    const auto addFormat = [&](int id) {
+        auto* radio = new QRadioButton(caption(id), format);
+        SetControlId(radio, id);
+        formats->addButton(radio);
+        formatLayout->addWidget(radio);
+        return radio;
+    };
+    m_shiftJis = addFormat(kShiftJisId);
+    m_utf16 = addFormat(kUtf16Id);
+    QRadioButton* richText = addFormat(kRichTextId);
+    richText->setEnabled(false);
+    richText->hide();
+    (settings.importTextKind == kTextKindUtf16 ? m_utf16 : m_shiftJis)->setChecked(true);
+    layout->addWidget(format);
+
+    auto* other = new QPushButton(caption(kOtherSoftwareId), this);
+    SetControlId(other, kOtherSoftwareId);
+    other->setAutoDefault(false);
+    auto* otherRow = new QHBoxLayout;
+    otherRow->addWidget(other);
+    otherRow->addStretch();
+    layout->addLayout(otherRow);
+
+    auto* ok = new QPushButton(caption(1), this);
+    SetControlId(ok, 1);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(caption(2), this);
+    SetControlId(cancel, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    connect(browse, &QPushButton::clicked, this, &CImportDlg::OnBrowse);
+    connect(other, &QPushButton::clicked, this, [this] {
+        if (openOtherSoftwarePage) openOtherSoftwarePage();
+    });
+    connect(ok, &QPushButton::clicked, this, &CImportDlg::OnOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CImportDlg::~CImportDlg() = default;
+
+void CImportDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_imeOff) m_imeOff.emplace(this);
+}
+
+void CImportDlg::hideEvent(QHideEvent* event) {
+    m_imeOff.reset();
+    QDialog::hideEvent(event);
+}
+
+void CImportDlg::OnBrowse() {
+    if (!browseFolder) return;
+    const QString start = CFolderHistory::TrimFolder(m_folder->text());
+    const QString chosen = browseFolder(start, CStringTable::Text(kBrowseTitleText));
+    if (!chosen.isEmpty()) m_folder->setText(chosen);
+}
+
+void CImportDlg::OnOk() {
+    m_options.folder = m_folder->text().trimmed();
+    m_options.encoding = m_utf16->isChecked() ? CTextEntryFile::EEncoding::Utf16
+                                              : CTextEntryFile::EEncoding::MultiByte;
+    m_settings.importLocation = m_options.folder;
+    m_settings.importTextKind = int(m_options.encoding);
+    accept();
+}

@@ -1,0 +1,109 @@
+#include "app/mergedlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/appsettings.h"
+#include "app/folderhistory.h"
+#include "resources/stringtable.h"
+#include "store/uiport.h"
+
+namespace {
+
+constexpr int kBrowseTitleText = 106;  // フォルダの選択
+constexpr int kBadFolderText = 194;    // フォルダ名が正しくありません。
+constexpr int kNoFolderText = 202;     // フォルダ名を指定してください。
+constexpr int kFolderLabel = -1;       // static text above the box
+
+}  // namespace
+
+CMergeDlg::CMergeDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_ui(ui) {
+    browseFolder = [this](const QString& start, const QString& title) {
+        return QFileDialog::getExistingDirectory(this, title, start, QFileDialog::ShowDirsOnly);
+    };
+    const auto caption = [](int id) { return ControlCaption(kDialogId, id); };
+    setWindowTitle(DialogCaption(kDialogId));
+    auto* layout = new QVBoxLayout(this);
+
+    layout->addWidget(new QLabel(caption(kFolderLabel), this));
+    m_folder = new QComboBox(this);
+    SetControlId(m_folder, kFolderId);
+    m_folder->setEditable(true);
+    m_folder->setInsertPolicy(QComboBox::NoInsert);
+    m_folder->setMinimumContentsLength(40);
+    for (const QString& entry : settings.mergeLocationHist)
+        if (!entry.isEmpty()) m_folder->addItem(CFolderHistory::WithTrailingSlash(entry));
+    m_folder->setEditText(CFolderHistory::WithTrailingSlash(settings.mergeLocation));
+    auto* browse = new QPushButton(caption(kBrowseId), this);
+    SetControlId(browse, kBrowseId);
+    browse->setAutoDefault(false);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_folder, 1);
+    folderRow->addWidget(browse);
+    layout->addLayout(folderRow);
+
+    m_deleteFromSource = new QCheckBox(caption(kDeleteFromSourceId), this);
+    SetControlId(m_deleteFromSource, kDeleteFromSourceId);
+    m_deleteFromSource->setChecked(settings.mergeDaiartDelete != 0);
+    layout->addWidget(m_deleteFromSource);
+
+    auto* ok = new QPushButton(caption(1), this);
+    SetControlId(ok, 1);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(caption(2), this);
+    SetControlId(cancel, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    connect(browse, &QPushButton::clicked, this, &CMergeDlg::OnBrowse);
+    connect(ok, &QPushButton::clicked, this, &CMergeDlg::OnOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CMergeDlg::~CMergeDlg() = default;
+
+void CMergeDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_imeOff) m_imeOff.emplace(this);
+}
+
+void CMergeDlg::hideEvent(QHideEvent* event) {
+    m_imeOff.reset();
+    QDialog::hideEvent(event);
+}
+
+void CMergeDlg::OnBrowse() {
+    if (!browseFolder) return;
+    const QString start = CFolderHistory::TrimFolder(m_folder->currentText());
+    const QString chosen = browseFolder(start, CStringTable::Text(kBrowseTitleText));
+    if (!chosen.isEmpty()) m_folder->setEditText(CFolderHistory::WithTrailingSlash(chosen));
+}
+
+void CMergeDlg::OnOk() {
+    const QString folder = CFolderHistory::TrimFolder(m_folder->currentText());
+    if (folder.isEmpty()) {
+        ShowFieldError(m_ui, kNoFolderText, m_folder);
+        return;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        ShowFieldError(m_ui, kBadFolderText, m_folder);
+        return;
+    }
+    m_choice = {folder, m_deleteFromSource->isChecked()};
+    m_settings.mergeDaiartDelete = m_choice.deleteFromSource ? 1 : 0;
+    m_settings.mergeLocation = folder;
+    // Entries written with a trailing separator name the same folder as the trimmed text.
+    for (QString& entry : m_settings.mergeLocationHist) entry = CFolderHistory::TrimFolder(entry);
+    CFolderHistory::PushFront(m_settings.mergeLocationHist, folder);
+    accept();
+}
