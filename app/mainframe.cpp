@@ -46,7 +46,7 @@ CMainFrame::CMainFrame(CLumivaneApp& app, QWidget* parent)
                 std::max(1, s.windowPosBottom - s.windowPosTop));
 
     m_rememberedToday = CCalendar::LogicalToday(s.etcTodayRange, m_app.Now());
-    m_lastSpecifiedDate = m_rememberedToday;
+    m_lastSpecified = {m_rememberedToday.year(), m_rememberedToday.month(), m_rememberedToday.day()};
 
     BuildLayout();
     m_commands->AttachTo(this);

@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+#include "editor/datecaption.h"
+
 class CCommandTable;
 class CDiaryFrameBase;
 class CLumivaneApp;
@@ -91,7 +93,8 @@ public:
 
     bool BlinkPhase() const { return m_blinkPhase; }
     QDate RememberedToday() const { return m_rememberedToday; }
-    QDate LastSpecifiedDate() const { return m_lastSpecifiedDate; }
+    // The last date chosen in the open-by-date dialog (day 0: a month note, month 0: a year note).
+    CDateCaption::SDate LastSpecifiedDate() const { return m_lastSpecified; }
     // The tab strip's click window: a second click on a tab while it is open toggles its pin.
     void StartTabClickTimer();
     bool TabClickClosed() const { return m_tabClickClosed; }
@@ -149,6 +152,8 @@ private:
     // that cannot open any store.
     void ReopenDataAtStartup();
     void OnBodyFont();
+    void OnOpenByDate();
+    void OnStartSettings();
     void OnPasswordChange();
     void OnSecuritySettings();
     void OpenLogicalDay(int offsetDays);
@@ -174,7 +179,7 @@ private:
     bool m_tabClickClosed = true;
     bool m_pictureViewerOpen = false;
     QDate m_rememberedToday;
-    QDate m_lastSpecifiedDate;
+    CDateCaption::SDate m_lastSpecified;
     int m_previousYear = 0, m_previousMonth = 0, m_previousDay = 0;
     bool m_closingAll = false;
     bool m_doNotSave = false;

@@ -10,6 +10,7 @@
 #include "app/appsettings.h"
 #include "app/commandtable.h"
 #include "app/diaryframebase.h"
+#include "app/helppage.h"
 #include "app/lumivaneapp.h"
 #include "app/mainframe.h"
 #include "app/mdiclient.h"
@@ -45,19 +46,9 @@ constexpr int kAlwaysDisabled[] = {57649, 57650, 57651, 61472, 61488, 61728};
 constexpr int kIgnoredKeys[] = {32768, 32814, 32880, 57667, 32841};
 
 constexpr int kTextFontChanged = 306;
+constexpr int kTextReadOnly = 186;
+constexpr int kTextRestartNeeded = 220;
 constexpr int kTextStoreWriteFailed = 167;
-
-// The help page shipped with the program: beside the executable first, then the installed
-// share folder.
-QString HelpPagePath() {
-    const QStringList candidates = {
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html")),
-        QStringLiteral(LUMIVANE_SHARE_DIR "/help/index.html"),
-    };
-    for (const QString& path : candidates)
-        if (QFileInfo::exists(path)) return path;
-    return candidates.first();
-}
 
 }  // namespace
 
@@ -118,6 +109,13 @@ void CMainFrame::OpenRecent(int slot) {
     (void)OpenDiary(date.year, date.month, date.day, true);
 }
 
+void CMainFrame::OnOpenByDate() {
+    const auto date = m_app.Dialogs().SpecifyDate(m_lastSpecified, m_app.Ui(), this);
+    if (!date) return;
+    m_lastSpecified = *date;
+    (void)OpenDiary(date->year, date->month, date->day, true);
+}
+
 void CMainFrame::WireNavigation() {
     auto needsOpener = [this](QAction& a) { a.setEnabled(HasDiaryOpener()); };
 
@@ -126,6 +124,7 @@ void CMainFrame::WireNavigation() {
 
     // Without a diary window: the earliest or latest entry of the store. With one, the
     // document moves to its neighbour (it takes these commands over when it is active).
+    Wire(32807, [this]() { OnOpenByDate(); }, needsOpener);
     Wire(32786, [this]() { OpenFirstOrLast(true); }, needsOpener);
     Wire(32785, [this]() { OpenFirstOrLast(false); }, needsOpener);
 
@@ -205,7 +204,64 @@ void CMainFrame::OnSecuritySettings() {
     startup.SetPasswordWithoutEnter(*withoutEnter);
 }
 
+void CMainFrame::OnStartSettings() {
+    CAppSettings& s = m_app.Settings();
+    CDiaryStore& store = m_app.Store();
+    CUiPort& ui = m_app.Ui();
+    CStartSettingDlg::SStartSettings before;
+    before.todayOpen = s.etcTodayOpen;
+    before.imeEnable = s.etcImeEnable;
+    before.todayRange = s.etcTodayRange;
+    before.firstFocusTitle = s.etcFirstFocusTitle;
+    before.shrinkPictures = store.GetShrinkPictures();
+    const std::uint32_t side = store.GetMaxPictureSide();
+    before.maxPictureSide = side == 0 ? int(CDiaryStore::kDefaultMaxPictureSide) : int(std::min<std::uint32_t>(side, 1u << 30));
+    before.plainTextMode = store.GetPlainTextMode();
+    before.sepBeforeLine = s.etcSepBeforeLine;
+    before.sepAfterLine = s.etcSepAfterLine;
+    before.viewMode = s.etcViewMode;
+    before.autoClose = s.etcAutoClose;
+
+    const auto chosen = m_app.Dialogs().StartSettings(before, ui, this);
+    if (!chosen) return;
+    s.etcTodayOpen = chosen->todayOpen;
+    s.etcImeEnable = chosen->imeEnable;
+    s.etcTodayRange = chosen->todayRange;
+    s.etcFirstFocusTitle = chosen->firstFocusTitle;
+    s.etcSepBeforeLine = chosen->sepBeforeLine;
+    s.etcSepAfterLine = chosen->sepAfterLine;
+    s.etcViewMode = chosen->viewMode;
+    s.etcAutoClose = chosen->autoClose;
+
+    const bool plainChanged = chosen->plainTextMode != before.plainTextMode;
+    const bool picturesChanged =
+        chosen->shrinkPictures != before.shrinkPictures || chosen->maxPictureSide != before.maxPictureSide;
+    if (!plainChanged && !picturesChanged) return;
+    // The store-wide settings live in the store, which takes no write while read-only.
+    if (ReadOnly()) {
+        ui.ShowMessage(kTextReadOnly, {}, CUiPort::EIcon::Information);
+        return;
+    }
+    if (plainChanged) {
+        if (!store.SetPlainTextMode(chosen->plainTextMode)) {
+            ui.ShowMessage(kTextStoreWriteFailed, {}, CUiPort::EIcon::Warning);
+        } else {
+            ui.ShowMessage(kTextRestartNeeded, {}, CUiPort::EIcon::Warning);
+            if (!chosen->plainTextMode) s.editBarVisible = 1;
+        }
+    }
+    if (picturesChanged) {
+        const bool written = store.SetShrinkPictures(chosen->shrinkPictures) &&
+                             store.SetMaxPictureSide(std::uint32_t(std::max(0, chosen->maxPictureSide)));
+        if (written)
+            m_app.Startup().SetPictureSettings(chosen->shrinkPictures, chosen->maxPictureSide);
+        else
+            ui.ShowMessage(kTextStoreWriteFailed, {}, CUiPort::EIcon::Warning);
+    }
+}
+
 void CMainFrame::WireSettingsCommands() {
+    Wire(32817, [this]() { OnStartSettings(); });
     Wire(32774, [this]() { OnBodyFont(); });
     Wire(59415, [this]() { OnPasswordChange(); });
     Wire(33097, [this]() { OnSecuritySettings(); });
@@ -214,7 +270,7 @@ void CMainFrame::WireSettingsCommands() {
 // ---- Help and exit -------------------------------------------------------------------------
 
 void CMainFrame::WireHelpCommands() {
-    auto openHelp = []() { QDesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath())); };
+    auto openHelp = []() { OpenHelpPage(); };
     m_commands->SetHandler(57666, openHelp);
     m_commands->SetHandler(57670, openHelp);
     m_commands->SetHandler(33032, []() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildSettings::kProductUrl))); });

@@ -9,6 +9,7 @@
 #include "app/passworddlg.h"
 #include "app/pwchangedlg.h"
 #include "app/securitydlg.h"
+#include "app/specifydatedlg.h"
 
 bool CQtShellDialogs::DataFile(CAppSettings& settings, const QString& programFolder, CUiPort& ui, QWidget* parent) {
     CDataFileDlg dialog(settings, programFolder, ui, parent);
@@ -44,4 +45,18 @@ bool CQtShellDialogs::Font(SBodyFont& font, QWidget* parent) {
 
 QString CQtShellDialogs::BrowseFolder(const QString& start, const QString& title, QWidget* parent) {
     return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+}
+
+std::optional<CDateCaption::SDate> CQtShellDialogs::SpecifyDate(const CDateCaption::SDate& date, CUiPort& ui,
+                                                                QWidget* parent) {
+    CSpecifyDateDlg dialog(date.year, date.month, date.day, ui, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return CDateCaption::SDate{dialog.Year(), dialog.Month(), dialog.Day()};
+}
+
+std::optional<CStartSettingDlg::SStartSettings> CQtShellDialogs::StartSettings(
+    const CStartSettingDlg::SStartSettings& values, CUiPort& ui, QWidget* parent) {
+    CStartSettingDlg dialog(values, ui, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Values();
 }

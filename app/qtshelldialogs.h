@@ -12,5 +12,9 @@ public:
     std::optional<QString> PasswordChange(const QString& stored, CUiPort& ui, QWidget* parent) override;
     std::optional<bool> Security(bool withoutEnter, QWidget* parent) override;
     bool Font(SBodyFont& font, QWidget* parent) override;
+    std::optional<CDateCaption::SDate> SpecifyDate(const CDateCaption::SDate& date, CUiPort& ui,
+                                                   QWidget* parent) override;
+    std::optional<CStartSettingDlg::SStartSettings> StartSettings(const CStartSettingDlg::SStartSettings& values,
+                                                                  CUiPort& ui, QWidget* parent) override;
     QString BrowseFolder(const QString& start, const QString& title, QWidget* parent) override;
 };

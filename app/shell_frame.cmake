@@ -6,6 +6,7 @@ target_sources(lumivane_core PRIVATE
 target_sources(lumivane_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/bodyfontdlg.cpp ${CMAKE_CURRENT_LIST_DIR}/bodyfontdlg.h
     ${CMAKE_CURRENT_LIST_DIR}/diaryframebase.h
+    ${CMAKE_CURRENT_LIST_DIR}/helppage.cpp ${CMAKE_CURRENT_LIST_DIR}/helppage.h
     ${CMAKE_CURRENT_LIST_DIR}/lumivaneapp.cpp ${CMAKE_CURRENT_LIST_DIR}/lumivaneapp.h
     ${CMAKE_CURRENT_LIST_DIR}/mainframe.cpp ${CMAKE_CURRENT_LIST_DIR}/mainframe_commands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mainframe_datacommands.cpp

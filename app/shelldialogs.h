@@ -9,7 +9,9 @@
 #include <QString>
 #include <optional>
 
+#include "app/startsettingdlg.h"
 #include "app/startuphost.h"
+#include "editor/datecaption.h"
 
 class CAppSettings;
 class CUiPort;
@@ -47,6 +49,13 @@ public:
     virtual std::optional<bool> Security(bool withoutEnter, QWidget* parent) = 0;
     // The body font dialog; true on OK with `font` changed to the choice.
     virtual bool Font(SBodyFont& font, QWidget* parent) = 0;
+    // The open-by-date dialog filled with a date; the date chosen (day 0: month note, month 0:
+    // year note) on OK.
+    virtual std::optional<CDateCaption::SDate> SpecifyDate(const CDateCaption::SDate& date, CUiPort& ui,
+                                                           QWidget* parent) = 0;
+    // The other-settings dialog; the values taken on OK.
+    virtual std::optional<CStartSettingDlg::SStartSettings> StartSettings(
+        const CStartSettingDlg::SStartSettings& values, CUiPort& ui, QWidget* parent) = 0;
     // The folder picker titled `title`, starting at `start`; an empty text is Cancel.
     virtual QString BrowseFolder(const QString& start, const QString& title, QWidget* parent) = 0;
 };

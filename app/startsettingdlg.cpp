@@ -1,5 +1,7 @@
 #include "app/startsettingdlg.h"
 
+#include "app/helppage.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -44,7 +46,7 @@ QLineEdit* NumberField(QWidget* parent, int id, int value, int digits) {
 
 CStartSettingDlg::CStartSettingDlg(const SStartSettings& values, CUiPort& ui, QWidget* parent)
     : QDialog(parent), m_ui(ui), m_values(values) {
-    openHelp = [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHelpAddress))); };
+    openHelp = [] { OpenHelpPage(); };
 
     setWindowTitle(DialogCaption(kDialogId));
     auto* layout = new QVBoxLayout(this);
@@ -106,7 +108,7 @@ CStartSettingDlg::CStartSettingDlg(const SStartSettings& values, CUiPort& ui, QW
 
     auto* help =
         new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                       .arg(QString::fromLatin1(kHelpAddress), caption(kHelpId).toHtmlEscaped()),
+                       .arg(HelpPageUrl().toString(), caption(kHelpId).toHtmlEscaped()),
                    this);
     SetControlId(help, kHelpId);
     help->setTextFormat(Qt::RichText);

@@ -11,7 +11,7 @@
 // (1065, 1108, 1052, 1053) are kept and their values returned unchanged. The caller writes
 // the settings and the store and tells the user about a restart.
 //
-// The "ヘルプ" link (1247) calls the public seam openHelp, which opens kHelpAddress.
+// The "ヘルプ" link (1247) calls the public seam openHelp, which opens the shipped help page.
 #pragma once
 
 #include <QDialog>
@@ -45,7 +45,6 @@ public:
     static constexpr int kHelpId = 1247;
     static constexpr int kSmallestPictureSide = 100;
     // The help page about these settings.
-    static constexpr const char* kHelpAddress = "https://lumivane.example/help/settings.html";
 
     // The values the dialog shows: ETC keys of the settings file (0 or 1 unless noted) and
     // the store's picture and plain-text settings.

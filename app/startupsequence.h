@@ -64,6 +64,12 @@ public:
     bool PlainTextMode() const { return m_plainTextMode; }
     bool ShrinkPictures() const { return m_shrinkPictures; }
     int MaxPictureSide() const { return m_maxPictureSide; }
+    // The picture settings take effect at once when changed (plain-text mode only at the
+    // next start).
+    void SetPictureSettings(bool shrink, int maxSide) {
+        m_shrinkPictures = shrink;
+        m_maxPictureSide = maxSide;
+    }
     // While not zero, sticky-note windows made from the store are not written back.
     int StartupInProgress() const { return m_startupCounter; }
     QDateTime Now() const;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <sys/stat.h>
+
 #include "app/backupfiles.h"
 #include "tests/shell/shellfixture.h"
 
@@ -229,6 +231,75 @@ TEST_F(DataCommandsTest, DataSettingsReopenOnlyWhenTheLocationChanged) {
     Flush();
     EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("user"));
+    Finish(app);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataCommandsTest, OpenByDateRemembersTheLastChoice) {
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    m_dialogs->dates = {CDateCaption::SDate{2024, 2, 0}, std::nullopt};
+    ASSERT_TRUE(frame.RunCommand(32807));
+    ASSERT_TRUE(frame.RunCommand(32807));
+    EXPECT_EQ(m_opened, (std::vector<std::tuple<int, int, int, bool>>{{2024, 2, 0, true}}));
+    ASSERT_EQ(m_dialogs->datesShown.size(), 2u);
+    EXPECT_EQ(m_dialogs->datesShown[0], (CDateCaption::SDate{2026, 12, 13}));  // today at first
+    EXPECT_EQ(m_dialogs->datesShown[1], (CDateCaption::SDate{2024, 2, 0}));
+    Finish(app);
+}
+
+TEST_F(DataCommandsTest, OtherSettingsWriteTheStoreWideOnesAtOnce) {
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    ASSERT_TRUE(app->Store().SetPlainTextMode(true));
+    app->Settings().editBarVisible = 0;
+
+    CStartSettingDlg::SStartSettings chosen;
+    chosen.todayOpen = 0;
+    chosen.todayRange = 5;
+    chosen.plainTextMode = false;
+    chosen.shrinkPictures = false;
+    chosen.maxPictureSide = 2000;
+    chosen.viewMode = 0;
+    m_dialogs->startSettings = {chosen};
+    ASSERT_TRUE(frame.RunCommand(32817));
+    EXPECT_EQ(m_dialogs->startSettingsShown.at(0).plainTextMode, true);
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{220});
+    EXPECT_EQ(m_ui->messages[0].icon, CUiPort::EIcon::Warning);
+    EXPECT_FALSE(app->Store().GetPlainTextMode());
+    EXPECT_FALSE(app->Store().GetShrinkPictures());
+    EXPECT_EQ(app->Store().GetMaxPictureSide(), 2000u);
+    EXPECT_EQ(app->Startup().MaxPictureSide(), 2000);
+    EXPECT_EQ(app->Settings().editBarVisible, 1);
+    EXPECT_EQ(app->Settings().etcTodayRange, 5);
+    EXPECT_EQ(app->Settings().etcViewMode, 0);
+
+    // The same values again: nothing to write, nothing to say.
+    m_ui->Clear();
+    m_dialogs->startSettings = {chosen};
+    ASSERT_TRUE(frame.RunCommand(32817));
+    EXPECT_TRUE(m_ui->messages.empty());
+    Finish(app);
+}
+
+TEST_F(DataCommandsTest, OtherSettingsOnAReadOnlyStoreKeepTheStoreAsItIs) {
+    m_afterStore = [this]() { ASSERT_EQ(::chmod(QFile::encodeName(ProgramStore()).constData(), 0444), 0); };
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    const QByteArray before = Bytes(ProgramStore());
+    m_ui->Clear();
+    CStartSettingDlg::SStartSettings chosen = m_dialogs->startSettingsShown.empty() ? CStartSettingDlg::SStartSettings{}
+                                                                                   : m_dialogs->startSettingsShown[0];
+    chosen.plainTextMode = !app->Store().GetPlainTextMode();
+    chosen.todayRange = 7;
+    m_dialogs->startSettings = {chosen};
+    ASSERT_TRUE(frame.RunCommand(32817));
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{186});
+    EXPECT_EQ(app->Settings().etcTodayRange, 7);
+    EXPECT_EQ(Bytes(ProgramStore()), before);
     Finish(app);
 }
 

@@ -1,6 +1,7 @@
 // The other-settings dialog by control number: what it shows, the hour and size checks of
 // OK, the values it returns (hidden ones unchanged), Cancel, the help link and the input
 // method.
+#include "app/helppage.h"
 #include "app/startsettingdlg.h"
 
 #include <gtest/gtest.h>
@@ -277,7 +278,7 @@ TEST_F(StartSettingDlgTest, HelpLinkOpensTheHelpPage) {
     Open(AllOn());
     auto* help = Control<QLabel>(Dlg::kHelpId);
     EXPECT_EQ(helpOpened, 0);
-    emit help->linkActivated(QString::fromLatin1(Dlg::kHelpAddress));
+    emit help->linkActivated(HelpPageUrl().toString());
     EXPECT_EQ(helpOpened, 1);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(ui.messages.empty());

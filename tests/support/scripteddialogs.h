@@ -35,6 +35,10 @@ public:
     std::deque<std::optional<QString>> passwordChange;
     std::deque<std::optional<bool>> security;
     std::deque<std::optional<SBodyFont>> font;
+    std::deque<std::optional<CDateCaption::SDate>> dates;
+    std::vector<CDateCaption::SDate> datesShown;  // the date each open-by-date dialog showed
+    std::deque<std::optional<CStartSettingDlg::SStartSettings>> startSettings;
+    std::vector<CStartSettingDlg::SStartSettings> startSettingsShown;
     std::deque<QString> folders;            // answers of the folder picker ("" is Cancel)
     std::vector<QString> folderTitles;      // the title of each folder picker shown
 
@@ -86,6 +90,15 @@ public:
         return true;
     }
 
+    std::optional<CDateCaption::SDate> SpecifyDate(const CDateCaption::SDate& date, CUiPort&, QWidget*) override {
+        datesShown.push_back(date);
+        return Pop(dates);
+    }
+    std::optional<CStartSettingDlg::SStartSettings> StartSettings(const CStartSettingDlg::SStartSettings& values,
+                                                                  CUiPort&, QWidget*) override {
+        startSettingsShown.push_back(values);
+        return Pop(startSettings);
+    }
     QString BrowseFolder(const QString&, const QString& title, QWidget*) override {
         folderTitles.push_back(title);
         if (folders.empty()) return QString();
