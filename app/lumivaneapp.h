@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -63,6 +64,9 @@ public:
     QString ProgramFolder() const { return m_programFolder; }
     // The private per-run temporary folder (mode 0700), removed at exit.
     QString TemporaryFolder() const;
+    // The temporary files made when attachments were opened in other programs; deleted
+    // when the main window closes.
+    QStringList& TemporaryFiles() { return m_temporaryFiles; }
     QDateTime Now() const;
     // The screen's vertical logical dots per inch, re-read when the resolution changes.
     int Dpi() const { return m_dpi; }
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<QTemporaryDir> m_tempDir;
     CTabList m_tabs;
+    QStringList m_temporaryFiles;
     int m_dpi = 96;
     int m_waitCursor = 0;
     bool m_settingsLoaded = false;

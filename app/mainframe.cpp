@@ -337,6 +337,7 @@ void CMainFrame::RecordPlacement() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    RemoveTemporaryFiles();
     if (!CloseAllDiaries()) {
         event->ignore();
         return;

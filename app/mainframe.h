@@ -145,6 +145,12 @@ private:
     void OnHandOver();
     void OnTakeOver();
     void OnCompact();
+    void OnExport();
+    void OnImport();
+    void OnMerge();
+    void OnMigrateOldVersion();
+    // Deletes the temporary files made for other programs, asking about those still in use.
+    void RemoveTemporaryFiles();
     // Opens the store again after a data command; when that fails the program ends.
     bool ReopenStore();
     bool SaveModifiedDiaries();

@@ -13,6 +13,8 @@
 #include "app/shelldialogs.h"
 #include "resources/stringtable.h"
 #include "store/diarystore.h"
+#include "store/exportdiary.h"
+#include "store/importdiary.h"
 #include "store/filecopy.h"
 #include "store/mergestore.h"
 #include "store/storekey.h"
@@ -41,6 +43,7 @@ enum : int {
     kTextCopySource = 315,
     kTextTakeoverDone = 316,
     kTextInsertMedium = 498,
+    kTextMergeDone = 138,
 };
 
 }  // namespace
@@ -166,7 +169,59 @@ void CMainFrame::OnCompact() {
     else if (result == EMaintenanceResult::Failed) ui.ShowMessage(kTextCompactFailed, {}, EIcon::Warning);
 }
 
+void CMainFrame::OnExport() {
+    if (!CloseAllDiaries()) return;
+    const auto options = m_app.Dialogs().Export(m_app.Settings(), m_app.Ui(), this);
+    if (!options) return;
+    (void)CExportDiary::RunExport(m_app.Store(), *options);
+}
+
+void CMainFrame::OnImport() {
+    if (!CloseAllDiaries()) return;
+    const auto options = m_app.Dialogs().Import(m_app.Settings(), this);
+    if (!options) return;
+    (void)CImportDiary::RunImport(m_app.Store(), *options);
+}
+
+void CMainFrame::OnMerge() {
+    if (!CloseAllDiaries()) return;
+    CUiPort& ui = m_app.Ui();
+    const auto choice = m_app.Dialogs().Merge(m_app.Settings(), ui, this);
+    if (!choice) return;
+    const bool done = CMergeStore::RunMerge(m_app.Store(), choice->folder, choice->deleteFromSource,
+                                            EMergeMode::Merge, ui);
+    if (!ReopenStore()) return;
+    if (done) ui.ShowMessage(kTextMergeDone, {}, EIcon::Information);
+    else ui.ShowMessage(kTextImportFailed, {}, EIcon::Warning);
+}
+
+void CMainFrame::OnMigrateOldVersion() {
+    if (!CloseAllDiaries()) return;
+    const CInputMethodOff imeOff(this);
+    const auto folder =
+        m_app.Dialogs().ConvertOld(m_app.Settings(), m_app.ProgramFolder(), m_app.Ui(), this);
+    if (!folder) return;
+    if (m_app.MigrateOldData(*folder)) {
+        // The sticky notes of the migrated data, written back in the current layout.
+        m_app.CloseStickyNotes();
+        m_app.LoadStickyNotes();
+    }
+    (void)ReopenStore();
+}
+
+void CMainFrame::RemoveTemporaryFiles() {
+    QStringList& files = m_app.TemporaryFiles();
+    if (files.isEmpty()) return;
+    files = CStoreMaintenance::RemoveTemporaryFiles(files, m_app.FileSystem(), [this](const QString& name) {
+        return m_app.Dialogs().RetryTemporaryFile(name, this);
+    });
+}
+
 void CMainFrame::WireDataCommands() {
+    Wire(32846, [this]() { OnExport(); });
+    Wire(32962, [this]() { OnImport(); });
+    Wire(32843, [this]() { OnMerge(); });
+    Wire(32773, [this]() { OnMigrateOldVersion(); });
     Wire(32845, [this]() { OnDataSettings(); });
     Wire(32884, [this]() { OnSwitchDataLocation(); });
     Wire(33013, [this]() { OnBackup(); });

@@ -5,7 +5,11 @@
 #include <QScreen>
 
 #include "app/bodyfontdlg.h"
+#include "app/convertolddlg.h"
 #include "app/datafiledlg.h"
+#include "app/exportdlg.h"
+#include "app/failtempdeletedlg.h"
+#include "app/importdlg.h"
 #include "app/passworddlg.h"
 #include "app/pwchangedlg.h"
 #include "app/securitydlg.h"
@@ -59,4 +63,33 @@ std::optional<CStartSettingDlg::SStartSettings> CQtShellDialogs::StartSettings(
     CStartSettingDlg dialog(values, ui, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Values();
+}
+
+std::optional<SExportOptions> CQtShellDialogs::Export(CAppSettings& settings, CUiPort& ui, QWidget* parent) {
+    CExportDlg dialog(settings, ui, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Options();
+}
+
+std::optional<SImportOptions> CQtShellDialogs::Import(CAppSettings& settings, QWidget* parent) {
+    CImportDlg dialog(settings, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Options();
+}
+
+std::optional<SMergeChoice> CQtShellDialogs::Merge(CAppSettings& settings, CUiPort& ui, QWidget* parent) {
+    CMergeDlg dialog(settings, ui, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Choice();
+}
+
+std::optional<QString> CQtShellDialogs::ConvertOld(const CAppSettings& settings, const QString& programFolder,
+                                                   CUiPort& ui, QWidget* parent) {
+    CConvertOldDlg dialog(settings, programFolder, ui, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Folder();
+}
+
+bool CQtShellDialogs::RetryTemporaryFile(const QString& fileName, QWidget* parent) {
+    return CFailTempDeleteDlg::AskRetry(fileName, parent);
 }

@@ -16,5 +16,11 @@ public:
                                                    QWidget* parent) override;
     std::optional<CStartSettingDlg::SStartSettings> StartSettings(const CStartSettingDlg::SStartSettings& values,
                                                                   CUiPort& ui, QWidget* parent) override;
+    std::optional<SExportOptions> Export(CAppSettings& settings, CUiPort& ui, QWidget* parent) override;
+    std::optional<SImportOptions> Import(CAppSettings& settings, QWidget* parent) override;
+    std::optional<SMergeChoice> Merge(CAppSettings& settings, CUiPort& ui, QWidget* parent) override;
+    std::optional<QString> ConvertOld(const CAppSettings& settings, const QString& programFolder, CUiPort& ui,
+                                      QWidget* parent) override;
+    bool RetryTemporaryFile(const QString& fileName, QWidget* parent) override;
     QString BrowseFolder(const QString& start, const QString& title, QWidget* parent) override;
 };

@@ -9,9 +9,12 @@
 #include <QString>
 #include <optional>
 
+#include "app/mergedlg.h"
 #include "app/startsettingdlg.h"
 #include "app/startuphost.h"
 #include "editor/datecaption.h"
+#include "store/exportdiary.h"
+#include "store/importdiary.h"
 
 class CAppSettings;
 class CUiPort;
@@ -56,6 +59,17 @@ public:
     // The other-settings dialog; the values taken on OK.
     virtual std::optional<CStartSettingDlg::SStartSettings> StartSettings(
         const CStartSettingDlg::SStartSettings& values, CUiPort& ui, QWidget* parent) = 0;
+    // The export dialog (writes EXPORT/LOCATION on OK); what to export on OK.
+    virtual std::optional<SExportOptions> Export(CAppSettings& settings, CUiPort& ui, QWidget* parent) = 0;
+    // The import dialog (writes IMPORT/* on OK); what to import on OK.
+    virtual std::optional<SImportOptions> Import(CAppSettings& settings, QWidget* parent) = 0;
+    // The merge dialog (writes MERGE/* and the folder history on OK); the source on OK.
+    virtual std::optional<SMergeChoice> Merge(CAppSettings& settings, CUiPort& ui, QWidget* parent) = 0;
+    // The old-version migration dialog; the folder to look in on OK.
+    virtual std::optional<QString> ConvertOld(const CAppSettings& settings, const QString& programFolder,
+                                              CUiPort& ui, QWidget* parent) = 0;
+    // At exit, a temporary file that could not be deleted: true to try again, false to skip.
+    virtual bool RetryTemporaryFile(const QString& fileName, QWidget* parent) = 0;
     // The folder picker titled `title`, starting at `start`; an empty text is Cancel.
     virtual QString BrowseFolder(const QString& start, const QString& title, QWidget* parent) = 0;
 };

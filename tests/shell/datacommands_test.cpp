@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "app/backupfiles.h"
+#include "tests/migration/oldstorebuilder.h"
 #include "tests/shell/shellfixture.h"
 
 namespace {
@@ -301,6 +302,139 @@ TEST_F(DataCommandsTest, OtherSettingsOnAReadOnlyStoreKeepTheStoreAsItIs) {
     EXPECT_EQ(app->Settings().etcTodayRange, 7);
     EXPECT_EQ(Bytes(ProgramStore()), before);
     Finish(app);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataCommandsTest, ExportThenImportRoundTripsTitlesWeatherBodiesAndAttachments) {
+    const QString attachment = Folder(QStringLiteral("files")) + QStringLiteral("/写真.jpg");
+    {
+        QFile f(attachment);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'j'));
+    }
+    auto app = Start([&](CDiaryStore& store) {
+        SEntryContent a;
+        a.entry.title = QStringLiteral("晴れた日");
+        a.entry.weather = QStringLiteral("晴れ");
+        a.plainText = QStringLiteral("一行目\n二行目");
+        ASSERT_TRUE(store.SaveEntry(CDateKey::Day(2024, 1, 5), a));
+        SEntryContent b;
+        b.entry.title = QStringLiteral("雨");
+        b.entry.weather = QStringLiteral("雨");
+        b.plainText = QStringLiteral("傘を忘れた");
+        ASSERT_TRUE(store.SaveEntry(CDateKey::Day(2024, 1, 6), b));
+        ASSERT_TRUE(store.AddAttachment(attachment, CDateKey::Day(2024, 1, 5), 1));
+    });
+    CMainFrame& frame = *app->MainFrame();
+    const QString folder = Folder(QStringLiteral("export"));
+    SExportOptions out;
+    out.folder = folder;
+    m_dialogs->exports = {out};
+    m_ui->answers = {EAnswer::Yes};  // 148
+    ASSERT_TRUE(frame.RunCommand(32846));
+    EXPECT_EQ(m_ui->questions, std::vector<int>{148});
+    EXPECT_TRUE(m_ui->Shown(141));
+
+    // Empty the store, then bring everything back from the folder.
+    CDiaryStore& store = app->Store();
+    ASSERT_TRUE(store.DeleteDay(CDateKey::Day(2024, 1, 5), true, true));
+    ASSERT_TRUE(store.DeleteDay(CDateKey::Day(2024, 1, 6), true, true));
+    m_ui->Clear();
+    SImportOptions in;
+    in.folder = folder;
+    m_dialogs->imports = {in};
+    m_ui->answers = {EAnswer::Yes};  // 299
+    ASSERT_TRUE(frame.RunCommand(32962));
+    EXPECT_EQ(m_ui->questions, std::vector<int>{299});
+    EXPECT_TRUE(m_ui->Shown(302));
+
+    const struct {
+        CDateKey key;
+        QString title, weather, body;
+    } expected[] = {
+        {CDateKey::Day(2024, 1, 5), QStringLiteral("晴れた日"), QStringLiteral("晴れ"), QStringLiteral("一行目\n二行目")},
+        {CDateKey::Day(2024, 1, 6), QStringLiteral("雨"), QStringLiteral("雨"), QStringLiteral("傘を忘れた")},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.key.ToText().toStdString());
+        CEntryRecord entry;
+        ASSERT_NE(store.ReadEntry(e.key, &entry), 0u);
+        EXPECT_EQ(entry.title, e.title);
+        EXPECT_EQ(entry.weather, e.weather);
+        EXPECT_EQ(store.ReadPlainText(e.key).value_or(QString()).remove(QLatin1Char('\r')), e.body);
+    }
+    std::array<std::uint64_t, 8> counts{};
+    ASSERT_TRUE(store.CountRecords(QStringLiteral("20240105"), QStringLiteral("20240105"), counts));
+    EXPECT_EQ(counts[4], 1u);
+    Finish(app);
+}
+
+TEST_F(DataCommandsTest, MergeDeclinedAtItsQuestionEndsWith137) {
+    auto app = Start([](CDiaryStore& store) { SaveDay(store, 2024, 1, 5); });
+    CMainFrame& frame = *app->MainFrame();
+    const QString source = Folder(QStringLiteral("other"));
+    MakeStore(source + QStringLiteral("/LumVan42.dat"), QStringLiteral("other"));
+    {
+        CDiaryStore other;
+        other.SetStoreKey(CStoreKey::Application());
+        ASSERT_EQ(other.OpenStore(source + QStringLiteral("/LumVan42.dat")), CDiaryStore::kOpened);
+        SaveDay(other, 2023, 3, 3);
+    }
+    const QByteArray before = Bytes(ProgramStore());
+    m_dialogs->merges = {SMergeChoice{source, false}};
+    m_ui->answers = {EAnswer::No};
+    ASSERT_TRUE(frame.RunCommand(32843));
+    EXPECT_EQ(m_ui->MessageIds().back(), 137);
+    EXPECT_EQ(Bytes(ProgramStore()), before);
+    EXPECT_TRUE(app->Store().IsOpen());
+
+    m_ui->Clear();
+    m_dialogs->merges = {SMergeChoice{source, false}};
+    m_ui->answers = {EAnswer::Yes};
+    ASSERT_TRUE(frame.RunCommand(32843));
+    EXPECT_EQ(m_ui->MessageIds().back(), 138);
+    EXPECT_EQ(EntryCount(app->Store()), 2);
+    Finish(app);
+}
+
+TEST_F(DataCommandsTest, MigrationCommandMovesOldDataOfAChosenFolder) {
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    const QString folder = Folder(QStringLiteral("old"));
+    COldStoreBuilder old;
+    old.Append(COldStoreBuilder::Entry(10, CDateKey::Day(2001, 2, 3), QStringLiteral("昔"), {}, 1, {}));
+    old.Append(COldStoreBuilder::PlainText(10, CDateKey::Day(2001, 2, 3), QStringLiteral("昔の本文")));
+    ASSERT_TRUE(old.Save(folder + QStringLiteral("/LumVan40.dat")));
+    m_dialogs->convertFolders = {folder};
+    m_ui->answers = {EAnswer::Yes};  // 149
+    ASSERT_TRUE(frame.RunCommand(32773));
+    EXPECT_EQ(m_ui->questions, std::vector<int>{149});
+    EXPECT_TRUE(m_ui->Shown(223));
+    EXPECT_TRUE(app->Store().IsOpen());
+    CEntryRecord entry;
+    ASSERT_NE(app->Store().ReadEntry(CDateKey::Day(2001, 2, 3), &entry), 0u);
+    EXPECT_EQ(entry.title, QStringLiteral("昔"));
+    Finish(app);
+}
+
+TEST_F(DataCommandsTest, TemporaryFilesAreDeletedAtExitAndAStuckOneIsAskedAbout) {
+    auto app = Start();
+    const QString plain = Folder(QStringLiteral("tmp")) + QStringLiteral("/opened.txt");
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // A folder with content cannot be removed like a file: it stands for a file still open.
+    const QString stuck = Folder(QStringLiteral("tmp/stuck.jpg"));
+    QFile(stuck + QStringLiteral("/inside")).open(QIODevice::WriteOnly);
+    app->TemporaryFiles() = {plain, stuck};
+    m_dialogs->retries = {true, false};
+    Finish(app);
+    EXPECT_FALSE(QFile::exists(plain));
+    EXPECT_EQ(m_dialogs->retriedFiles, (std::vector<QString>{QStringLiteral("stuck.jpg"), QStringLiteral("stuck.jpg")}));
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ public:
     std::vector<CDateCaption::SDate> datesShown;  // the date each open-by-date dialog showed
     std::deque<std::optional<CStartSettingDlg::SStartSettings>> startSettings;
     std::vector<CStartSettingDlg::SStartSettings> startSettingsShown;
+    std::deque<std::optional<SExportOptions>> exports;
+    std::deque<std::optional<SImportOptions>> imports;
+    std::deque<std::optional<SMergeChoice>> merges;
+    std::deque<std::optional<QString>> convertFolders;
+    std::deque<bool> retries;                // answers at exit for undeletable temporary files
+    std::vector<QString> retriedFiles;
     std::deque<QString> folders;            // answers of the folder picker ("" is Cancel)
     std::vector<QString> folderTitles;      // the title of each folder picker shown
 
@@ -98,6 +104,19 @@ public:
                                                                   CUiPort&, QWidget*) override {
         startSettingsShown.push_back(values);
         return Pop(startSettings);
+    }
+    std::optional<SExportOptions> Export(CAppSettings&, CUiPort&, QWidget*) override { return Pop(exports); }
+    std::optional<SImportOptions> Import(CAppSettings&, QWidget*) override { return Pop(imports); }
+    std::optional<SMergeChoice> Merge(CAppSettings&, CUiPort&, QWidget*) override { return Pop(merges); }
+    std::optional<QString> ConvertOld(const CAppSettings&, const QString&, CUiPort&, QWidget*) override {
+        return Pop(convertFolders);
+    }
+    bool RetryTemporaryFile(const QString& fileName, QWidget*) override {
+        retriedFiles.push_back(fileName);
+        if (retries.empty()) return false;
+        const bool retry = retries.front();
+        retries.pop_front();
+        return retry;
     }
     QString BrowseFolder(const QString&, const QString& title, QWidget*) override {
         folderTitles.push_back(title);
