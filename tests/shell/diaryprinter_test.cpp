@@ -326,7 +326,13 @@ TEST(DiaryPrinterLayout, OwnFontsAndColours) {
     red.setFontFamilies({QStringLiteral("DejaVu Sans Mono")});
     cursor.insertText(QStringLiteral("赤字"), red);
 
+    // A screen palette whose text is not black must not colour the print.
+    const QPalette screen = QApplication::palette();
+    QPalette blue = screen;
+    blue.setColor(QPalette::Text, Qt::blue);
+    QApplication::setPalette(blue);
     const SPrinted out = PaintOnSheet(body, A4At(600), 600);
+    QApplication::setPalette(screen);
     bool plainSeen = false;
     bool redSeen = false;
     for (const SDrawn& d : out.texts) {
