@@ -72,10 +72,11 @@ public:
     // Prints `body` on `printer`, or on the default printer when `printer` is nullptr.
     // Returns false (after the no-printer message) when there is no printer or it cannot be
     // opened; true otherwise, also for an empty body, which sends no job at all.
-    static bool Print(const QTextDocument& body, CUiPort& ui, QPrinter* printer = nullptr);
+    [[nodiscard]] static bool Print(const QTextDocument& body, CUiPort& ui,
+                                    QPrinter* printer = nullptr);
     // The same with the default-printer lookup supplied by the caller.
-    static bool Print(const QTextDocument& body, CUiPort& ui, QPrinter* printer,
-                      const FDefaultPrinter& defaultPrinter);
+    [[nodiscard]] static bool Print(const QTextDocument& body, CUiPort& ui, QPrinter* printer,
+                                    const FDefaultPrinter& defaultPrinter);
 
     // The printer chosen in the printer setup, kept by its owner (the main frame) for the
     // following previews and prints. Until a setup was accepted it names no printer, and
