@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -33,8 +32,9 @@ std::uint32_t ToColorRef(const QColor& c) {
 class CSampleArea : public QWidget {
 public:
     explicit CSampleArea(CColorSettingDlg* dlg) : QWidget(dlg), m_dlg(dlg) {
-        QLineEdit probe;
-        setMinimumSize(240, probe.sizeHint().height() + 2 * kTextInset);
+        // As tall as an edit: a line of text with the inset and the frame on both sides.
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        setMinimumSize(240, fontMetrics().height() + 2 * (kTextInset + frame));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
