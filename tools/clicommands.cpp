@@ -12,6 +12,9 @@
 #include <set>
 
 #include "app/settingsfile.h"
+#include "editor/richtext.h"
+#include "editor/rtfreader.h"
+#include "editor/rtfwriter.h"
 #include "resources/stringids.h"
 #include "sidebar/checkholiday.h"
 #include "store/codepage.h"
@@ -22,7 +25,6 @@
 #include "tools/climaintenance.h"
 #include "tools/climigration.h"
 #include "tools/cliports.h"
-#include "tools/plainrtfwriter.h"
 
 using namespace StoreFormat;
 
@@ -36,6 +38,14 @@ constexpr qsizetype kMaxPasswordBytes = 10;
 constexpr std::array<const char*, 8> kKindNames = {"free",         "entry",      "plain-text",
                                                    "sticky-note",  "attachment", "rich-text",
                                                    "weather-list", "thumbnail"};
+
+// The face of a body saved from the command line: the Japanese interface font of Windows.
+SCharFormat BodyFormat() {
+    SCharFormat format;
+    format.family = QStringLiteral("MS UI Gothic");
+    format.charset = SCharFormat::kShiftJisCharset;
+    return format;
+}
 
 QString OnOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
 
@@ -90,6 +100,7 @@ QString CCliCommands::UsageText() {
         "  compact STORE                rewrite the store without free space\n"
         "  rebuild STORE                rewrite the store compressing what must be\n"
         "  migrate STORE FOLDER         bring in the data of an older version\n"
+        "  rtf2txt FILE|-               the text of an RTF file as the RTF reader reads it\n"
         "\n"
         "DATE is YYYY-MM-DD, YYYY-MM (month note) or YYYY (year note); KEY is a DATE\n"
         "or eight digits. --yes answers Yes to every question (otherwise No / Cancel).\n"
@@ -149,7 +160,7 @@ int CCliCommands::Run(const QStringList& rawArgs) {
         SCommandSyntax syntax;
         Handler handler;
     };
-    const std::array<SEntry, 18> commands = {{
+    const std::array<SEntry, 19> commands = {{
         {{"new", 1, 1, {}, {}}, &CCliCommands::New},
         {{"info", 1, 1, {}, {}}, &CCliCommands::Info},
         {{"check", 1, 1, {}, {}}, &CCliCommands::Check},
@@ -179,6 +190,7 @@ int CCliCommands::Run(const QStringList& rawArgs) {
         {{"compact", 1, 1, {}, {}}, &CCliCommands::Compact},
         {{"rebuild", 1, 1, {}, {}}, &CCliCommands::Rebuild},
         {{"migrate", 2, 2, {}, {}}, &CCliCommands::Migrate},
+        {{"rtf2txt", 1, 1, {}, {}}, &CCliCommands::RtfToText},
     }};
     const QString name = args.takeFirst();
     const auto it = std::find_if(commands.begin(), commands.end(), [&](const SEntry& e) {
@@ -442,12 +454,29 @@ int CCliCommands::Put(const SArgs& a) {
     if (!store.GetPlainTextMode()) {
         // The body's formatting stays when the body was not given.
         content.richText =
-            oldRichText ? *oldRichText : CPlainRtfWriter::FromPlainText(content.plainText);
+            oldRichText ? *oldRichText
+                        : CRtfWriter::Write(CRichText::FromPlainText(content.plainText, BodyFormat()));
     }
     if (!store.SaveEntry(key, content) || !store.Sync()) {
         m_ui.Error(QStringLiteral("saving %1 failed").arg(key.Stem()));
         return kExitFailed;
     }
+    return kExitOk;
+}
+
+int CCliCommands::RtfToText(const SArgs& a) {
+    const QString source = a.positional[0];
+    QByteArray bytes;
+    if (!ReadInput(source, bytes)) {
+        m_ui.Error(QStringLiteral("cannot read %1").arg(source));
+        return kExitFailed;
+    }
+    const std::optional<CRichText> text = CRtfReader::Read(bytes);
+    if (!text) {
+        m_ui.Error(QStringLiteral("%1 is not an RTF document that can be read").arg(source));
+        return kExitFailed;
+    }
+    Out(text->PlainText());
     return kExitOk;
 }
 

@@ -52,6 +52,8 @@ private:
     int Compact(const SArgs& a);
     int Rebuild(const SArgs& a);
     int Migrate(const SArgs& a);
+    // rtf2txt: the plain text the core RTF reader reads from a file (or standard input).
+    int RtfToText(const SArgs& a);
 
     // Opens `path` with the application key; kExitOk or the exit code of the failure. With
     // `mustBeValid` a damaged store is refused with message 142.

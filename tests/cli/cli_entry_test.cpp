@@ -1,6 +1,6 @@
 // lumivane-cli on entries: put, cat, list and rm.
+#include "editor/rtfreader.h"
 #include "tests/cli/clifixture.h"
-#include "tools/plainrtfwriter.h"
 
 namespace {
 
@@ -12,6 +12,25 @@ const QString kCat = QStringLiteral("cat");
 QString CatText(const QString& title, const QString& weather, const QString& body) {
     return QStringLiteral("TITLE:") + title + QStringLiteral("\nWEATHER:") + weather +
            QStringLiteral("\n\n") + body;
+}
+
+// Whether `rtf` is the rich text a plain body is saved as: the body's text, line ends as
+// paragraphs, in one Shift-JIS face.
+::testing::AssertionResult IsRtfOfPlainBody(const QByteArray& rtf, QString body) {
+    const std::optional<CRichText> read = CRtfReader::Read(rtf);
+    if (!read) return ::testing::AssertionFailure() << "unreadable RTF: " << rtf.toStdString();
+    body.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    if (read->PlainText() != body)
+        return ::testing::AssertionFailure() << "text " << read->PlainText().toStdString();
+    for (const SParagraph& p : read->Paragraphs()) {
+        for (const STextRun& run : p.runs) {
+            if (run.format.family != QLatin1String("MS UI Gothic") ||
+                run.format.charset != SCharFormat::kShiftJisCharset || run.format.bold)
+                return ::testing::AssertionFailure()
+                       << "face " << run.format.family.toStdString() << " " << run.format.charset;
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -61,7 +80,7 @@ TEST_F(cliEntries, PutThenCatGivesBackTitleWeatherAndText) {
 
         const SRun rtf = Run({kCat, store, QString::fromLatin1(c.date), QStringLiteral("--rtf")});
         EXPECT_EQ(rtf.exitCode, 0) << rtf.err.toStdString();
-        EXPECT_EQ(rtf.out, CPlainRtfWriter::FromPlainText(c.body));
+        EXPECT_TRUE(IsRtfOfPlainBody(rtf.out, c.body));
 
         auto direct = Open(store, true);
         CEntryRecord entry;
@@ -131,8 +150,12 @@ TEST_F(cliEntries, PutReplacesOnlyWhatIsGiven) {
         EXPECT_EQ(entry.weather, c.weather);
         EXPECT_EQ(entry.colours, colours);
         EXPECT_EQ(direct->ReadPlainText(key), c.body);
-        EXPECT_EQ(direct->ReadRichText(key),
-                  c.keepsRtf ? ownRtf : CPlainRtfWriter::FromPlainText(c.body));
+        const std::optional<QByteArray> rich = direct->ReadRichText(key);
+        ASSERT_TRUE(rich.has_value());
+        if (c.keepsRtf)
+            EXPECT_EQ(*rich, ownRtf);
+        else
+            EXPECT_TRUE(IsRtfOfPlainBody(*rich, c.body));
     }
 }
 
