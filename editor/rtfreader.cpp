@@ -67,16 +67,27 @@ int CodePageOfCharset(int charset) {
     }
 }
 
-QByteArray DecoderName(int codePage) {
+// The converter name of a code page; Windows-1252 for code pages not read here, so that a
+// document naming many code pages cannot make many converters.
+const char* DecoderName(int codePage) {
     switch (codePage) {
+        case 874:   return "windows-874";
         case 932:   return "CP932";
         case 936:   return "GBK";
         case 949:   return "windows-949";
         case 950:   return "Big5";
+        case 1250:  return "windows-1250";
+        case 1251:  return "windows-1251";
+        case 1253:  return "windows-1253";
+        case 1254:  return "windows-1254";
+        case 1255:  return "windows-1255";
+        case 1256:  return "windows-1256";
+        case 1257:  return "windows-1257";
+        case 1258:  return "windows-1258";
         case 10000: return "macintosh";
         case 437:   return "IBM437";
         case 850:   return "IBM850";
-        default:    return "windows-" + QByteArray::number(codePage);
+        default:    return "windows-1252";
     }
 }
 
@@ -229,7 +240,7 @@ private:
     int m_deff = -1;
     std::map<int, SFont> m_fonts;
     std::vector<std::optional<std::uint32_t>> m_colours;
-    std::map<int, QStringDecoder> m_decoders;
+    std::map<std::string_view, QStringDecoder> m_decoders;  // by converter name
 
     // The font table entry being read.
     bool m_fontOpen = false;
@@ -626,13 +637,13 @@ int CRtfParser::CodePage() {
 }
 
 QString CRtfParser::Decode(const QByteArray& bytes, int codePage) {
-    auto it = m_decoders.find(codePage);
+    const char* name = DecoderName(codePage);
+    auto it = m_decoders.find(name);
     if (it == m_decoders.end()) {
-        QStringDecoder decoder(DecoderName(codePage).constData(),
-                               QStringConverter::Flag::Stateless);
+        QStringDecoder decoder(name, QStringConverter::Flag::Stateless);
         if (!decoder.isValid())
             decoder = QStringDecoder("windows-1252", QStringConverter::Flag::Stateless);
-        it = m_decoders.emplace(codePage, std::move(decoder)).first;
+        it = m_decoders.emplace(name, std::move(decoder)).first;
     }
     if (!it->second.isValid()) return QString::fromLatin1(bytes);
     // A NUL at the end turns a lead byte left without its trail byte into an invalid

@@ -42,6 +42,9 @@ TEST(rtfReader, ReadsWhatRichEditAndWordProcessorsWrite) {
          R"rtf({\rtf1\ansi\ansicpg932\deff0{\fonttbl{\f0 Osaka;}}\f0 \'93\'fa}
 )rtf",
          QStringLiteral("[Osaka,-1,24]日")},
+        {"Cyrillic and Greek faces, and an unknown code page read as Windows-1252",
+         R"rtf({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset204 Arial Cyr;}{\f1\fcharset161 Arial Greek;}{\f2\cpg12345 Odd;}}\f0 \'cf\'f0\'e8\'e2\'e5\'f2 \f1\'e1\f2\'e9})rtf",
+         QStringLiteral("[Arial Cyr,204,24]Привет [Arial Greek,161,24]α[Odd,-1,24]é")},
         {"\\ansi alone is Windows-1252; no font table, no face",
          R"rtf({\rtf1\ansi \'e9t\'e9 \'93quoted\'94})rtf",
          QStringLiteral("[,-1,24]été “quoted”")},
