@@ -53,9 +53,7 @@ bool PaintOnPrinter(const QTextDocument& body, QPrinter& printer) {
 
 QString CDiaryPrinter::NoPrinterText() { return QStringLiteral("プリンタが取得できません"); }
 
-QString CDiaryPrinter::PageNumberText(int page) {
-    return QStringLiteral("-- %1 --").arg(page);
-}
+QString CDiaryPrinter::PageNumberText(int page) { return QStringLiteral("-- %1 --").arg(page); }
 
 QString CDiaryPrinter::JobName() { return QStringLiteral("No Title"); }
 
@@ -78,8 +76,8 @@ CDiaryPrinter::SPageFrame CDiaryPrinter::FrameFor(const QPrinter& printer) {
     return frame;
 }
 
-int CDiaryPrinter::PaintPages(const QTextDocument& body, QPainter& painter,
-                              const SPageFrame& frame, const std::function<void()>& newPage) {
+int CDiaryPrinter::PaintPages(const QTextDocument& body, QPainter& painter, const SPageFrame& frame,
+                              const std::function<void()>& newPage) {
     if (body.isEmpty() || frame.text.isEmpty()) return 0;
 
     // A copy laid out for the device, so that fonts take the device's resolution and lines

@@ -48,10 +48,10 @@ public:
     // Where the parts of a page go, in device units of the paint device, measured from the
     // top-left corner of the sheet.
     struct SPageFrame {
-        QSize sheet;         // the whole sheet
-        QRect text;          // the text rectangle, one inch in from every edge
-        int numberTop = 0;   // the top of the page-number line
-        QPoint origin;       // where the painter's origin lies on the sheet
+        QSize sheet;        // the whole sheet
+        QRect text;         // the text rectangle, one inch in from every edge
+        int numberTop = 0;  // the top of the page-number line
+        QPoint origin;      // where the painter's origin lies on the sheet
     };
     // The frame of a device that is the sheet itself (its whole area printable, the
     // painter's origin at its top-left corner).

@@ -9,9 +9,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QPaintEngine>
 #include <QPageLayout>
 #include <QPageSetupDialog>
+#include <QPaintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -168,7 +168,8 @@ std::vector<SLine> BodyLines(const std::vector<SDrawn>& texts, QSize size, int d
     for (const SDrawn& d : texts) {
         if (IsPageNumber(d.text)) continue;
         const QFontMetricsF fm(d.font, &probe);
-        if (lines.empty() || lines.back().page != d.page || lines.back().start.y() != d.baseline.y())
+        if (lines.empty() || lines.back().page != d.page ||
+            lines.back().start.y() != d.baseline.y())
             lines.push_back({d.page, QString(), d.baseline, d.baseline.x(), 0, 0});
         SLine& line = lines.back();
         line.text += d.text;
