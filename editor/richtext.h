@@ -23,8 +23,8 @@ struct SCharFormat {
     static constexpr int kShiftJisCharset = 128;
     static constexpr int kDefaultHalfPoints = 24;  // 12 points, the RTF default
 
-    QString family;  // face name; empty: the reader's default font
-    int charset = kUnknownCharset;  // Windows character set (RTF \fcharset)
+    QString family;                       // face name; empty: the reader's default font
+    int charset = kUnknownCharset;        // Windows character set (RTF \fcharset)
     int halfPoints = kDefaultHalfPoints;  // size in half-points (RTF \fs)
     bool bold = false;
     bool italic = false;

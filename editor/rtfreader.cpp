@@ -44,26 +44,43 @@ struct SFont {
 // bytes follow the document's code page.
 int CodePageOfCharset(int charset) {
     switch (charset) {
-        case 0:   // ANSI
-        case 2:   // symbol: bytes are kept as Windows-1252 characters
+        case 0:  // ANSI
+        case 2:  // symbol: bytes are kept as Windows-1252 characters
             return 1252;
-        case 77:  return 10000;  // Mac Roman
-        case 128: return 932;    // Shift-JIS
-        case 129: return 949;    // Hangul
-        case 134: return 936;    // GB2312
-        case 136: return 950;    // Big5
-        case 161: return 1253;
-        case 162: return 1254;
-        case 163: return 1258;
-        case 177: return 1255;
-        case 178: return 1256;
-        case 186: return 1257;
-        case 204: return 1251;
-        case 222: return 874;
-        case 238: return 1250;
-        case 254: return 437;
-        case 255: return 850;  // OEM
-        default:  return 0;
+        case 77:
+            return 10000;  // Mac Roman
+        case 128:
+            return 932;  // Shift-JIS
+        case 129:
+            return 949;  // Hangul
+        case 134:
+            return 936;  // GB2312
+        case 136:
+            return 950;  // Big5
+        case 161:
+            return 1253;
+        case 162:
+            return 1254;
+        case 163:
+            return 1258;
+        case 177:
+            return 1255;
+        case 178:
+            return 1256;
+        case 186:
+            return 1257;
+        case 204:
+            return 1251;
+        case 222:
+            return 874;
+        case 238:
+            return 1250;
+        case 254:
+            return 437;
+        case 255:
+            return 850;  // OEM
+        default:
+            return 0;
     }
 }
 
@@ -71,23 +88,40 @@ int CodePageOfCharset(int charset) {
 // document naming many code pages cannot make many converters.
 const char* DecoderName(int codePage) {
     switch (codePage) {
-        case 874:   return "windows-874";
-        case 932:   return "CP932";
-        case 936:   return "GBK";
-        case 949:   return "windows-949";
-        case 950:   return "Big5";
-        case 1250:  return "windows-1250";
-        case 1251:  return "windows-1251";
-        case 1253:  return "windows-1253";
-        case 1254:  return "windows-1254";
-        case 1255:  return "windows-1255";
-        case 1256:  return "windows-1256";
-        case 1257:  return "windows-1257";
-        case 1258:  return "windows-1258";
-        case 10000: return "macintosh";
-        case 437:   return "IBM437";
-        case 850:   return "IBM850";
-        default:    return "windows-1252";
+        case 874:
+            return "windows-874";
+        case 932:
+            return "CP932";
+        case 936:
+            return "GBK";
+        case 949:
+            return "windows-949";
+        case 950:
+            return "Big5";
+        case 1250:
+            return "windows-1250";
+        case 1251:
+            return "windows-1251";
+        case 1253:
+            return "windows-1253";
+        case 1254:
+            return "windows-1254";
+        case 1255:
+            return "windows-1255";
+        case 1256:
+            return "windows-1256";
+        case 1257:
+            return "windows-1257";
+        case 1258:
+            return "windows-1258";
+        case 10000:
+            return "macintosh";
+        case 437:
+            return "IBM437";
+        case 850:
+            return "IBM850";
+        default:
+            return "windows-1252";
     }
 }
 
@@ -100,15 +134,47 @@ int HexValue(unsigned char c) {
     return -1;
 }
 
-bool IsShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsShiftJisLead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 enum class EWord {
-    kSkipDestination, kFontTable, kColourTable,
-    kAnsi, kMac, kPc, kPca, kAnsiCpg, kDeff,
-    kFont, kFontCharset, kCodePage, kRed, kGreen, kBlue,
-    kPlain, kBold, kItalic, kUnderline, kUnderlineNone, kStrike, kHidden, kSize, kColour,
-    kPard, kLeft, kCentre, kRight, kJustify,
-    kPar, kLine, kTab, kChar, kUnicode, kUnicodeSkip, kBin,
+    kSkipDestination,
+    kFontTable,
+    kColourTable,
+    kAnsi,
+    kMac,
+    kPc,
+    kPca,
+    kAnsiCpg,
+    kDeff,
+    kFont,
+    kFontCharset,
+    kCodePage,
+    kRed,
+    kGreen,
+    kBlue,
+    kPlain,
+    kBold,
+    kItalic,
+    kUnderline,
+    kUnderlineNone,
+    kStrike,
+    kHidden,
+    kSize,
+    kColour,
+    kPard,
+    kLeft,
+    kCentre,
+    kRight,
+    kJustify,
+    kPar,
+    kLine,
+    kTab,
+    kChar,
+    kUnicode,
+    kUnicodeSkip,
+    kBin,
 };
 
 struct SWordInfo {
@@ -120,16 +186,64 @@ const std::unordered_map<std::string_view, SWordInfo>& WordTable() {
     static const std::unordered_map<std::string_view, SWordInfo> table = [] {
         std::unordered_map<std::string_view, SWordInfo> t;
         // Destinations that hold no body text.
-        for (std::string_view d :
-             {"stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf",
-              "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
-              "atnauthor", "fldinst", "xe", "tc", "txe", "rxe", "filetbl", "revtbl",
-              "listtable", "listoverridetable", "rsidtbl", "nonshppict", "shp", "shpinst",
-              "shprslt", "comment", "pn", "pntxta", "pntxtb", "ftnsep", "ftnsepc", "aftnsep",
-              "aftnsepc", "ftncn", "aftncn", "themedata", "colorschememapping",
-              "latentstyles", "datastore", "xmlnstbl", "mmathPr", "pgdsctbl", "template",
-              "objdata", "objclass", "result", "bkmkstart", "bkmkend", "do", "fldtype",
-              "generator", "userprops", "listtext"}) {
+        for (std::string_view d : {"stylesheet",
+                                   "info",
+                                   "pict",
+                                   "object",
+                                   "header",
+                                   "headerl",
+                                   "headerr",
+                                   "headerf",
+                                   "footer",
+                                   "footerl",
+                                   "footerr",
+                                   "footerf",
+                                   "footnote",
+                                   "annotation",
+                                   "atnid",
+                                   "atnauthor",
+                                   "fldinst",
+                                   "xe",
+                                   "tc",
+                                   "txe",
+                                   "rxe",
+                                   "filetbl",
+                                   "revtbl",
+                                   "listtable",
+                                   "listoverridetable",
+                                   "rsidtbl",
+                                   "nonshppict",
+                                   "shp",
+                                   "shpinst",
+                                   "shprslt",
+                                   "comment",
+                                   "pn",
+                                   "pntxta",
+                                   "pntxtb",
+                                   "ftnsep",
+                                   "ftnsepc",
+                                   "aftnsep",
+                                   "aftnsepc",
+                                   "ftncn",
+                                   "aftncn",
+                                   "themedata",
+                                   "colorschememapping",
+                                   "latentstyles",
+                                   "datastore",
+                                   "xmlnstbl",
+                                   "mmathPr",
+                                   "pgdsctbl",
+                                   "template",
+                                   "objdata",
+                                   "objclass",
+                                   "result",
+                                   "bkmkstart",
+                                   "bkmkend",
+                                   "do",
+                                   "fldtype",
+                                   "generator",
+                                   "userprops",
+                                   "listtext"}) {
             t[d] = {EWord::kSkipDestination};
         }
         t["fonttbl"] = {EWord::kFontTable};
@@ -149,10 +263,9 @@ const std::unordered_map<std::string_view, SWordInfo>& WordTable() {
         t["plain"] = {EWord::kPlain};
         t["b"] = {EWord::kBold};
         t["i"] = {EWord::kItalic};
-        for (std::string_view u :
-             {"ul", "ulw", "uld", "uldb", "uldash", "uldashd", "uldashdd", "ulhwave",
-              "ulldash", "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
-              "ululdbwave", "ulwave"}) {
+        for (std::string_view u : {"ul", "ulw", "uld", "uldb", "uldash", "uldashd", "uldashdd",
+                                   "ulhwave", "ulldash", "ulth", "ulthd", "ulthdash", "ulthdashd",
+                                   "ulthdashdd", "ulthldash", "ululdbwave", "ulwave"}) {
             t[u] = {EWord::kUnderline};
         }
         t["ulnone"] = {EWord::kUnderlineNone};
@@ -172,10 +285,10 @@ const std::unordered_map<std::string_view, SWordInfo>& WordTable() {
         t["line"] = {EWord::kLine};
         for (std::string_view p : {"tab", "cell", "nestcell"}) t[p] = {EWord::kTab};
         const std::pair<std::string_view, char16_t> characters[] = {
-            {"emdash", u'\u2014'},    {"endash", u'\u2013'},   {"emspace", u'\u2003'},
-            {"enspace", u'\u2002'},   {"qmspace", u'\u2005'},  {"bullet", u'\u2022'},
-            {"lquote", u'\u2018'},    {"rquote", u'\u2019'},   {"ldblquote", u'\u201C'},
-            {"rdblquote", u'\u201D'}, {"zwj", u'\u200D'},      {"zwnj", u'\u200C'},
+            {"emdash", u'\u2014'},    {"endash", u'\u2013'},  {"emspace", u'\u2003'},
+            {"enspace", u'\u2002'},   {"qmspace", u'\u2005'}, {"bullet", u'\u2022'},
+            {"lquote", u'\u2018'},    {"rquote", u'\u2019'},  {"ldblquote", u'\u201C'},
+            {"rdblquote", u'\u201D'}, {"zwj", u'\u200D'},     {"zwnj", u'\u200C'},
             {"ltrmark", u'\u200E'},   {"rtlmark", u'\u200F'},
         };
         for (const auto& [name, c] : characters) t[name] = {EWord::kChar, c};
@@ -234,8 +347,8 @@ private:
     bool m_finished = false;
 
     std::vector<SState> m_stack;
-    QByteArray m_bytes;      // text bytes not yet decoded
-    qint64 m_fallback = 0;   // fallback bytes still to skip after a \uN
+    QByteArray m_bytes;     // text bytes not yet decoded
+    qint64 m_fallback = 0;  // fallback bytes still to skip after a \uN
     int m_docCodePage = 1252;
     int m_deff = -1;
     std::map<int, SFont> m_fonts;
@@ -337,7 +450,8 @@ void CRtfParser::SkipGroup() {
             if (IsLetter(next)) {
                 SWord w;
                 LexWord(w);
-                if (w.Name() == "bin" && w.param > 0) m_pos += std::min<qint64>(w.param, m_size - m_pos);
+                if (w.Name() == "bin" && w.param > 0)
+                    m_pos += std::min<qint64>(w.param, m_size - m_pos);
             } else {
                 ++m_pos;  // \{, \}, \\ and the other symbols
             }
@@ -553,8 +667,8 @@ void CRtfParser::ControlWord(const SWord& w) {
             s.hidden = on;
             break;
         case EWord::kSize:
-            s.halfPoints = param > 0 ? std::min(param, kMaxHalfPoints)
-                                     : SCharFormat::kDefaultHalfPoints;
+            s.halfPoints =
+                param > 0 ? std::min(param, kMaxHalfPoints) : SCharFormat::kDefaultHalfPoints;
             break;
         case EWord::kColour:
             s.colour = std::max(param, 0);
@@ -599,8 +713,8 @@ void CRtfParser::ControlWord(const SWord& w) {
             else if (n >= 0 && n <= 0x10FFFF)
                 code = char32_t(n);
             // A unit of a surrogate pair stays as it is: the pair is two \uN in a row.
-            const QString text = code <= 0xFFFF ? QString(QChar(char16_t(code)))
-                                                : QString::fromUcs4(&code, 1);
+            const QString text =
+                code <= 0xFFFF ? QString(QChar(char16_t(code))) : QString::fromUcs4(&code, 1);
             Emit(text);
             m_fallback = s.uc;
             break;

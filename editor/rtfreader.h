@@ -22,7 +22,7 @@
 
 struct SRtfLimits {
     qsizetype maxInputBytes = 64 * 1024 * 1024;
-    int maxGroupDepth = 512;  // groups read (skipped groups may nest deeper)
+    int maxGroupDepth = 512;                   // groups read (skipped groups may nest deeper)
     qsizetype maxTextUnits = 8 * 1024 * 1024;  // UTF-16 units of body text
     qsizetype maxRuns = 200'000;
     qsizetype maxParagraphs = 200'000;

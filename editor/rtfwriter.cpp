@@ -91,10 +91,28 @@ bool CRtfWriter::IsJapaneseFace(QStringView family) {
             return true;
     }
     static const char* const kPrefixes[] = {
-        "MS Gothic", "MS PGothic", "MS UI Gothic", "MS Mincho", "MS PMincho", "Meiryo",
-        "Yu Gothic", "Yu Mincho",  "YuGothic",     "YuMincho",  "BIZ UD",     "UD Digi Kyokasho",
-        "HG",        "IPA",        "Takao",        "VL Gothic", "VL PGothic", "Hiragino",
-        "Osaka",     "Noto Sans JP", "Noto Serif JP", "Source Han Sans JP",
+        "MS Gothic",
+        "MS PGothic",
+        "MS UI Gothic",
+        "MS Mincho",
+        "MS PMincho",
+        "Meiryo",
+        "Yu Gothic",
+        "Yu Mincho",
+        "YuGothic",
+        "YuMincho",
+        "BIZ UD",
+        "UD Digi Kyokasho",
+        "HG",
+        "IPA",
+        "Takao",
+        "VL Gothic",
+        "VL PGothic",
+        "Hiragino",
+        "Osaka",
+        "Noto Sans JP",
+        "Noto Serif JP",
+        "Source Han Sans JP",
         "Source Han Serif JP",
     };
     for (const char* prefix : kPrefixes) {

@@ -30,9 +30,8 @@ TEST_F(cliRtf, Rtf2TxtPrintsTheTextOfAnRtfFile) {
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const SRun r = c.viaStdin
-                           ? Run({kRtf2Txt, QStringLiteral("-")}, c.rtf)
-                           : Run({kRtf2Txt, WriteFile(QStringLiteral("body.rtf"), c.rtf)});
+        const SRun r = c.viaStdin ? Run({kRtf2Txt, QStringLiteral("-")}, c.rtf)
+                                  : Run({kRtf2Txt, WriteFile(QStringLiteral("body.rtf"), c.rtf)});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.Out(), c.text);
     }
@@ -72,8 +71,8 @@ TEST_F(cliRtf, PutWritesRtfThatRtf2TxtReadsBack) {
                   body.toUtf8())
                   .exitCode,
               0);
-    const SRun rtf = Run({QStringLiteral("cat"), store, QStringLiteral("2024-03-03"),
-                          QStringLiteral("--rtf")});
+    const SRun rtf =
+        Run({QStringLiteral("cat"), store, QStringLiteral("2024-03-03"), QStringLiteral("--rtf")});
     ASSERT_EQ(rtf.exitCode, 0) << rtf.err.toStdString();
     EXPECT_TRUE(rtf.out.startsWith("{\\rtf1\\ansi\\ansicpg932"));
     const SRun text = Run({kRtf2Txt, WriteFile(QStringLiteral("entry.rtf"), rtf.out)});

@@ -70,8 +70,8 @@ TEST(rtfMalformed, OddInputIsReadAsFarAsItMakesSense) {
          QStringLiteral("ab")},
         {"\\bin with a negative length", "{\\rtf1 a\\bin-5 b}", QStringLiteral("ab")},
         {"\\uc fallback ends at a group end", "{\\rtf1\\uc3 \\u26085{x}y}", QStringLiteral("日xy")},
-        {"100 000 nested groups", "{\\rtf1 " + Repeat("{", 100000) + "x" + Repeat("}", 100000) + "}",
-         std::nullopt},
+        {"100 000 nested groups",
+         "{\\rtf1 " + Repeat("{", 100000) + "x" + Repeat("}", 100000) + "}", std::nullopt},
         {"100 000 nested groups in a picture are skipped",
          "{\\rtf1 a{\\pict " + Repeat("{", 100000) + Repeat("}", 100000) + "}b}",
          QStringLiteral("ab")},
@@ -142,9 +142,9 @@ TEST(rtfMalformed, RandomBytesNeverBreakTheReader) {
     std::mt19937 random(4711);
     // Bytes drawn mostly from what RTF is made of, so that the reader gets deep into them.
     const QByteArray alphabet = "{}\\\\\\'*;?-09afuzbcl \r\n\t\x82\x83\x5C\xFF\x00";
-    const QByteArray words[] = {"\\u",     "\\uc",    "\\bin",    "\\'8",   "\\fonttbl",
-                                "\\colortbl", "\\f",  "\\fcharset128 ", "\\par", "\\pict",
-                                "\\*",     "\\red",   "\\cf",     "\\fs",   "\\plain"};
+    const QByteArray words[] = {"\\u",        "\\uc",  "\\bin",          "\\'8",  "\\fonttbl",
+                                "\\colortbl", "\\f",   "\\fcharset128 ", "\\par", "\\pict",
+                                "\\*",        "\\red", "\\cf",           "\\fs",  "\\plain"};
     int read = 0;
     for (int iteration = 0; iteration < 3000; ++iteration) {
         QByteArray rtf = iteration % 3 == 0 ? QByteArray() : QByteArray("{\\rtf1");
@@ -179,8 +179,9 @@ TEST(rtfMalformed, DamagedDocumentsNeverBreakTheReader) {
     f.bold = true;
     f.family = QStringLiteral("Arial");
     sample.Append(u"bold café 😀", f);
-    const QByteArray good = CRtfWriter::Write(sample) +
-                            "{\\*\\generator x}{\\pict\\bin4 {{{{}{\\f0\\'93\\'fa\\uc2\\u1\\'81\\'60}";
+    const QByteArray good =
+        CRtfWriter::Write(sample) +
+        "{\\*\\generator x}{\\pict\\bin4 {{{{}{\\f0\\'93\\'fa\\uc2\\u1\\'81\\'60}";
     std::mt19937 random(99);
     SRtfLimits limits;
     limits.maxTextUnits = 500;

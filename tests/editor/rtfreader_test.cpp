@@ -1,7 +1,8 @@
 // The RTF reader on documents as Windows rich edit controls and word processors write them.
+#include "editor/rtfreader.h"
+
 #include <gtest/gtest.h>
 
-#include "editor/rtfreader.h"
 #include "tests/editor/rtftestsupport.h"
 
 namespace {
@@ -46,8 +47,7 @@ TEST(rtfReader, ReadsWhatRichEditAndWordProcessorsWrite) {
          R"rtf({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset204 Arial Cyr;}{\f1\fcharset161 Arial Greek;}{\f2\cpg12345 Odd;}}\f0 \'cf\'f0\'e8\'e2\'e5\'f2 \f1\'e1\f2\'e9})rtf",
          QStringLiteral("[Arial Cyr,204,24]Привет [Arial Greek,161,24]α[Odd,-1,24]é")},
         {"\\ansi alone is Windows-1252; no font table, no face",
-         R"rtf({\rtf1\ansi \'e9t\'e9 \'93quoted\'94})rtf",
-         QStringLiteral("[,-1,24]été “quoted”")},
+         R"rtf({\rtf1\ansi \'e9t\'e9 \'93quoted\'94})rtf", QStringLiteral("[,-1,24]été “quoted”")},
         {"Word: \\upr, panose and \\falt in the font table, style sheet, info, pictures, objects "
          "and theme data skipped, \\uc2 fallback pairs, nested groups restore their formats",
          R"rtf({\rtf1\adeflang1025\ansi\ansicpg1252\uc1\adeff0\deff0\stshfdbch13\deflangfe1041{\fonttbl{\f0\froman\fcharset0\fprq2{\*\panose 02020603050405020304}Times New Roman;}

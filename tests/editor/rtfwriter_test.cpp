@@ -1,11 +1,12 @@
 // The RTF writer: the document it makes, and bodies that come back unchanged through the
 // reader.
+#include "editor/rtfwriter.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "editor/rtfreader.h"
-#include "editor/rtfwriter.h"
 #include "tests/editor/rtftestsupport.h"
 
 namespace {
@@ -105,23 +106,25 @@ TEST(rtfWriter, KnowsJapaneseFacesByName) {
         const char* family;
         bool japanese;
     } faces[] = {
-        {"MS UI Gothic", true},  {"ms pgothic", true},     {"Meiryo UI", true},
-        {"Yu Gothic UI", true},  {"游明朝", true},         {"ＭＳ Ｐゴシック", true},
-        {"メイリオ", true},      {"Noto Sans CJK JP", true}, {"BIZ UDPGothic", true},
-        {"Arial", false},        {"Century Gothic", false}, {"Times New Roman", false},
-        {"Noto Sans", false},    {"", false},
+        {"MS UI Gothic", true},    {"ms pgothic", true},
+        {"Meiryo UI", true},       {"Yu Gothic UI", true},
+        {"游明朝", true},          {"ＭＳ Ｐゴシック", true},
+        {"メイリオ", true},        {"Noto Sans CJK JP", true},
+        {"BIZ UDPGothic", true},   {"Arial", false},
+        {"Century Gothic", false}, {"Times New Roman", false},
+        {"Noto Sans", false},      {"", false},
     };
     for (const auto& f : faces) {
-        EXPECT_EQ(CRtfWriter::IsJapaneseFace(QString::fromUtf8(f.family)), f.japanese)
-            << f.family;
+        EXPECT_EQ(CRtfWriter::IsJapaneseFace(QString::fromUtf8(f.family)), f.japanese) << f.family;
         CRichText text;
         text.Append(u"x", Face(f.family));
         const auto back = CRtfReader::Read(CRtfWriter::Write(text));
         ASSERT_TRUE(back.has_value());
         const SCharFormat& read = back->Paragraphs()[0].runs[0].format;
         EXPECT_EQ(read.family, QString::fromUtf8(f.family));
-        EXPECT_EQ(read.charset,
-                  *f.family == 0 ? SCharFormat::kUnknownCharset : f.japanese ? 128 : 0)
+        EXPECT_EQ(read.charset, *f.family == 0 ? SCharFormat::kUnknownCharset
+                                : f.japanese   ? 128
+                                               : 0)
             << f.family;
     }
 }
@@ -176,10 +179,21 @@ TEST(rtfWriter, BodiesComeBackUnchangedThroughTheReader) {
 TEST(rtfWriter, RandomBodiesComeBackUnchanged) {
     std::mt19937 random(20240105);
     const std::vector<QString> pieces = {
-        QStringLiteral("abc"), QStringLiteral(" "),  QStringLiteral("\\"), QStringLiteral("{"),
-        QStringLiteral("}"),   QStringLiteral(";"),  QStringLiteral("\t"), QStringLiteral("\u2028"),
-        QStringLiteral("日記"), QStringLiteral("ｶﾅ"), QStringLiteral("～"), QStringLiteral("é"),
-        QString::fromUtf8("\xF0\x9F\x98\x80"),       QStringLiteral("?"),  QStringLiteral("\\u1"),
+        QStringLiteral("abc"),
+        QStringLiteral(" "),
+        QStringLiteral("\\"),
+        QStringLiteral("{"),
+        QStringLiteral("}"),
+        QStringLiteral(";"),
+        QStringLiteral("\t"),
+        QStringLiteral("\u2028"),
+        QStringLiteral("日記"),
+        QStringLiteral("ｶﾅ"),
+        QStringLiteral("～"),
+        QStringLiteral("é"),
+        QString::fromUtf8("\xF0\x9F\x98\x80"),
+        QStringLiteral("?"),
+        QStringLiteral("\\u1"),
     };
     const char* families[] = {"", "MS Gothic", "Arial", "ＭＳ 明朝", "Noto Sans CJK JP"};
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
