@@ -329,6 +329,8 @@ struct STabMenuCase {
     bool stickyNote;
 };
 
+void PrintTo(const STabMenuCase& c, std::ostream* os) { *os << c.name; }
+
 class TabMenuTest : public HeadViewTest, public ::testing::WithParamInterface<STabMenuCase> {};
 
 TEST_P(TabMenuTest, ItemsAreEnabledByTheStoreAndTheStickyNote) {
@@ -654,6 +656,8 @@ struct SBlinkCase {
     const char* name;
     std::uint8_t blink;
 };
+
+void PrintTo(const SBlinkCase& c, std::ostream* os) { *os << c.name; }
 
 class ColourBlinkTest : public HeadViewTest, public ::testing::WithParamInterface<SBlinkCase> {};
 
