@@ -24,7 +24,7 @@ constexpr int kNoFolderText = 202;     // フォルダ名を指定してくだ�
 
 CConvertOldDlg::CConvertOldDlg(const CAppSettings& settings, const QString& programFolder,
                                CUiPort& ui, QWidget* parent)
-    : QDialog(parent), m_ui(ui) {
+    : CInputMethodOffDialog(parent), m_ui(ui) {
     browseFolder = [this](const QString& start, const QString& title) {
         return QFileDialog::getExistingDirectory(this, title, start, QFileDialog::ShowDirsOnly);
     };
@@ -63,15 +63,6 @@ CConvertOldDlg::CConvertOldDlg(const CAppSettings& settings, const QString& prog
 
 CConvertOldDlg::~CConvertOldDlg() = default;
 
-void CConvertOldDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_imeOff) m_imeOff.emplace(this);
-}
-
-void CConvertOldDlg::hideEvent(QHideEvent* event) {
-    m_imeOff.reset();
-    QDialog::hideEvent(event);
-}
 
 void CConvertOldDlg::OnBrowse() {
     if (!browseFolder) return;

@@ -21,7 +21,7 @@ class CAppSettings;
 class CUiPort;
 class QLineEdit;
 
-class CConvertOldDlg : public QDialog {
+class CConvertOldDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
@@ -41,10 +41,6 @@ public:
     // The folder browser: returns the chosen folder, or an empty text when none was chosen.
     std::function<QString(const QString& start, const QString& title)> browseFolder;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void OnBrowse();
     void OnOk();
@@ -52,5 +48,4 @@ private:
     CUiPort& m_ui;
     QLineEdit* m_folder = nullptr;
     QString m_chosen;
-    std::optional<CInputMethodOff> m_imeOff;
 };

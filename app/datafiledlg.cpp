@@ -46,7 +46,7 @@ QCheckBox* AddCheckBox(QWidget* parent, QVBoxLayout* layout, int id, bool checke
 
 CDataFileDlg::CDataFileDlg(CAppSettings& settings, const QString& programFolder, CUiPort& ui,
                            QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_programFolder(programFolder), m_ui(ui) {
+    : CInputMethodOffDialog(parent), m_settings(settings), m_programFolder(programFolder), m_ui(ui) {
     browseFolder = [this](const QString& start, const QString& title) {
         return QFileDialog::getExistingDirectory(this, title, start, QFileDialog::ShowDirsOnly);
     };
@@ -73,15 +73,7 @@ CDataFileDlg::CDataFileDlg(CAppSettings& settings, const QString& programFolder,
     AddCheckBox(backupGroup, backup, kWeekdayId, settings.backupWeekday != 0);
     layout->addWidget(backupGroup);
 
-    auto* ok = new QPushButton(ControlCaption(kDialogId, 1), this);
-    SetControlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(ControlCaption(kDialogId, 2), this);
-    SetControlId(cancel, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const auto [ok, cancel, buttons] = MakeOkCancel(this, kDialogId);
     layout->addLayout(buttons);
 
     connect(ok, &QPushButton::clicked, this, &CDataFileDlg::OnOk);
@@ -135,15 +127,6 @@ QVBoxLayout* CDataFileDlg::BuildFolderPart(SFolderPart& part, int groupTextId, i
     return layout;
 }
 
-void CDataFileDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_imeOff) m_imeOff.emplace(this);
-}
-
-void CDataFileDlg::hideEvent(QHideEvent* event) {
-    m_imeOff.reset();
-    QDialog::hideEvent(event);
-}
 
 void CDataFileDlg::OnBrowse(SFolderPart& part) {
     if (!browseFolder) return;

@@ -22,7 +22,7 @@ class QGroupBox;
 class QRadioButton;
 class QVBoxLayout;
 
-class CDataFileDlg : public QDialog {
+class CDataFileDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
@@ -50,10 +50,6 @@ public:
     // Opens a folder in the shell; false when that failed.
     std::function<bool(const QString& folder)> openFolder;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     // One folder box with its radios and buttons.
     struct SFolderPart {
@@ -77,5 +73,4 @@ private:
     CUiPort& m_ui;
     SFolderPart m_data;
     SFolderPart m_backup;
-    std::optional<CInputMethodOff> m_imeOff;
 };

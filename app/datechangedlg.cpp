@@ -25,7 +25,7 @@ EDateNeed NeedOf(int month, int day) {
 }  // namespace
 
 CDateChangeDlg::CDateChangeDlg(int year, int month, int day, CUiPort& ui, QWidget* parent)
-    : QDialog(parent), m_ui(ui), m_year(year), m_month(month), m_day(month == 0 ? 0 : day) {
+    : CInputMethodOffDialog(parent), m_ui(ui), m_year(year), m_month(month), m_day(month == 0 ? 0 : day) {
     setWindowTitle(DialogCaption(kDialogId));
     const EDateNeed need = NeedOf(m_month, m_day);
 
@@ -42,15 +42,7 @@ CDateChangeDlg::CDateChangeDlg(int year, int month, int day, CUiPort& ui, QWidge
     addField(kDayId, 2, m_day, -3, need == EDateNeed::FullDate);
     fields->addStretch();
 
-    auto* ok = new QPushButton(ControlCaption(kDialogId, 1), this);
-    SetControlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(ControlCaption(kDialogId, 2), this);
-    SetControlId(cancel, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const auto [ok, cancel, buttons] = MakeOkCancel(this, kDialogId);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
@@ -62,15 +54,6 @@ CDateChangeDlg::CDateChangeDlg(int year, int month, int day, CUiPort& ui, QWidge
 
 CDateChangeDlg::~CDateChangeDlg() = default;
 
-void CDateChangeDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_imeOff) m_imeOff.emplace(this);
-}
-
-void CDateChangeDlg::hideEvent(QHideEvent* event) {
-    m_imeOff.reset();
-    QDialog::hideEvent(event);
-}
 
 void CDateChangeDlg::OnOk() {
     const EDateNeed need = NeedOf(m_month, m_day);

@@ -22,7 +22,7 @@
 
 class CUiPort;
 
-class CDateChangeDlg : public QDialog {
+class CDateChangeDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
@@ -45,10 +45,6 @@ public:
     int Month() const { return m_month; }
     int Day() const { return m_day; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void OnOk();
 
@@ -56,5 +52,4 @@ private:
     int m_year;
     int m_month;
     int m_day;
-    std::optional<CInputMethodOff> m_imeOff;
 };

@@ -3,9 +3,11 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QInputMethod>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 #include <string_view>
 
@@ -121,4 +123,28 @@ void FocusAndSelect(QWidget* field) {
 void ShowFieldError(CUiPort& ui, int textId, QWidget* field, const QList<QVariant>& args) {
     ui.ShowMessage(textId, args, CUiPort::EIcon::Warning);
     FocusAndSelect(field);
+}
+
+void CInputMethodOffDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_imeOff) m_imeOff.emplace(this);
+}
+
+void CInputMethodOffDialog::hideEvent(QHideEvent* event) {
+    m_imeOff.reset();
+    QDialog::hideEvent(event);
+}
+
+SDialogButtons MakeOkCancel(QDialog* dialog, int dialogId) {
+    SDialogButtons b;
+    b.ok = new QPushButton(ControlCaption(dialogId, 1), dialog);
+    SetControlId(b.ok, 1);
+    b.ok->setDefault(true);
+    b.cancel = new QPushButton(ControlCaption(dialogId, 2), dialog);
+    SetControlId(b.cancel, 2);
+    b.row = new QHBoxLayout;
+    b.row->addStretch();
+    b.row->addWidget(b.ok);
+    b.row->addWidget(b.cancel);
+    return b;
 }

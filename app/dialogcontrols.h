@@ -7,14 +7,20 @@
 // number the table does not have yields an empty caption, never a crash.
 #pragma once
 
+#include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class CUiPort;
+class QHBoxLayout;
+class QHideEvent;
+class QPushButton;
+class QShowEvent;
 
 // Gives `w` the object name "id<id>".
 void SetControlId(QWidget* w, int id);
@@ -52,6 +58,29 @@ private:
     };
     std::vector<SSaved> m_saved;
 };
+
+// A dialog that takes typed input: the input method is off while it is shown and comes back
+// as it was when the dialog is hidden.
+class CInputMethodOffDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    std::optional<CInputMethodOff> m_imeOff;
+};
+
+// The OK (1) and Cancel (2) buttons of dialog `dialogId` with their captions from the
+// control table, right-aligned in a row; OK is the default button.
+struct SDialogButtons {
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+SDialogButtons MakeOkCancel(QDialog* dialog, int dialogId);
 
 // A failed dialog check: shows text `textId` (with `args`) as a warning through `ui`, then
 // puts the focus into `field` and selects its text (line edits, editable combo boxes, spin

@@ -35,7 +35,7 @@ constexpr char kNoEnd[] = "99999999";
 }  // namespace
 
 CExportDlg::CExportDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_ui(ui) {
+    : CInputMethodOffDialog(parent), m_settings(settings), m_ui(ui) {
     browseFolder = [this](const QString& start, const QString& title) {
         return QFileDialog::getExistingDirectory(this, title, start, QFileDialog::ShowDirsOnly);
     };
@@ -130,15 +130,6 @@ CExportDlg::CExportDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
 
 CExportDlg::~CExportDlg() = default;
 
-void CExportDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_imeOff) m_imeOff.emplace(this);
-}
-
-void CExportDlg::hideEvent(QHideEvent* event) {
-    m_imeOff.reset();
-    QDialog::hideEvent(event);
-}
 
 void CExportDlg::UpdateEnabling() {
     const bool range = m_range->isChecked();

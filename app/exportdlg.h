@@ -26,7 +26,7 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
-class CExportDlg : public QDialog {
+class CExportDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
@@ -57,10 +57,6 @@ public:
     // The folder browser: returns the chosen folder, or an empty text when none was chosen.
     std::function<QString(const QString& start, const QString& title)> browseFolder;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void UpdateEnabling();
     QLineEdit* RangeField(CExportRange::EField field) const;
@@ -78,5 +74,4 @@ private:
     QCheckBox* m_range = nullptr;
     std::array<QLineEdit*, 6> m_rangeFields{};  // from year, month, day, to year, month, day
     SExportOptions m_options;
-    std::optional<CInputMethodOff> m_imeOff;
 };

@@ -27,7 +27,7 @@ constexpr int kTextKindUtf16 = int(CTextEntryFile::EEncoding::Utf16);
 }  // namespace
 
 CImportDlg::CImportDlg(CAppSettings& settings, QWidget* parent)
-    : QDialog(parent), m_settings(settings) {
+    : CInputMethodOffDialog(parent), m_settings(settings) {
     browseFolder = [this](const QString& start, const QString& title) {
         return QFileDialog::getExistingDirectory(this, title, start, QFileDialog::ShowDirsOnly);
     };
@@ -94,15 +94,6 @@ CImportDlg::CImportDlg(CAppSettings& settings, QWidget* parent)
 
 CImportDlg::~CImportDlg() = default;
 
-void CImportDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_imeOff) m_imeOff.emplace(this);
-}
-
-void CImportDlg::hideEvent(QHideEvent* event) {
-    m_imeOff.reset();
-    QDialog::hideEvent(event);
-}
 
 void CImportDlg::OnBrowse() {
     if (!browseFolder) return;

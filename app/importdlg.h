@@ -20,7 +20,7 @@ class CAppSettings;
 class QLineEdit;
 class QRadioButton;
 
-class CImportDlg : public QDialog {
+class CImportDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
@@ -45,10 +45,6 @@ public:
     // button does nothing while it is empty.
     std::function<void()> openOtherSoftwarePage;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void OnBrowse();
     void OnOk();
@@ -58,5 +54,4 @@ private:
     QRadioButton* m_shiftJis = nullptr;
     QRadioButton* m_utf16 = nullptr;
     SImportOptions m_options;
-    std::optional<CInputMethodOff> m_imeOff;
 };

@@ -24,7 +24,7 @@ constexpr int kFolderLabel = -1;       // static text above the box
 }  // namespace
 
 CMergeDlg::CMergeDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_ui(ui) {
+    : CInputMethodOffDialog(parent), m_settings(settings), m_ui(ui) {
     browseFolder = [this](const QString& start, const QString& title) {
         return QFileDialog::getExistingDirectory(this, title, start, QFileDialog::ShowDirsOnly);
     };
@@ -72,15 +72,6 @@ CMergeDlg::CMergeDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
 
 CMergeDlg::~CMergeDlg() = default;
 
-void CMergeDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_imeOff) m_imeOff.emplace(this);
-}
-
-void CMergeDlg::hideEvent(QHideEvent* event) {
-    m_imeOff.reset();
-    QDialog::hideEvent(event);
-}
 
 void CMergeDlg::OnBrowse() {
     if (!browseFolder) return;

@@ -28,7 +28,7 @@ struct SMergeChoice {
     bool deleteFromSource = false;
 };
 
-class CMergeDlg : public QDialog {
+class CMergeDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
@@ -46,10 +46,6 @@ public:
     // The folder browser: returns the chosen folder, or an empty text when none was chosen.
     std::function<QString(const QString& start, const QString& title)> browseFolder;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void OnBrowse();
     void OnOk();
@@ -59,5 +55,4 @@ private:
     QComboBox* m_folder = nullptr;
     QCheckBox* m_deleteFromSource = nullptr;
     SMergeChoice m_choice;
-    std::optional<CInputMethodOff> m_imeOff;
 };

@@ -9,7 +9,7 @@
 
 CPasswordDlg::CPasswordDlg(const QString& password, bool withoutEnter,
                            std::function<std::optional<QString>()> dataSettings, QWidget* parent)
-    : QDialog(parent),
+    : CInputMethodOffDialog(parent),
       m_checked(password),
       m_withoutEnter(withoutEnter),
       m_dataSettings(std::move(dataSettings)) {
@@ -51,15 +51,6 @@ CPasswordDlg::CPasswordDlg(const QString& password, bool withoutEnter,
 
 CPasswordDlg::~CPasswordDlg() = default;
 
-void CPasswordDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_imeOff) m_imeOff.emplace(this);
-}
-
-void CPasswordDlg::hideEvent(QHideEvent* event) {
-    m_imeOff.reset();
-    QDialog::hideEvent(event);
-}
 
 void CPasswordDlg::OnCharacterTyped(const QString& text) {
     if (m_withoutEnter && m_checked.size() >= kMinLengthWithoutEnter && text == m_checked) OnOk();

@@ -16,7 +16,7 @@
 class CPasswordTextBox;
 class QPushButton;
 
-class CPasswordDlg : public QDialog {
+class CPasswordDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
@@ -39,10 +39,6 @@ public:
     // The password the entry without Enter compares with (the new store's after 1207).
     QString CheckedPassword() const { return m_checked; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void OnCharacterTyped(const QString& text);
     void OnOk();
@@ -54,5 +50,4 @@ private:
     QString m_entered;
     bool m_noComparisonNeeded = false;
     CPasswordTextBox* m_edit = nullptr;
-    std::optional<CInputMethodOff> m_imeOff;
 };

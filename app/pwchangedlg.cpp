@@ -18,7 +18,7 @@ constexpr int kRemoveQuestionText = 173;  // パスワードを削除してよ�
 }  // namespace
 
 CPwChangeDlg::CPwChangeDlg(const QString& stored, CUiPort& ui, QWidget* parent)
-    : QDialog(parent), m_stored(stored), m_ui(ui) {
+    : CInputMethodOffDialog(parent), m_stored(stored), m_ui(ui) {
     setWindowTitle(DialogCaption(kDialogId));
 
     auto* form = new QFormLayout;
@@ -32,15 +32,7 @@ CPwChangeDlg::CPwChangeDlg(const QString& stored, CUiPort& ui, QWidget* parent)
     m_new = addBox(kNewId);
     m_confirm = addBox(kConfirmId);
 
-    auto* ok = new QPushButton(ControlCaption(kDialogId, 1), this);
-    SetControlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(ControlCaption(kDialogId, 2), this);
-    SetControlId(cancel, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const auto [ok, cancel, buttons] = MakeOkCancel(this, kDialogId);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
@@ -54,15 +46,6 @@ CPwChangeDlg::~CPwChangeDlg() = default;
 
 QString CPwChangeDlg::NewPassword() const { return m_new->text(); }
 
-void CPwChangeDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_imeOff) m_imeOff.emplace(this);
-}
-
-void CPwChangeDlg::hideEvent(QHideEvent* event) {
-    m_imeOff.reset();
-    QDialog::hideEvent(event);
-}
 
 void CPwChangeDlg::OnOk() {
     if (m_current->text() != m_stored) {

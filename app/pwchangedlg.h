@@ -15,7 +15,7 @@
 class CPasswordTextBox;
 class CUiPort;
 
-class CPwChangeDlg : public QDialog {
+class CPwChangeDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
@@ -29,10 +29,6 @@ public:
 
     QString NewPassword() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void OnOk();
 
@@ -41,5 +37,4 @@ private:
     CPasswordTextBox* m_current = nullptr;
     CPasswordTextBox* m_new = nullptr;
     CPasswordTextBox* m_confirm = nullptr;
-    std::optional<CInputMethodOff> m_imeOff;
 };

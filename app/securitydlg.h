@@ -10,7 +10,7 @@
 
 class QCheckBox;
 
-class CSecurityDlg : public QDialog {
+class CSecurityDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
@@ -22,11 +22,6 @@ public:
 
     bool WithoutEnter() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     QCheckBox* m_withoutEnter = nullptr;
-    std::optional<CInputMethodOff> m_imeOff;
 };

@@ -82,7 +82,7 @@ QLineEdit* CSpecifyDateDlg::DateField(QWidget* parent, int id, int digits, int v
 }
 
 CSpecifyDateDlg::CSpecifyDateDlg(int year, int month, int day, CUiPort& ui, QWidget* parent)
-    : QDialog(parent), m_ui(ui), m_year(year), m_month(month), m_day(day) {
+    : CInputMethodOffDialog(parent), m_ui(ui), m_year(year), m_month(month), m_day(day) {
     setWindowTitle(DialogCaption(kDialogId));
 
     auto* fields = new QHBoxLayout;
@@ -97,15 +97,7 @@ CSpecifyDateDlg::CSpecifyDateDlg(int year, int month, int day, CUiPort& ui, QWid
     addField(kDayId, 2, month > 0 ? day : 0, -3);
     fields->addStretch();
 
-    auto* ok = new QPushButton(ControlCaption(kDialogId, 1), this);
-    SetControlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(ControlCaption(kDialogId, 2), this);
-    SetControlId(cancel, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const auto [ok, cancel, buttons] = MakeOkCancel(this, kDialogId);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
@@ -117,15 +109,6 @@ CSpecifyDateDlg::CSpecifyDateDlg(int year, int month, int day, CUiPort& ui, QWid
 
 CSpecifyDateDlg::~CSpecifyDateDlg() = default;
 
-void CSpecifyDateDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_imeOff) m_imeOff.emplace(this);
-}
-
-void CSpecifyDateDlg::hideEvent(QHideEvent* event) {
-    m_imeOff.reset();
-    QDialog::hideEvent(event);
-}
 
 void CSpecifyDateDlg::OnOk() {
     const auto text = [this](int id) { return FindControl<QLineEdit>(this, id)->text(); };

@@ -20,7 +20,7 @@
 class CUiPort;
 class QLineEdit;
 
-class CSpecifyDateDlg : public QDialog {
+class CSpecifyDateDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
@@ -63,10 +63,6 @@ public:
     int Month() const { return m_month; }
     int Day() const { return m_day; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void OnOk();
 
@@ -74,5 +70,4 @@ private:
     int m_year;
     int m_month;
     int m_day;
-    std::optional<CInputMethodOff> m_imeOff;
 };

@@ -10,7 +10,7 @@
 #include "store/uiport.h"
 
 CSpecifyYearMonthDlg::CSpecifyYearMonthDlg(int year, int month, CUiPort& ui, QWidget* parent)
-    : QDialog(parent), m_ui(ui), m_year(year), m_month(month) {
+    : CInputMethodOffDialog(parent), m_ui(ui), m_year(year), m_month(month) {
     setWindowTitle(DialogCaption(kDialogId));
 
     auto* fields = new QHBoxLayout;
@@ -21,15 +21,7 @@ CSpecifyYearMonthDlg::CSpecifyYearMonthDlg(int year, int month, CUiPort& ui, QWi
     fields->addWidget(new QLabel(ControlCaption(kDialogId, -2), this));
     fields->addStretch();
 
-    auto* ok = new QPushButton(ControlCaption(kDialogId, 1), this);
-    SetControlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(ControlCaption(kDialogId, 2), this);
-    SetControlId(cancel, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const auto [ok, cancel, buttons] = MakeOkCancel(this, kDialogId);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
@@ -41,15 +33,6 @@ CSpecifyYearMonthDlg::CSpecifyYearMonthDlg(int year, int month, CUiPort& ui, QWi
 
 CSpecifyYearMonthDlg::~CSpecifyYearMonthDlg() = default;
 
-void CSpecifyYearMonthDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_imeOff) m_imeOff.emplace(this);
-}
-
-void CSpecifyYearMonthDlg::hideEvent(QHideEvent* event) {
-    m_imeOff.reset();
-    QDialog::hideEvent(event);
-}
 
 void CSpecifyYearMonthDlg::OnOk() {
     const auto text = [this](int id) { return FindControl<QLineEdit>(this, id)->text(); };

@@ -13,7 +13,7 @@
 
 class CUiPort;
 
-class CSpecifyYearMonthDlg : public QDialog {
+class CSpecifyYearMonthDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
@@ -29,15 +29,10 @@ public:
     int Year() const { return m_year; }
     int Month() const { return m_month; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void OnOk();
 
     CUiPort& m_ui;
     int m_year;
     int m_month;
-    std::optional<CInputMethodOff> m_imeOff;
 };

@@ -45,7 +45,7 @@ QLineEdit* NumberField(QWidget* parent, int id, int value, int digits) {
 }  // namespace
 
 CStartSettingDlg::CStartSettingDlg(const SStartSettings& values, CUiPort& ui, QWidget* parent)
-    : QDialog(parent), m_ui(ui), m_values(values) {
+    : CInputMethodOffDialog(parent), m_ui(ui), m_values(values) {
     openHelp = [] { OpenHelpPage(); };
 
     setWindowTitle(DialogCaption(kDialogId));
@@ -142,15 +142,6 @@ QCheckBox* CStartSettingDlg::AddCheckBox(int id, bool checked) {
     return box;
 }
 
-void CStartSettingDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_imeOff) m_imeOff.emplace(this);
-}
-
-void CStartSettingDlg::hideEvent(QHideEvent* event) {
-    m_imeOff.reset();
-    QDialog::hideEvent(event);
-}
 
 void CStartSettingDlg::OnOk() {
     const int hour = NumberOf(m_todayRange);

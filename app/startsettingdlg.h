@@ -25,7 +25,7 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
-class CStartSettingDlg : public QDialog {
+class CStartSettingDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
@@ -72,10 +72,6 @@ public:
     // Opens the help page.
     std::function<void()> openHelp;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     QCheckBox* AddCheckBox(int id, bool checked);
     void OnOk();
@@ -89,5 +85,4 @@ private:
     QCheckBox* m_shrinkPictures = nullptr;
     QLineEdit* m_maxPictureSide = nullptr;
     QCheckBox* m_plainText = nullptr;
-    std::optional<CInputMethodOff> m_imeOff;
 };
