@@ -28,32 +28,16 @@ CConvertOldDlg::CConvertOldDlg(const CAppSettings& settings, const QString& prog
     browseFolder = [this](const QString& start, const QString& title) {
         return QFileDialog::getExistingDirectory(this, title, start, QFileDialog::ShowDirsOnly);
     };
-    const auto caption = [](int id) { return ControlCaption(kDialogId, id); };
     setWindowTitle(DialogCaption(kDialogId));
     auto* layout = new QVBoxLayout(this);
 
     const QString dataFolder =
         settings.fileLocationDefault != 0 ? programFolder : settings.fileLocation;
     m_folder = new QLineEdit(CFolderHistory::WithTrailingSlash(dataFolder), this);
-    SetControlId(m_folder, kFolderId);
-    m_folder->setMinimumWidth(m_folder->fontMetrics().averageCharWidth() * 40);
-    auto* browse = new QPushButton(caption(kBrowseId), this);
-    SetControlId(browse, kBrowseId);
-    browse->setAutoDefault(false);
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(m_folder, 1);
-    folderRow->addWidget(browse);
+    const auto [browse, folderRow] = MakeFolderRow(this, kDialogId, m_folder, kFolderId, kBrowseId);
     layout->addLayout(folderRow);
 
-    auto* ok = new QPushButton(caption(1), this);
-    SetControlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(caption(2), this);
-    SetControlId(cancel, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const auto [ok, cancel, buttons] = MakeOkCancel(this, kDialogId);
     layout->addLayout(buttons);
 
     connect(browse, &QPushButton::clicked, this, &CConvertOldDlg::OnBrowse);

@@ -148,3 +148,16 @@ SDialogButtons MakeOkCancel(QDialog* dialog, int dialogId) {
     b.row->addWidget(b.cancel);
     return b;
 }
+
+SFolderRow MakeFolderRow(QDialog* dialog, int dialogId, QWidget* field, int fieldId, int browseId) {
+    SFolderRow r;
+    SetControlId(field, fieldId);
+    field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 40);
+    r.browse = new QPushButton(ControlCaption(dialogId, browseId), dialog);
+    SetControlId(r.browse, browseId);
+    r.browse->setAutoDefault(false);
+    r.row = new QHBoxLayout;
+    r.row->addWidget(field, 1);
+    r.row->addWidget(r.browse);
+    return r;
+}

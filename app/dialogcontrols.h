@@ -82,6 +82,14 @@ struct SDialogButtons {
 };
 SDialogButtons MakeOkCancel(QDialog* dialog, int dialogId);
 
+// A folder field (numbered `fieldId`, at least forty characters wide) and its browse button
+// (`browseId`, caption from the table of `dialogId`, never the default button) in a row.
+struct SFolderRow {
+    QPushButton* browse = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+SFolderRow MakeFolderRow(QDialog* dialog, int dialogId, QWidget* field, int fieldId, int browseId);
+
 // A failed dialog check: shows text `textId` (with `args`) as a warning through `ui`, then
 // puts the focus into `field` and selects its text (line edits, editable combo boxes, spin
 // boxes). The caller keeps the dialog open.

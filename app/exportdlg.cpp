@@ -46,14 +46,7 @@ CExportDlg::CExportDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
     // Folder.
     layout->addWidget(new QLabel(caption(kFolderLabel), this));
     m_folder = new QLineEdit(CFolderHistory::WithTrailingSlash(settings.exportLocation), this);
-    SetControlId(m_folder, kFolderId);
-    m_folder->setMinimumWidth(m_folder->fontMetrics().averageCharWidth() * 40);
-    auto* browse = new QPushButton(caption(kBrowseId), this);
-    SetControlId(browse, kBrowseId);
-    browse->setAutoDefault(false);
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(m_folder, 1);
-    folderRow->addWidget(browse);
+    const auto [browse, folderRow] = MakeFolderRow(this, kDialogId, m_folder, kFolderId, kBrowseId);
     layout->addLayout(folderRow);
 
     // Targets and text format.
@@ -109,15 +102,7 @@ CExportDlg::CExportDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
     rangeRow->addStretch();
     layout->addLayout(rangeRow);
 
-    auto* ok = new QPushButton(caption(1), this);
-    SetControlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(caption(2), this);
-    SetControlId(cancel, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const auto [ok, cancel, buttons] = MakeOkCancel(this, kDialogId);
     layout->addLayout(buttons);
 
     connect(browse, &QPushButton::clicked, this, &CExportDlg::OnBrowse);

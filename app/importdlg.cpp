@@ -37,14 +37,7 @@ CImportDlg::CImportDlg(CAppSettings& settings, QWidget* parent)
 
     layout->addWidget(new QLabel(caption(kFolderLabel), this));
     m_folder = new QLineEdit(settings.importLocation, this);
-    SetControlId(m_folder, kFolderId);
-    m_folder->setMinimumWidth(m_folder->fontMetrics().averageCharWidth() * 40);
-    auto* browse = new QPushButton(caption(kBrowseId), this);
-    SetControlId(browse, kBrowseId);
-    browse->setAutoDefault(false);
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(m_folder, 1);
-    folderRow->addWidget(browse);
+    const auto [browse, folderRow] = MakeFolderRow(this, kDialogId, m_folder, kFolderId, kBrowseId);
     layout->addLayout(folderRow);
 
     auto* format = new QGroupBox(caption(kFormatGroup), this);
@@ -73,15 +66,7 @@ CImportDlg::CImportDlg(CAppSettings& settings, QWidget* parent)
     otherRow->addStretch();
     layout->addLayout(otherRow);
 
-    auto* ok = new QPushButton(caption(1), this);
-    SetControlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(caption(2), this);
-    SetControlId(cancel, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const auto [ok, cancel, buttons] = MakeOkCancel(this, kDialogId);
     layout->addLayout(buttons);
 
     connect(browse, &QPushButton::clicked, this, &CImportDlg::OnBrowse);

@@ -34,19 +34,13 @@ CMergeDlg::CMergeDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
 
     layout->addWidget(new QLabel(caption(kFolderLabel), this));
     m_folder = new QComboBox(this);
-    SetControlId(m_folder, kFolderId);
     m_folder->setEditable(true);
     m_folder->setInsertPolicy(QComboBox::NoInsert);
     m_folder->setMinimumContentsLength(40);
     for (const QString& entry : settings.mergeLocationHist)
         if (!entry.isEmpty()) m_folder->addItem(CFolderHistory::WithTrailingSlash(entry));
     m_folder->setEditText(CFolderHistory::WithTrailingSlash(settings.mergeLocation));
-    auto* browse = new QPushButton(caption(kBrowseId), this);
-    SetControlId(browse, kBrowseId);
-    browse->setAutoDefault(false);
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(m_folder, 1);
-    folderRow->addWidget(browse);
+    const auto [browse, folderRow] = MakeFolderRow(this, kDialogId, m_folder, kFolderId, kBrowseId);
     layout->addLayout(folderRow);
 
     m_deleteFromSource = new QCheckBox(caption(kDeleteFromSourceId), this);
@@ -54,15 +48,7 @@ CMergeDlg::CMergeDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
     m_deleteFromSource->setChecked(settings.mergeDaiartDelete != 0);
     layout->addWidget(m_deleteFromSource);
 
-    auto* ok = new QPushButton(caption(1), this);
-    SetControlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(caption(2), this);
-    SetControlId(cancel, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const auto [ok, cancel, buttons] = MakeOkCancel(this, kDialogId);
     layout->addLayout(buttons);
 
     connect(browse, &QPushButton::clicked, this, &CMergeDlg::OnBrowse);
