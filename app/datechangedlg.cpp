@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/specifydatedlg.h"
+#include "app/choosedatedlg.h"
 #include "store/uiport.h"
 
 namespace {

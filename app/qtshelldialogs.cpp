@@ -13,7 +13,7 @@
 #include "app/passworddlg.h"
 #include "app/pwchangedlg.h"
 #include "app/securitydlg.h"
-#include "app/specifydatedlg.h"
+#include "app/choosedatedlg.h"
 
 bool CQtShellDialogs::DataFile(CAppSettings& settings, const QString& programFolder, CUiPort& ui, QWidget* parent) {
     CDataFileDlg dialog(settings, programFolder, ui, parent);

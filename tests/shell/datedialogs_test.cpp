@@ -13,8 +13,8 @@
 #include <tuple>
 
 #include "app/datechangedlg.h"
-#include "app/specifydatedlg.h"
-#include "app/specifyyearmonthdlg.h"
+#include "app/choosedatedlg.h"
+#include "app/chooseyearmonthdlg.h"
 #include "tests/support/scriptedui.h"
 
 using namespace Qt::StringLiterals;

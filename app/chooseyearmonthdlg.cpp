@@ -1,4 +1,4 @@
-#include "app/specifyyearmonthdlg.h"
+#include "app/chooseyearmonthdlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/specifydatedlg.h"
+#include "app/choosedatedlg.h"
 #include "store/uiport.h"
 
 CSpecifyYearMonthDlg::CSpecifyYearMonthDlg(int year, int month, CUiPort& ui, QWidget* parent)

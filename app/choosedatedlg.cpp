@@ -1,4 +1,4 @@
-#include "app/specifydatedlg.h"
+#include "app/choosedatedlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
