@@ -1,13 +1,16 @@
 #include "app/dialogcontrols.h"
 
 #include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QInputMethod>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <string_view>
 
@@ -160,4 +163,19 @@ SFolderRow MakeFolderRow(QDialog* dialog, int dialogId, QWidget* field, int fiel
     r.row->addWidget(field, 1);
     r.row->addWidget(r.browse);
     return r;
+}
+
+SRadioGroup MakeRadioGroup(QDialog* dialog, int dialogId, int groupCaptionId, std::initializer_list<int> radioIds) {
+    SRadioGroup g;
+    g.box = new QGroupBox(ControlCaption(dialogId, groupCaptionId), dialog);
+    auto* row = new QHBoxLayout(g.box);
+    auto* exclusive = new QButtonGroup(g.box);
+    for (int id : radioIds) {
+        auto* radio = new QRadioButton(ControlCaption(dialogId, id), g.box);
+        SetControlId(radio, id);
+        exclusive->addButton(radio);
+        row->addWidget(radio);
+        g.radios.push_back(radio);
+    }
+    return g;
 }

@@ -19,7 +19,9 @@
 class CUiPort;
 class QHBoxLayout;
 class QHideEvent;
+class QGroupBox;
 class QPushButton;
+class QRadioButton;
 class QShowEvent;
 
 // Gives `w` the object name "id<id>".
@@ -89,6 +91,14 @@ struct SFolderRow {
     QHBoxLayout* row = nullptr;
 };
 SFolderRow MakeFolderRow(QDialog* dialog, int dialogId, QWidget* field, int fieldId, int browseId);
+
+// A group box captioned with `groupCaptionId` holding one exclusive radio button per number
+// of `radioIds`, in a row, with captions from the table of `dialogId`.
+struct SRadioGroup {
+    QGroupBox* box = nullptr;
+    std::vector<QRadioButton*> radios;
+};
+SRadioGroup MakeRadioGroup(QDialog* dialog, int dialogId, int groupCaptionId, std::initializer_list<int> radioIds);
 
 // A failed dialog check: shows text `textId` (with `args`) as a warning through `ui`, then
 // puts the focus into `field` and selects its text (line edits, editable combo boxes, spin

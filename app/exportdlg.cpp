@@ -62,19 +62,11 @@ CExportDlg::CExportDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
     targetsLayout->addWidget(m_attachments);
     layout->addWidget(targets);
 
-    auto* format = new QGroupBox(caption(kFormatGroup), this);
-    auto* formatLayout = new QHBoxLayout(format);
-    auto* formats = new QButtonGroup(format);
-    const auto addFormat = [&](int id) {
-        auto* radio = new QRadioButton(caption(id), format);
-        SetControlId(radio, id);
-        formats->addButton(radio);
-        formatLayout->addWidget(radio);
-        return radio;
-    };
-    m_shiftJis = addFormat(kShiftJisId);
-    m_utf16 = addFormat(kUtf16Id);
-    m_richText = addFormat(kRichTextId);
+    const SRadioGroup formats = MakeRadioGroup(this, kDialogId, kFormatGroup, {kShiftJisId, kUtf16Id, kRichTextId});
+    QGroupBox* format = formats.box;
+    m_shiftJis = formats.radios[0];
+    m_utf16 = formats.radios[1];
+    m_richText = formats.radios[2];
     m_richText->setEnabled(false);
     m_richText->hide();
     m_shiftJis->setChecked(true);

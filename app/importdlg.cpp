@@ -40,19 +40,11 @@ CImportDlg::CImportDlg(CAppSettings& settings, QWidget* parent)
     const auto [browse, folderRow] = MakeFolderRow(this, kDialogId, m_folder, kFolderId, kBrowseId);
     layout->addLayout(folderRow);
 
-    auto* format = new QGroupBox(caption(kFormatGroup), this);
-    auto* formatLayout = new QHBoxLayout(format);
-    auto* formats = new QButtonGroup(format);
-    const auto addFormat = [&](int id) {
-        auto* radio = new QRadioButton(caption(id), format);
-        SetControlId(radio, id);
-        formats->addButton(radio);
-        formatLayout->addWidget(radio);
-        return radio;
-    };
-    m_shiftJis = addFormat(kShiftJisId);
-    m_utf16 = addFormat(kUtf16Id);
-    QRadioButton* richText = addFormat(kRichTextId);
+    const SRadioGroup formats = MakeRadioGroup(this, kDialogId, kFormatGroup, {kShiftJisId, kUtf16Id, kRichTextId});
+    QGroupBox* format = formats.box;
+    m_shiftJis = formats.radios[0];
+    m_utf16 = formats.radios[1];
+    QRadioButton* richText = formats.radios[2];
     richText->setEnabled(false);
     richText->hide();
     (settings.importTextKind == kTextKindUtf16 ? m_utf16 : m_shiftJis)->setChecked(true);
