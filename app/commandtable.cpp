@@ -75,6 +75,16 @@ void CCommandTable::SetUpdate(int command, FUpdate update) {
     if (SEntry* entry = Find(command)) entry->update = std::move(update);
 }
 
+CCommandTable::FHandler CCommandTable::Handler(int command) const {
+    const auto it = m_entries.constFind(command);
+    return it == m_entries.constEnd() ? FHandler{} : it->handler;
+}
+
+CCommandTable::FUpdate CCommandTable::UpdateRule(int command) const {
+    const auto it = m_entries.constFind(command);
+    return it == m_entries.constEnd() ? FUpdate{} : it->update;
+}
+
 void CCommandTable::SetIgnored(int command) {
     if (SEntry* entry = Find(command)) {
         entry->handler = [] {};

@@ -39,6 +39,9 @@ public:
     // Sets the rule that enables, checks or relabels the action before it is shown or run.
     // The action arrives enabled; the rule disables it where needed.
     void SetUpdate(int command, FUpdate update);
+    // What is wired now (empty when nothing is), so that a handler can be layered over it.
+    FHandler Handler(int command) const;
+    FUpdate UpdateRule(int command) const;
     // Makes the command's keys do nothing: bound, enabled, swallowed.
     void SetIgnored(int command);
 

@@ -19,8 +19,9 @@ public:
     // Saves the entry (nothing to do when unmodified); false when it could not be saved,
     // in which case the window keeps its text and stays modified.
     [[nodiscard]] virtual bool SaveDiary() = 0;
-    // Closes the window without saving.
-    virtual void CloseDiary() = 0;
+    // Closes the window without saving. A window holding text that could not be saved asks
+    // the user first; false when the user kept it open.
+    virtual bool CloseDiary() = 0;
     // Repaints the header with its tab strip.
     virtual void RepaintHeader() {}
     // Makes the body editor the active pane and gives it the focus.

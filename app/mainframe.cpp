@@ -253,7 +253,10 @@ bool CMainFrame::CloseAllDiaries() {
             all = false;
             break;
         }
-        diary->CloseDiary();
+        if (!diary->CloseDiary()) {
+            all = false;
+            break;
+        }
     }
     m_closingAll = false;
     return all;
@@ -271,7 +274,7 @@ bool CMainFrame::CloseOtherDiaries(int year, int month, int day) {
             all = false;
             continue;
         }
-        diary->CloseDiary();
+        if (!diary->CloseDiary()) all = false;
     }
     if (kept) kept->RepaintHeader();
     return all;

@@ -53,6 +53,13 @@ public:
     // disabled on top of `update` while the store is read-only.
     void Wire(int command, std::function<void()> handler, std::function<void(QAction&)> update = {});
 
+    // Commands that the active diary window takes first, as its document and views would:
+    // while a diary window is active `handler` runs for it (and `update` decides), otherwise
+    // what the frame wired before, if anything; a handler answering false hands the command
+    // on to the frame's. The read-only rule of Wire still applies.
+    using FDiaryHandler = std::function<bool(CDiaryFrameBase&)>;
+    using FDiaryUpdate = std::function<void(QAction&, CDiaryFrameBase&)>;
+    void WireDiary(int command, FDiaryHandler handler, FDiaryUpdate update = {});
     // Applies the update rules and runs the command when it is enabled.
     bool RunCommand(int command);
     // The update rules of every command (what a menu opening applies).
@@ -81,6 +88,8 @@ public:
     CDiaryFrameBase* ActiveDiary() const;
     bool ClosingAll() const { return m_closingAll; }
     void SetDoNotSave(bool on) { m_doNotSave = on; }
+    // The program is ending without saving again.
+    bool DoNotSave() const { return m_doNotSave; }
 
     CMDIClient* MdiClient() const { return m_mdi; }
     QWidget* CommandBar() const { return m_commandBar; }
@@ -116,6 +125,8 @@ signals:
     void blinkPhaseChanged(bool phase);
     void logicalDayChanged(const QDate& today);
     void refreshBarStates();
+    // An entry was saved, moved or deleted (the sidebar redraws its day).
+    void entryChanged(int year, int month, int day);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -63,6 +63,30 @@ void CMainFrame::Wire(int command, std::function<void()> handler, std::function<
     });
 }
 
+void CMainFrame::WireDiary(int command, FDiaryHandler handler, FDiaryUpdate update) {
+    const bool writes = std::find(std::begin(kWritingCommands), std::end(kWritingCommands), command) !=
+                        std::end(kWritingCommands);
+    CCommandTable::FHandler frameHandler = m_commands->Handler(command);
+    CCommandTable::FUpdate frameUpdate = m_commands->UpdateRule(command);
+    const bool frameWired = static_cast<bool>(frameHandler);
+    m_commands->SetHandler(command, [this, handler = std::move(handler), frameHandler]() {
+        if (CDiaryFrameBase* diary = ActiveDiary(); diary && handler(*diary)) return;
+        if (frameHandler) frameHandler();
+    });
+    m_commands->SetUpdate(command, [this, writes, frameWired, update = std::move(update), frameUpdate](QAction& a) {
+        if (CDiaryFrameBase* diary = ActiveDiary()) {
+            if (update) update(a, *diary);
+            if (writes && ReadOnly()) a.setEnabled(false);
+            return;
+        }
+        if (!frameWired) {
+            a.setEnabled(false);
+            return;
+        }
+        if (frameUpdate) frameUpdate(a);
+    });
+}
+
 void CMainFrame::WireCommands() {
     for (int command : kIgnoredKeys) m_commands->SetIgnored(command);
     for (int command : kWritingCommands) Wire(command, {});

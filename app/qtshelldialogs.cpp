@@ -6,6 +6,7 @@
 
 #include "app/bodyfontdlg.h"
 #include "app/convertolddlg.h"
+#include "app/datechangedlg.h"
 #include "app/datafiledlg.h"
 #include "app/exportdlg.h"
 #include "app/failtempdeletedlg.h"
@@ -54,6 +55,15 @@ QString CQtShellDialogs::BrowseFolder(const QString& start, const QString& title
 std::optional<CDateCaption::SDate> CQtShellDialogs::SpecifyDate(const CDateCaption::SDate& date, CUiPort& ui,
                                                                 QWidget* parent) {
     CSpecifyDateDlg dialog(date.year, date.month, date.day, ui, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return CDateCaption::SDate{dialog.Year(), dialog.Month(), dialog.Day()};
+}
+
+std::optional<CDateCaption::SDate> CQtShellDialogs::DateChange(const CDateCaption::SDate& date, FDateQuery isOpen,
+                                                               FDateQuery hasEntry, CUiPort& ui, QWidget* parent) {
+    CDateChangeDlg dialog(date.year, date.month, date.day, ui, parent);
+    dialog.isOpen = std::move(isOpen);
+    dialog.hasEntry = std::move(hasEntry);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return CDateCaption::SDate{dialog.Year(), dialog.Month(), dialog.Day()};
 }

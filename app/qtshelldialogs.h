@@ -14,6 +14,8 @@ public:
     bool Font(SBodyFont& font, QWidget* parent) override;
     std::optional<CDateCaption::SDate> SpecifyDate(const CDateCaption::SDate& date, CUiPort& ui,
                                                    QWidget* parent) override;
+    std::optional<CDateCaption::SDate> DateChange(const CDateCaption::SDate& date, FDateQuery isOpen,
+                                                  FDateQuery hasEntry, CUiPort& ui, QWidget* parent) override;
     std::optional<CStartSettingDlg::SStartSettings> StartSettings(const CStartSettingDlg::SStartSettings& values,
                                                                   CUiPort& ui, QWidget* parent) override;
     std::optional<SExportOptions> Export(CAppSettings& settings, CUiPort& ui, QWidget* parent) override;

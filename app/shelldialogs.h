@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "app/mergedlg.h"
@@ -56,6 +57,12 @@ public:
     // year note) on OK.
     virtual std::optional<CDateCaption::SDate> SpecifyDate(const CDateCaption::SDate& date, CUiPort& ui,
                                                            QWidget* parent) = 0;
+    // The save-with-another-date dialog filled with the entry's date; the new date (of the same
+    // kind) on OK. It refuses a date that is open (isOpen) and asks before replacing an entry
+    // (hasEntry).
+    using FDateQuery = std::function<bool(int year, int month, int day)>;
+    virtual std::optional<CDateCaption::SDate> DateChange(const CDateCaption::SDate& date, FDateQuery isOpen,
+                                                          FDateQuery hasEntry, CUiPort& ui, QWidget* parent) = 0;
     // The other-settings dialog; the values taken on OK.
     virtual std::optional<CStartSettingDlg::SStartSettings> StartSettings(
         const CStartSettingDlg::SStartSettings& values, CUiPort& ui, QWidget* parent) = 0;

@@ -17,7 +17,10 @@ public:
         if (saveWorks) modified = false;
         return saveWorks;
     }
-    void CloseDiary() override { close(); }
+    bool CloseDiary() override {
+        close();
+        return true;
+    }
 
     bool modified = false;
     bool saveWorks = true;

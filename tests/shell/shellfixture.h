@@ -95,6 +95,7 @@ public:
         s.now = [this]() { return m_clock; };
         s.instanceName = m_instance;
         s.showMainWindow = false;
+        s.fs = m_fs;
         return std::make_unique<CLumivaneApp>(std::move(s));
     }
     // A whole run: start-up, then (when it worked) the window closes; always the exit steps.
@@ -112,6 +113,7 @@ public:
     std::shared_ptr<CScriptedUiPort> m_ui = std::make_shared<CScriptedUiPort>();
     std::shared_ptr<CScriptedShellDialogs> m_dialogs = std::make_shared<CScriptedShellDialogs>();
     QDateTime m_clock{QDate(2026, 12, 13), QTime(10, 0)};  // a Sunday
+    CFileSystem* m_fs = nullptr;                            // the native one when null
 };
 
 // Runs the posted events, deferred deletions included.
@@ -142,6 +144,7 @@ protected:
         });
         auto app = MakeApp();
         EXPECT_TRUE(app->InitInstance());
+        if (m_realDocuments) return app;
         app->MainFrame()->SetDiaryOpener([this](int y, int m, int d, bool pin) {
             m_opened.emplace_back(y, m, d, pin);
             return true;
@@ -168,5 +171,7 @@ protected:
 
     std::function<void(CAppSettings&)> m_change;
     std::function<void()> m_afterStore;
+    // Keep the program's own diary documents instead of the recording opener.
+    bool m_realDocuments = false;
     std::vector<std::tuple<int, int, int, bool>> m_opened;
 };

@@ -37,6 +37,10 @@ public:
     std::deque<std::optional<SBodyFont>> font;
     std::deque<std::optional<CDateCaption::SDate>> dates;
     std::vector<CDateCaption::SDate> datesShown;  // the date each open-by-date dialog showed
+    std::deque<std::optional<CDateCaption::SDate>> dateChanges;
+    std::vector<CDateCaption::SDate> dateChangesShown;  // the date each save-with-date dialog showed
+    FDateQuery lastIsOpen;
+    FDateQuery lastHasEntry;
     std::deque<std::optional<CStartSettingDlg::SStartSettings>> startSettings;
     std::vector<CStartSettingDlg::SStartSettings> startSettingsShown;
     std::deque<std::optional<SExportOptions>> exports;
@@ -99,6 +103,15 @@ public:
     std::optional<CDateCaption::SDate> SpecifyDate(const CDateCaption::SDate& date, CUiPort&, QWidget*) override {
         datesShown.push_back(date);
         return Pop(dates);
+    }
+    std::optional<CDateCaption::SDate> DateChange(const CDateCaption::SDate& date, FDateQuery isOpen,
+                                                  FDateQuery hasEntry, CUiPort&, QWidget*) override {
+        dateChangesShown.push_back(date);
+        // The real dialog refuses an open date and asks before replacing; the script's
+        // answer is checked the same way through the queries it was given.
+        lastIsOpen = std::move(isOpen);
+        lastHasEntry = std::move(hasEntry);
+        return Pop(dateChanges);
     }
     std::optional<CStartSettingDlg::SStartSettings> StartSettings(const CStartSettingDlg::SStartSettings& values,
                                                                   CUiPort&, QWidget*) override {
