@@ -101,6 +101,9 @@ QString CCliCommands::UsageText() {
         "  rebuild STORE                rewrite the store compressing what must be\n"
         "  migrate STORE FOLDER         bring in the data of an older version\n"
         "  rtf2txt FILE|-               the text of an RTF file as the RTF reader reads it\n"
+        "  year STORE YEAR [--entries-only] [--pictures-only]\n"
+        "                               the year's rows, month notes and year note as the\n"
+        "                               sidebar shows them\n"
         "\n"
         "DATE is YYYY-MM-DD, YYYY-MM (month note) or YYYY (year note); KEY is a DATE\n"
         "or eight digits. --yes answers Yes to every question (otherwise No / Cancel).\n"
@@ -160,7 +163,7 @@ int CCliCommands::Run(const QStringList& rawArgs) {
         SCommandSyntax syntax;
         Handler handler;
     };
-    const std::array<SEntry, 19> commands = {{
+    const std::array<SEntry, 20> commands = {{
         {{"new", 1, 1, {}, {}}, &CCliCommands::New},
         {{"info", 1, 1, {}, {}}, &CCliCommands::Info},
         {{"check", 1, 1, {}, {}}, &CCliCommands::Check},
@@ -191,6 +194,8 @@ int CCliCommands::Run(const QStringList& rawArgs) {
         {{"rebuild", 1, 1, {}, {}}, &CCliCommands::Rebuild},
         {{"migrate", 2, 2, {}, {}}, &CCliCommands::Migrate},
         {{"rtf2txt", 1, 1, {}, {}}, &CCliCommands::RtfToText},
+        {{"year", 2, 2, {}, {QStringLiteral("--entries-only"), QStringLiteral("--pictures-only")}},
+         &CCliCommands::Year},
     }};
     const QString name = args.takeFirst();
     const auto it = std::find_if(commands.begin(), commands.end(), [&](const SEntry& e) {

@@ -54,6 +54,8 @@ private:
     int Migrate(const SArgs& a);
     // rtf2txt: the plain text the core RTF reader reads from a file (or standard input).
     int RtfToText(const SArgs& a);
+    // year: the rows of a year as the sidebar builds them (tools/cliyear.cpp).
+    int Year(const SArgs& a);
 
     // Opens `path` with the application key; kExitOk or the exit code of the failure. With
     // `mustBeValid` a damaged store is refused with message 142.
