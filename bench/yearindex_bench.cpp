@@ -1,0 +1,141 @@
+// lumivane-yearindex-bench: how long the sidebar takes to build the year index of a
+// generated store, with the rows' first lines of text and without.
+//
+//   lumivane-yearindex-bench STORE [--year Y] [--runs N]
+//
+// For every year that holds records (or the one given), and for text in the sidebar on and
+// off: the first Reload of the process for that setting (what the sidebar pays at start-up
+// and on a change of year), then the median and maximum of N further runs (default 5), with
+// what the year holds and the read system calls and bytes of one Reload. STORE is opened
+// read-only and never written.
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "bench/benchstats.h"
+#include "pictures/picturenames.h"
+#include "sidebar/yearindex.h"
+#include "store/diarystore.h"
+#include "store/storekey.h"
+#include "store/uiport.h"
+
+namespace {
+
+class CBenchUiPort : public CUiPort {
+public:
+    void ShowMessage(int id, const QList<QVariant>&, EIcon) override {
+        std::fprintf(stderr, "message %d\n", id);
+    }
+    void ShowSystemError(const QString& text) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    EAnswer AskYesNo(int, const QList<QVariant>&, bool) override { return EAnswer::No; }
+    EAnswer AskYesNoCancel(int, const QList<QVariant>&) override { return EAnswer::Cancel; }
+    std::optional<QString> AskPassword(int) override { return std::nullopt; }
+    void ProgressOpen(int) override {}
+    bool ProgressPump(int) override { return false; }
+    void ProgressClose() override {}
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: lumivane-yearindex-bench STORE [--year Y] [--runs N]\n");
+    return 2;
+}
+
+struct SFigures {
+    double first = 0;
+    std::vector<double> runs;
+    CBenchStats::SIoCounters io;  // of one Reload
+};
+
+SFigures Measure(const CDiaryStore& store, int year, bool text, int runs, CYearIndex& index) {
+    SFigures f;
+    const auto reload = [&] {
+        index.Reload(store, year, text, {}, PictureNames::IsAttachmentPicture);
+    };
+    const CBenchStats::SIoCounters before = CBenchStats::Io();
+    f.first = CBenchStats::TimeMs(reload);
+    const CBenchStats::SIoCounters after = CBenchStats::Io();
+    f.io.readBytes = after.readBytes - before.readBytes;
+    f.io.readCalls = after.readCalls - before.readCalls;
+    for (int i = 0; i < runs; ++i) f.runs.push_back(CBenchStats::TimeMs(reload));
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    QString path;
+    int onlyYear = 0;
+    int runs = 5;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        bool ok = true;
+        if (a == QLatin1String("--year") && i + 1 < args.size()) {
+            onlyYear = args[++i].toInt(&ok);
+        } else if (a == QLatin1String("--runs") && i + 1 < args.size()) {
+            runs = args[++i].toInt(&ok);
+            ok = ok && runs > 0;
+        } else if (!a.startsWith(QLatin1String("--")) && path.isEmpty()) {
+            path = a;
+        } else {
+            return Usage();
+        }
+        if (!ok) return Usage();
+    }
+    if (path.isEmpty()) return Usage();
+
+    CBenchUiPort ui;
+    CDiaryStore store(&ui);
+    store.SetStoreKey(CStoreKey::Application());
+    if (store.OpenStore(path, /*readOnlyWanted=*/true) != CDiaryStore::kOpened) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        return 2;
+    }
+    std::set<int> years;
+    for (const auto& [block, e] : store.Index().Records())
+        if (e.kind != 0 && e.key.year() >= 100) years.insert(e.key.year());
+    if (onlyYear != 0) years = {onlyYear};
+
+    std::printf("lumivane-yearindex-bench: %s, %zu records, %d runs per figure after the first\n",
+                qPrintable(path), store.Index().Records().size(), runs);
+    CYearIndex index;
+    std::vector<double> medians[2];
+    for (const int year : years) {
+        for (const bool text : {true, false}) {
+            const SFigures f = Measure(store, year, text, runs, index);
+            int withContent = 0;
+            for (const SDayRow& row : index.Rows()) withContent += row.HasContent() ? 1 : 0;
+            const double median = CBenchStats::Median(f.runs);
+            medians[text ? 0 : 1].push_back(median);
+            std::printf(
+                "year %d, text in sidebar %-3s: first %.2f ms; median %.2f ms, max %.2f ms (target "
+                "< 20 ms)\n"
+                "    (%zu rows, %d with content, %zu attachments, %zu thumbnails; one reload: %llu "
+                "read calls, "
+                "%.2f MB)\n",
+                year, text ? "on" : "off", f.first, median, CBenchStats::Max(f.runs),
+                index.Rows().size(), withContent, index.Attachments().size(),
+                index.Thumbnails().size(), static_cast<unsigned long long>(f.io.readCalls),
+                double(f.io.readBytes) / (1024.0 * 1024.0));
+        }
+    }
+    if (years.size() > 1) {
+        std::printf(
+            "all %zu years: median of the medians %.2f ms with text, %.2f ms without; worst %.2f "
+            "ms\n",
+            years.size(), CBenchStats::Median(medians[0]), CBenchStats::Median(medians[1]),
+            std::max(CBenchStats::Max(medians[0]), CBenchStats::Max(medians[1])));
+    }
+    std::printf(
+        "thumbnail decoding: not measured here (the bench links the core only; the year index "
+        "keeps the "
+        "thumbnails' BMP bytes undecoded)\n");
+    store.CloseStore();
+    return 0;
+}
