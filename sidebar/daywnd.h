@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -33,7 +34,6 @@ class QAction;
 class QDrag;
 class QMenu;
 class QMimeData;
-class QScrollBar;
 class QTimer;
 
 class CDayWnd : public QWidget {
