@@ -84,6 +84,8 @@ CDayWnd::CDayWnd(CSidebarHost& host, QWidget* parent)
     setFont(font);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    // The right button's release opens the date menus here, never a parent's menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     m_scrollBar = new QScrollBar(Qt::Vertical, parent);
@@ -110,7 +112,7 @@ int CDayWnd::WeekdayWidth() const { return S(kWeekdayWidth); }
 void CDayWnd::SetDpi(int dpi) {
     if (dpi <= 0 || dpi == m_dpi) return;
     m_dpi = dpi;
-    m_thumbImages.clear();
+    m_fileIcons.clear();
     Refresh();
 }
 
