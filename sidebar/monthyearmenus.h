@@ -1,0 +1,60 @@
+// MonthYearMenus: the sidebar's popups for choosing the displayed month ("月選択") and year
+// ("年選択"), shown from the month calendar's title band and the day list's month strip.
+//
+// "月選択": "開く(&N)" (the displayed month's note), a separator, the twelve items "1月".."12月"
+// (positions 2..13, the displayed month's item checked, so month m sits at position m + 1),
+// a separator, "前月に移動", "翌月に移動", "今月に移動", a separator and "年月の指定(&M)".
+// "年選択": "開く(&N)" (the displayed year's note), a separator, 35 year items (positions
+// 2..36) labelled "%d年" for the years base .. base + 34 with the displayed year checked, a
+// separator, "前年に移動", "翌年に移動" and "今年に移動".
+//
+// Every item is a QAction carrying its command number (QAction::data, and object name
+// "id<number>"); the caller runs the chosen command. Captions come from the command list.
+#pragma once
+
+#include <QMenu>
+#include <array>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace MonthYearMenus {
+
+// Commands of "月選択".
+inline constexpr int kFirstMonthCommand = 32907;  // "1月"; "12月" is 32918
+inline constexpr int kOpenMonthNote = 32933;
+inline constexpr int kPreviousMonth = 33063;
+inline constexpr int kNextMonth = 33064;
+inline constexpr int kThisMonth = 33062;
+inline constexpr int kSpecifyYearMonth = 32967;
+// Commands of "年選択".
+inline constexpr int kOpenYearNote = 32935;
+inline constexpr int kPreviousYear = 33060;
+inline constexpr int kNextYear = 33061;
+inline constexpr int kThisYear = 33059;
+
+inline constexpr int kYearItems = 35;
+inline constexpr int kFirstYear = 1900;
+inline constexpr int kLastYear = 9999;
+// The popups' item positions (separators count).
+inline constexpr int kFirstMonthPosition = 2;
+inline constexpr int kFirstYearPosition = 2;
+
+// The commands of the 35 year items, in menu order.
+const std::array<int, kYearItems>& YearCommands();
+
+// The year of the first year item for a displayed year: 1900 below 1915, else the year − 15;
+// never so late that the last item would pass 9999.
+int YearMenuBase(int year);
+// The year that year item `command` stands for in a popup with `base`; nothing for a command
+// that is not a year item or a year outside 1900..9999.
+std::optional<int> YearOfCommand(int command, int base);
+// The month (1..12) of a month item; nothing for any other command.
+std::optional<int> MonthOfCommand(int command);
+
+// The popups for the displayed month (1..12) and year (1900..9999).
+std::unique_ptr<QMenu> MakeMonthMenu(int month, QWidget* parent = nullptr);
+std::unique_ptr<QMenu> MakeYearMenu(int year, QWidget* parent = nullptr);
+
+}  // namespace MonthYearMenus
