@@ -253,6 +253,20 @@ TEST(DayMenusTest, StyleSwatchesAreFilledFramedAndHighlighted) {
     EXPECT_EQ(ColourText(normal.pixelColor(5, 5)), ColourText(QColor(255, 128, 128)));
     EXPECT_EQ(ColourText(normal.pixelColor(1, 1)), ColourText(QColor(255, 128, 128)));
     EXPECT_EQ(ColourText(selected.pixelColor(1, 1)), ColourText(QColor(0, 0, 0)));
+
+    // The submenu draws them at full size.
+    auto* styles = qobject_cast<QMenu*>(style->parent());
+    ASSERT_NE(styles, nullptr);
+    const QRect item = styles->actionGeometry(style);
+    EXPECT_GE(item.width(), 100);
+    EXPECT_GE(item.height(), 22);
+    const QImage drawn = styles->grab().toImage();
+    QRect swatch;
+    for (int x = item.left(); x < item.right() && swatch.isNull(); ++x)
+        if (drawn.pixelColor(x, item.center().y()) == QColor(160, 160, 160)) swatch = QRect(x, item.top(), 100, 22);
+    ASSERT_FALSE(swatch.isNull());
+    EXPECT_EQ(ColourText(drawn.pixelColor(swatch.left() + 50, item.top() + 3)), ColourText(QColor(255, 128, 128)));
+    EXPECT_EQ(ColourText(drawn.pixelColor(swatch.left() + 99, item.center().y())), ColourText(QColor(160, 160, 160)));
 }
 
 // ---- The day list --------------------------------------------------------------------------
