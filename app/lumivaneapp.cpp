@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "app/mainframe.h"
+#include "editor/diarydocuments.h"
 #include "app/oldversionmigration.h"
 #include "app/qtshelldialogs.h"
 #include "app/qtuiport.h"
@@ -51,6 +52,7 @@ CLumivaneApp::CLumivaneApp(SServices services, QObject* parent)
 }
 
 CLumivaneApp::~CLumivaneApp() {
+    m_documents = nullptr;
     m_frame.reset();
     if (m_store) m_store->CloseStore();
     while (m_waitCursor > 0) SetWaitCursor(false);
@@ -96,6 +98,8 @@ bool CLumivaneApp::InitInstance() {
     m_settingsLoaded = true;
 
     m_frame = std::make_unique<CMainFrame>(*this);
+    m_documents = new CDiaryDocuments(*this, *m_frame);
+    m_documents->Install();
     connect(m_instance.get(), &CSingleInstance::raiseRequested, m_frame.get(), &CMainFrame::RaiseFromSecondCopy);
     if (m_services.showMainWindow) {
         m_frame->show();

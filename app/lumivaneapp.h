@@ -21,6 +21,7 @@
 
 class CDiaryStore;
 class CFileSystem;
+class CDiaryDocuments;
 class CMainFrame;
 class CShellDialogs;
 class CSingleInstance;
@@ -61,6 +62,8 @@ public:
     CShellDialogs& Dialogs() { return *m_services.dialogs; }
     CFileSystem& FileSystem() { return *m_services.fs; }
     CMainFrame* MainFrame() const { return m_frame.get(); }
+    // The open diary documents (made with the main frame).
+    CDiaryDocuments* Documents() const { return m_documents; }
     QString ProgramFolder() const { return m_programFolder; }
     // The private per-run temporary folder (mode 0700), removed at exit.
     QString TemporaryFolder() const;
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<CStartupSequence> m_startup;
     std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<CMainFrame> m_frame;
+    CDiaryDocuments* m_documents = nullptr;  // owned by the frame
     std::unique_ptr<QTemporaryDir> m_tempDir;
     CTabList m_tabs;
     QStringList m_temporaryFiles;

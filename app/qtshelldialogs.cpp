@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "app/bodyfontdlg.h"
+#include "app/chooseyearmonthdlg.h"
 #include "app/convertolddlg.h"
 #include "app/datechangedlg.h"
 #include "app/datafiledlg.h"
@@ -57,6 +58,13 @@ std::optional<CDateCaption::SDate> CQtShellDialogs::SpecifyDate(const CDateCapti
     CSpecifyDateDlg dialog(date.year, date.month, date.day, ui, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return CDateCaption::SDate{dialog.Year(), dialog.Month(), dialog.Day()};
+}
+
+std::optional<CDateCaption::SDate> CQtShellDialogs::SpecifyYearMonth(int year, int month, CUiPort& ui,
+                                                                     QWidget* parent) {
+    CSpecifyYearMonthDlg dialog(year, month, ui, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return CDateCaption::SDate{dialog.Year(), dialog.Month(), 0};
 }
 
 std::optional<CDateCaption::SDate> CQtShellDialogs::DateChange(const CDateCaption::SDate& date, FDateQuery isOpen,

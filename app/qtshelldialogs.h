@@ -14,6 +14,7 @@ public:
     bool Font(SBodyFont& font, QWidget* parent) override;
     std::optional<CDateCaption::SDate> SpecifyDate(const CDateCaption::SDate& date, CUiPort& ui,
                                                    QWidget* parent) override;
+    std::optional<CDateCaption::SDate> SpecifyYearMonth(int year, int month, CUiPort& ui, QWidget* parent) override;
     std::optional<CDateCaption::SDate> DateChange(const CDateCaption::SDate& date, FDateQuery isOpen,
                                                   FDateQuery hasEntry, CUiPort& ui, QWidget* parent) override;
     std::optional<CStartSettingDlg::SStartSettings> StartSettings(const CStartSettingDlg::SStartSettings& values,

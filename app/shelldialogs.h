@@ -57,6 +57,10 @@ public:
     // year note) on OK.
     virtual std::optional<CDateCaption::SDate> SpecifyDate(const CDateCaption::SDate& date, CUiPort& ui,
                                                            QWidget* parent) = 0;
+    // The sidebar's year-and-month dialog filled with the displayed year and month; the
+    // choice on OK (day 0).
+    virtual std::optional<CDateCaption::SDate> SpecifyYearMonth(int year, int month, CUiPort& ui,
+                                                                QWidget* parent) = 0;
     // The save-with-another-date dialog filled with the entry's date; the new date (of the same
     // kind) on OK. It refuses a date that is open (isOpen) and asks before replacing an entry
     // (hasEntry).

@@ -38,6 +38,8 @@ public:
     std::deque<std::optional<CDateCaption::SDate>> dates;
     std::vector<CDateCaption::SDate> datesShown;  // the date each open-by-date dialog showed
     std::deque<std::optional<CDateCaption::SDate>> dateChanges;
+    std::deque<std::optional<CDateCaption::SDate>> yearMonths;
+    std::vector<CDateCaption::SDate> yearMonthsShown;
     std::vector<CDateCaption::SDate> dateChangesShown;  // the date each save-with-date dialog showed
     FDateQuery lastIsOpen;
     FDateQuery lastHasEntry;
@@ -103,6 +105,10 @@ public:
     std::optional<CDateCaption::SDate> SpecifyDate(const CDateCaption::SDate& date, CUiPort&, QWidget*) override {
         datesShown.push_back(date);
         return Pop(dates);
+    }
+    std::optional<CDateCaption::SDate> SpecifyYearMonth(int year, int month, CUiPort&, QWidget*) override {
+        yearMonthsShown.push_back({year, month, 0});
+        return Pop(yearMonths);
     }
     std::optional<CDateCaption::SDate> DateChange(const CDateCaption::SDate& date, FDateQuery isOpen,
                                                   FDateQuery hasEntry, CUiPort&, QWidget*) override {
