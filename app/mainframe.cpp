@@ -241,7 +241,8 @@ QList<CDiaryFrameBase*> CMainFrame::DiaryWindows() const {
 }
 
 CDiaryFrameBase* CMainFrame::ActiveDiary() const {
-    return qobject_cast<CDiaryFrameBase*>(m_mdi->activeSubWindow());
+    // The current window stays the active diary while another program has the focus.
+    return qobject_cast<CDiaryFrameBase*>(m_mdi->currentSubWindow());
 }
 
 bool CMainFrame::CloseAllDiaries() {

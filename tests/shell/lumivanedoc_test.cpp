@@ -477,3 +477,21 @@ TEST_F(DocumentTest, TimelineAndContinueWritingOpenTodayPinned) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame's keys reach the active window's body: F9 inserts the separator line, F2 moves to
+// the title and back.
+TEST_F(DocumentTest, FrameKeysReachTheActiveBody) {
+    StartDocs();
+    CChildFrame* w = Open(2026, 12, 6, true);
+    ASSERT_TRUE(w);
+    CLumivaneView& view = w->View();
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_F9);
+    EXPECT_TRUE(view.toPlainText().contains(QString(30, QLatin1Char('-')))) << view.toPlainText().toStdString();
+    QTest::keyClick(&view, Qt::Key_F2);
+    EXPECT_TRUE(w->Header().TitleField()->hasFocus());
+}
+
+}  // namespace
