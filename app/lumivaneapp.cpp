@@ -8,6 +8,7 @@
 
 #include "app/mainframe.h"
 #include "editor/diarydocuments.h"
+#include "sidebar/daybar.h"
 #include "app/oldversionmigration.h"
 #include "app/qtshelldialogs.h"
 #include "app/qtuiport.h"
@@ -100,6 +101,7 @@ bool CLumivaneApp::InitInstance() {
     m_frame = std::make_unique<CMainFrame>(*this);
     m_documents = new CDiaryDocuments(*this, *m_frame);
     m_documents->Install();
+    CDayBar::Install(*this, *m_frame);
     connect(m_instance.get(), &CSingleInstance::raiseRequested, m_frame.get(), &CMainFrame::RaiseFromSecondCopy);
     if (m_services.showMainWindow) {
         m_frame->show();
@@ -110,10 +112,15 @@ bool CLumivaneApp::InitInstance() {
     m_startup->SetInitialStartup(true);
     const bool opened = m_startup->OpenDataAtStartup();
     m_startup->SetInitialStartup(false);
+    if (opened) emit storeOpened();
     return opened;
 }
 
-bool CLumivaneApp::OpenDataAtStartup() { return m_startup->OpenDataAtStartup(); }
+bool CLumivaneApp::OpenDataAtStartup() {
+    const bool opened = m_startup->OpenDataAtStartup();
+    if (opened) emit storeOpened();
+    return opened;
+}
 
 int CLumivaneApp::ExitInstance(int exitCode) {
     if (m_frame) CloseStickyNotes();

@@ -94,6 +94,9 @@ public:
 signals:
     // Posted at the end of start-up when ETC/TODAYOPEN is 1; handled after start-up returned.
     void openTodayPosted();
+    // A store was opened, or opened again after a data command changed it: what shows its
+    // content (the sidebar) reads it afresh.
+    void storeOpened();
 
 private:
     SScreenMetrics ScreenMetrics() const;

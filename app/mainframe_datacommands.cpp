@@ -55,8 +55,10 @@ void CMainFrame::ExitProgram() {
 
 bool CMainFrame::ReopenStore() {
     CDiaryStore& store = m_app.Store();
-    if (store.IsOpen()) return true;
-    if (store.OpenStore(m_app.Startup().StorePath()) == CDiaryStore::kOpened) return true;
+    if (store.IsOpen() || store.OpenStore(m_app.Startup().StorePath()) == CDiaryStore::kOpened) {
+        emit m_app.storeOpened();
+        return true;
+    }
     // Without its store the program cannot go on; nothing is left unsaved at this point.
     m_app.Ui().ShowMessage(kTextStoreInvalid, {}, EIcon::Warning);
     ExitProgram();

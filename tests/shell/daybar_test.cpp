@@ -1,0 +1,206 @@
+// The sidebar in the running program: the year it shows, its filters, F4, its layout by
+// width, following saves, the commands of its menus for a date, and year limits.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QToolButton>
+
+#include "app/commandtable.h"
+#include "app/lumivaneapp.h"
+#include "app/mainframe.h"
+#include "editor/childframe.h"
+#include "editor/diarydocuments.h"
+#include "editor/headview.h"
+#include "editor/lumivanedoc.h"
+#include "editor/lumivaneview.h"
+#include "shellfixture.h"
+#include "sidebar/calenderctl.h"
+#include "sidebar/daybar.h"
+#include "sidebar/daywnd.h"
+#include "sidebar/titlestyles.h"
+
+namespace {
+
+class DayBarTest : public StartedAppFixture {
+protected:
+    void SetUp() override {
+        StartedAppFixture::SetUp();
+        m_realDocuments = true;
+    }
+    void TearDown() override {
+        if (m_app) Finish(m_app);
+        m_app.reset();
+        Flush();
+    }
+    void StartBar(const std::function<void(CDiaryStore&)>& fill = {}) {
+        m_app = Start(fill);
+        ASSERT_TRUE(m_app);
+        m_app->MainFrame()->resize(1000, 760);
+        m_app->MainFrame()->show();
+        Flush();
+        m_bar = m_app->MainFrame()->SideBar()->findChild<CDayBar*>();
+        ASSERT_TRUE(m_bar);
+    }
+    CMainFrame& Frame() { return *m_app->MainFrame(); }
+    int RowCount() const { return int(m_bar->Index().Rows().size()); }
+    const SDayRow* Row(int month, int day) const {
+        const int row = m_bar->Index().RowOf(month, day);
+        return row < 0 ? nullptr : &m_bar->Index().Rows()[std::size_t(row)];
+    }
+
+    std::unique_ptr<CLumivaneApp> m_app;
+    CDayBar* m_bar = nullptr;
+};
+
+// The bar starts on the logical today's year and month with the whole year listed.
+TEST_F(DayBarTest, StartsOnTodaysYearAndMonth) {
+    StartBar([](CDiaryStore& store) { SaveDay(store, 2026, 12, 1); });
+    EXPECT_EQ(m_bar->DisplayedYear(), 2026);
+    EXPECT_EQ(m_bar->DisplayedMonth(), 12);
+    EXPECT_EQ(RowCount(), 365);
+    ASSERT_TRUE(Row(12, 1));
+    EXPECT_TRUE(Row(12, 1)->hasEntry);
+    m_bar->ShowYear(2024);
+    EXPECT_EQ(RowCount(), 366);
+}
+
+TEST_F(DayBarTest, YearStaysWithinItsLimits) {
+    StartBar();
+    m_bar->ShowYear(1900);
+    m_bar->ShowYear(1899);
+    EXPECT_EQ(m_bar->DisplayedYear(), 1900);
+    m_bar->ShowYear(9999);
+    m_bar->ShowYear(10000);
+    EXPECT_EQ(m_bar->DisplayedYear(), 9999);
+    m_bar->ShowMonth(2000, 1, 15);
+    EXPECT_EQ(m_bar->DisplayedYear(), 2000);
+    EXPECT_EQ(m_bar->DisplayedMonth(), 1);
+}
+
+// F6 and Shift+F6 toggle the filters, kept in the settings; the menu items show their state.
+TEST_F(DayBarTest, FiltersToggleThroughTheirCommands) {
+    StartBar([](CDiaryStore& store) {
+        SaveDay(store, 2026, 3, 3);
+        ASSERT_TRUE(TitleStyles::ApplyStyle(store, CDateKey::Day(2026, 3, 4), 33022));
+    });
+    ASSERT_TRUE(Frame().RunCommand(32832));
+    EXPECT_EQ(m_app->Settings().dayBarExistOnly, 1);
+    EXPECT_EQ(RowCount(), 2);
+    Frame().UpdateCommandStates();
+    EXPECT_TRUE(Frame().Commands().Action(32832)->isChecked());
+    ASSERT_TRUE(Frame().RunCommand(33050));
+    EXPECT_EQ(RowCount(), 0);  // no day has a picture
+    ASSERT_TRUE(Frame().RunCommand(33050));
+    ASSERT_TRUE(Frame().RunCommand(32832));
+    EXPECT_EQ(RowCount(), 365);
+}
+
+// F4 switches between the open and the narrow width; the menu text says which comes next,
+// and the narrow bar hides the calendar and the "昨日" button.
+TEST_F(DayBarTest, F4SwitchesWidthAndLayoutFollows) {
+    StartBar();
+    const int dpi = m_app->Dpi();
+    QWidget* strip = Frame().SideBar();
+    strip->setFixedWidth(CAppSettings::Scaled(CDayBar::kOpenWidth, dpi));
+    Flush();
+    Frame().UpdateCommandStates();
+    EXPECT_EQ(Frame().Commands().Action(32777)->text(), QStringLiteral("サイドバーを閉じる(&W)\tF4"));
+    EXPECT_TRUE(m_bar->Calendar()->isVisible());
+    EXPECT_TRUE(m_bar->Button(32881)->isVisible());
+
+    ASSERT_TRUE(Frame().RunCommand(32777));
+    Flush();
+    EXPECT_EQ(strip->width(), CAppSettings::Scaled(CDayBar::kNarrowWidth, dpi));
+    EXPECT_EQ(m_app->Settings().dayBarWidth, strip->width());
+    EXPECT_FALSE(m_bar->Calendar()->isVisible());
+    EXPECT_FALSE(m_bar->Button(32881)->isVisible());
+    Frame().UpdateCommandStates();
+    EXPECT_EQ(Frame().Commands().Action(32777)->text(), QStringLiteral("サイドバーを開く(&W)\tF4"));
+
+    ASSERT_TRUE(Frame().RunCommand(32777));
+    Flush();
+    EXPECT_EQ(strip->width(), CAppSettings::Scaled(CDayBar::kOpenWidth, dpi));
+    EXPECT_TRUE(m_bar->Calendar()->isVisible());
+}
+
+// A saved entry's row follows at once: its title, its first line and its colours.
+TEST_F(DayBarTest, SavedEntryUpdatesItsRow) {
+    StartBar();
+    ASSERT_TRUE(Frame().OpenDiary(2026, 12, 5, true));
+    Flush();
+    CChildFrame* w = m_app->Documents()->Find(2026, 12, 5);
+    ASSERT_TRUE(w);
+    w->Header().TitleField()->setText(QStringLiteral("師走"));
+    w->View().setPlainText(QStringLiteral("12:00\n大掃除をした"));
+    ASSERT_TRUE(Frame().RunCommand(57603));
+    const SDayRow* row = Row(12, 5);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->hasEntry);
+    EXPECT_EQ(row->title, QStringLiteral("師走"));
+    EXPECT_EQ(row->body, QStringLiteral("大掃除をした"));
+
+    // Emptied and saved: the entry is gone and so is the row's mark.
+    w->Header().TitleField()->clear();
+    w->View().clear();
+    ASSERT_TRUE(Frame().RunCommand(57603));
+    ASSERT_TRUE(Row(12, 5));
+    EXPECT_FALSE(Row(12, 5)->hasEntry);
+}
+
+// A style from the day menu writes the colours, and an open window of the day shows them.
+TEST_F(DayBarTest, StyleCommandColoursTheDayAndItsWindow) {
+    StartBar();
+    ASSERT_TRUE(Frame().OpenDiary(2026, 12, 7, true));
+    Flush();
+    m_bar->RunDateCommand(33025, 2026, 12, 7);
+    const STitleColours style = TitleStyles::StyleColours(33025);
+    ASSERT_TRUE(Row(12, 7));
+    EXPECT_EQ(Row(12, 7)->colours, style);
+    EXPECT_EQ(m_app->Documents()->Find(2026, 12, 7)->Header().Colours(), style);
+    CEntryRecord entry;
+    ASSERT_NE(m_app->Store().ReadEntry(CDateKey::Day(2026, 12, 7), &entry), 0u);
+    EXPECT_EQ(entry.colours, style);
+}
+
+TEST_F(DayBarTest, DateCommandsOpenCopyAndDelete) {
+    StartBar([](CDiaryStore& store) { SaveDay(store, 2026, 11, 20); });
+    // Opened from the menu: kept.
+    m_bar->RunDateCommand(32780, 2026, 11, 20);
+    Flush();
+    CChildFrame* w = m_app->Documents()->Find(2026, 11, 20);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->Doc().Kept());
+    // Links by kind of entry.
+    const struct {
+        int command, y, m, d;
+        const char16_t* link;
+    } links[] = {{32940, 2026, 11, 20, u"【日記:2026/11/20】"},
+                 {32942, 2026, 11, 0, u"【日記:2026/11】"},
+                 {32944, 2026, 0, 0, u"【日記:2026】"}};
+    for (const auto& l : links) {
+        m_bar->RunDateCommand(l.command, l.y, l.m, l.d);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(l.link));
+    }
+    // Delete asks, and Yes removes the entry, its window and its mark.
+    m_ui->answers = {EAnswer::Yes};
+    m_bar->RunDateCommand(32778, 2026, 11, 20);
+    Flush();
+    EXPECT_EQ(m_ui->questions, std::vector<int>{158});
+    EXPECT_EQ(m_app->Documents()->Find(2026, 11, 20), nullptr);
+    ASSERT_TRUE(Row(11, 20));
+    EXPECT_FALSE(Row(11, 20)->hasEntry);
+}
+
+TEST_F(DayBarTest, YearMonthDialogMovesTheBar) {
+    StartBar();
+    m_dialogs->yearMonths = {CDateCaption::SDate{2019, 4, 0}};
+    m_bar->RunDateCommand(32967, 2026, 12, 0);
+    ASSERT_EQ(m_dialogs->yearMonthsShown.size(), 1u);
+    EXPECT_EQ(m_dialogs->yearMonthsShown[0], (CDateCaption::SDate{2026, 12, 0}));
+    EXPECT_EQ(m_bar->DisplayedYear(), 2019);
+    EXPECT_EQ(m_bar->DisplayedMonth(), 4);
+}
+
+}  // namespace
