@@ -429,8 +429,9 @@ void CDayBar::Layout() {
     int x = S(2);
     m_today->setGeometry(x, S(2), bw, bh);
     x += bw + S(2);
-    m_yesterday->setVisible(w >= S(kYesterdayMinWidth));
-    if (m_yesterday->isVisible()) {
+    const bool yesterday = w >= S(kYesterdayMinWidth);
+    m_yesterday->setVisible(yesterday);
+    if (yesterday) {
         m_yesterday->setGeometry(x, S(2), bw, bh);
         x += bw + S(2);
     }
@@ -456,6 +457,12 @@ void CDayBar::Layout() {
         m_monthUp->setGeometry(x0 + inner - side, y, side, side);
         m_monthDown->setGeometry(x0 + inner - side, h - side, side, side);
         if (bar) bar->setGeometry(x0 + inner - side, y + side, side, std::max(0, h - y - 2 * side));
+        // Today's row is placed once the list first has a height to place it in.
+        if (!m_placedToday && m_dayList->height() >= m_dayList->RowHeight()) {
+            m_placedToday = true;
+            const QDate today = Today();
+            if (today.year() == m_year) ShowMonth(today.year(), today.month(), today.day());
+        }
     }
 }
 

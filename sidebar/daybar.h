@@ -120,5 +120,6 @@ private:
     QToolButton* m_monthDown = nullptr;
     enum class EDrag { kNone, kResize, kMove };
     EDrag m_drag = EDrag::kNone;
+    bool m_placedToday = false;
     std::unique_ptr<class CCheckHoliday> m_holidays;
 };

@@ -108,7 +108,10 @@ TEST_F(DayBarTest, F4SwitchesWidthAndLayoutFollows) {
     Frame().UpdateCommandStates();
     EXPECT_EQ(Frame().Commands().Action(32777)->text(), QStringLiteral("サイドバーを閉じる(&W)\tF4"));
     EXPECT_TRUE(m_bar->Calendar()->isVisible());
+    EXPECT_TRUE(m_bar->Button(32806)->isVisible());
     EXPECT_TRUE(m_bar->Button(32881)->isVisible());
+    EXPECT_FALSE(m_bar->Button(32806)->geometry().intersects(m_bar->Button(32881)->geometry()));
+    EXPECT_FALSE(m_bar->Button(32881)->geometry().intersects(m_bar->Button(1071)->geometry()));
 
     ASSERT_TRUE(Frame().RunCommand(32777));
     Flush();
