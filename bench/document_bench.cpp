@@ -12,7 +12,10 @@
 //   window save  the save command on the open window (title and body taken from the
 //                widgets, RTF written from the editor's document).
 // Saves write each entry back unchanged, so the store keeps its content (records move).
+// Then, for every year of the store, the sidebar: ReloadYear (the year index, the day list's
+// thumbnails decoded, the calendar) and one full repaint of the day list into a pixmap.
 #include <QApplication>
+#include <QPixmap>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -25,6 +28,8 @@
 #include "editor/childframe.h"
 #include "editor/diarydocuments.h"
 #include "editor/lumivanedoc.h"
+#include "sidebar/daybar.h"
+#include "sidebar/daywnd.h"
 #include "store/diarystore.h"
 #include "store/uiport.h"
 
@@ -132,12 +137,34 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     }
 
+    // The sidebar over every year that has entries.
+    CDayBar* bar = frame.SideBar()->findChild<CDayBar*>();
+    std::vector<double> reload, repaint;
+    if (bar) {
+        const int first = keys.front().year(), last = keys.back().year();
+        for (int round = 0; round < 3; ++round) {
+            for (int year = first; year <= last; ++year) {
+                bar->ShowYear(year);
+                reload.push_back(CBenchStats::TimeMs([&] { bar->ReloadYear(); }));
+                CDayWnd* list = bar->DayList();
+                QPixmap target(list->size());
+                repaint.push_back(CBenchStats::TimeMs([&] { list->render(&target); }));
+            }
+        }
+    }
+
     std::printf("entries: %zu day entries of a %.0f MB store, RTF bodies %.1f KB on average\n", keys.size(),
                 double(QFileInfo(storePath).size()) / 1e6, double(rtfBytes) / 1024.0 / double(keys.size()));
     Print("store open", storeOpen);
     Print("window open", windowOpen);
     Print("store save", storeSave);
     Print("window save", windowSave);
+    if (!reload.empty()) {
+        std::printf("sidebar: every year of the entries, 3 rounds; day list %dx%d\n", bar->DayList()->width(),
+                    bar->DayList()->height());
+        Print("ReloadYear", reload);
+        Print("list repaint", repaint);
+    }
     frame.close();
     app.ExitInstance(0);
     return 0;
