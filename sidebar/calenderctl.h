@@ -53,10 +53,10 @@ public:
 
     // Colours (tests check painted pixels against them).
     static constexpr QRgb kBackground = 0xFFFFFFFF;
-    static constexpr QRgb kYearHalf = 0xFFD7F0FF;       // RGB(215,240,255)
-    static constexpr QRgb kHoverHalf = 0xFFE6FFFF;      // RGB(230,255,255)
-    static constexpr QRgb kHolidayCell = 0xFFFFE6E6;    // RGB(255,230,230): Sunday or holiday
-    static constexpr QRgb kSaturdayCell = 0xFFF6F6FF;   // RGB(246,246,255)
+    static constexpr QRgb kYearHalf = 0xFFD7F0FF;      // RGB(215,240,255)
+    static constexpr QRgb kHoverHalf = 0xFFE6FFFF;     // RGB(230,255,255)
+    static constexpr QRgb kHolidayCell = 0xFFFFE6E6;   // RGB(255,230,230): Sunday or holiday
+    static constexpr QRgb kSaturdayCell = 0xFFF6F6FF;  // RGB(246,246,255)
     static constexpr QRgb kSundayName = 0xFFFF0000;
     static constexpr QRgb kMarker = 0xFF808080;
     static constexpr QRgb kCurrentFrame = 0xFF404040;

@@ -62,7 +62,8 @@ public:
     }
     bool HasStickyNote(int y, int m, int d) const override { return sticky.count({y, m, d}) != 0; }
     void OpenDiary(int y, int m, int d, bool kept) override {
-        calls << u"OpenDiary(%1,%2,%3,%4)"_s.arg(y).arg(m).arg(d).arg(kept ? u"kept"_s : u"not kept"_s);
+        calls << u"OpenDiary(%1,%2,%3,%4)"_s.arg(y).arg(m).arg(d).arg(kept ? u"kept"_s
+                                                                           : u"not kept"_s);
     }
     void SaveModifiedDiaries() override { calls << u"SaveModifiedDiaries"_s; }
     void RunDateCommand(int command, int y, int m, int d, std::optional<std::uint32_t>) override {
@@ -149,7 +150,7 @@ protected:
         }
         return nullptr;
     }
-    QPoint YearHalf() const { return {60, 9}; }   // clear of the arrows at width 264
+    QPoint YearHalf() const { return {60, 9}; }  // clear of the arrows at width 264
     QPoint MonthHalf() const { return {200, 9}; }
 
     std::unique_ptr<CDiaryStore> m_store;
@@ -182,7 +183,8 @@ TEST(CalenderCtlColumns, SplitsTheWidthWithTheRemainderToTheRight) {
         EXPECT_EQ(edges[0], 0) << c.width;
         EXPECT_EQ(edges[7], c.width) << c.width;
         for (int i = 0; i < 7; ++i) {
-            EXPECT_EQ(edges[i + 1] - edges[i], c.columns[i]) << "width " << c.width << " column " << i;
+            EXPECT_EQ(edges[i + 1] - edges[i], c.columns[i])
+                << "width " << c.width << " column " << i;
         }
     }
 }
@@ -192,15 +194,13 @@ TEST_F(CalenderCtlTest, DaysSitInTheirWeekdayColumnAndSaturdayCountedRow) {
         int year, month, day, column, row;
     };
     const SCase cases[] = {
-        {2024, 1, 1, 1, 0},   // January 2024 starts on a Monday
-        {2024, 1, 6, 6, 0},   // first Saturday: still row 0
-        {2024, 1, 7, 0, 1},   // the Sunday after it opens row 1
-        {2024, 1, 31, 3, 4},  // a Wednesday in the fifth row
-        {2024, 6, 1, 6, 0},   // June 2024 starts on a Saturday ...
-        {2024, 6, 2, 0, 1},
-        {2024, 6, 30, 0, 5},  // ... and needs the sixth row
-        {2023, 12, 31, 0, 5},
-        {2026, 2, 1, 0, 0},   // a Sunday start: February 2026 fills four rows
+        {2024, 1, 1, 1, 0},                         // January 2024 starts on a Monday
+        {2024, 1, 6, 6, 0},                         // first Saturday: still row 0
+        {2024, 1, 7, 0, 1},                         // the Sunday after it opens row 1
+        {2024, 1, 31, 3, 4},                        // a Wednesday in the fifth row
+        {2024, 6, 1, 6, 0},                         // June 2024 starts on a Saturday ...
+        {2024, 6, 2, 0, 1},   {2024, 6, 30, 0, 5},  // ... and needs the sixth row
+        {2023, 12, 31, 0, 5}, {2026, 2, 1, 0, 0},   // a Sunday start: February 2026 fills four rows
         {2026, 2, 28, 6, 3},
     };
     for (const SCase& c : cases) {
@@ -208,7 +208,8 @@ TEST_F(CalenderCtlTest, DaysSitInTheirWeekdayColumnAndSaturdayCountedRow) {
         const std::array<int, 8> edges = CCalenderCtl::ColumnEdges(264 - 2);
         const QRect cell = cal.CellRect(c.day);
         const QString where = u"%1-%2-%3"_s.arg(c.year).arg(c.month).arg(c.day);
-        EXPECT_EQ(cell, QRect(1 + edges[c.column], 36 + 18 * c.row, edges[c.column + 1] - edges[c.column], 18))
+        EXPECT_EQ(cell, QRect(1 + edges[c.column], 36 + 18 * c.row,
+                              edges[c.column + 1] - edges[c.column], 18))
             << where.toStdString();
         EXPECT_EQ(cal.DayAt(cell.topLeft()), c.day) << where.toStdString();
         EXPECT_EQ(cal.DayAt(cell.bottomRight()), c.day) << where.toStdString();
@@ -216,7 +217,7 @@ TEST_F(CalenderCtlTest, DaysSitInTheirWeekdayColumnAndSaturdayCountedRow) {
 }
 
 TEST_F(CalenderCtlTest, PointsOutsideTheMonthsDaysHitNoDay) {
-    CCalenderCtl& cal = Calendar(2024, 1);  // Monday start, five rows
+    CCalenderCtl& cal = Calendar(2024, 1);           // Monday start, five rows
     EXPECT_EQ(cal.DayAt({10, 40}), std::nullopt);    // the empty Sunday before the 1st
     EXPECT_EQ(cal.DayAt({100, 30}), std::nullopt);   // weekday header
     EXPECT_EQ(cal.DayAt({100, 5}), std::nullopt);    // title band
@@ -265,8 +266,8 @@ TEST(MonthYearMenusTest, YearBaseAndItemsStayWithinTheYearsOfTheDiary) {
     struct SCase {
         int year, base;
     };
-    const SCase cases[] = {{2024, 2009}, {1905, 1900}, {1900, 1900}, {1914, 1900}, {1915, 1900},
-                           {1916, 1901}, {9980, 9965}, {9999, 9965}};
+    const SCase cases[] = {{2024, 2009}, {1905, 1900}, {1900, 1900}, {1914, 1900},
+                           {1915, 1900}, {1916, 1901}, {9980, 9965}, {9999, 9965}};
     for (const SCase& c : cases) {
         const int base = MonthYearMenus::YearMenuBase(c.year);
         EXPECT_EQ(base, c.base) << c.year;
@@ -314,8 +315,11 @@ TEST_F(CalenderCtlTest, YearPopupListsThirtyFiveYearsWithTheDisplayedOneChecked)
             checked += item->checked;
         }
         EXPECT_EQ(checked, 1) << c.year;
-        for (const auto& [command, caption] : std::initializer_list<std::pair<int, QString>>{
-                 {32935, u"開く(&N)"_s}, {33060, u"前年に移動"_s}, {33061, u"翌年に移動"_s}, {33059, u"今年に移動"_s}}) {
+        for (const auto& [command, caption] :
+             std::initializer_list<std::pair<int, QString>>{{32935, u"開く(&N)"_s},
+                                                            {33060, u"前年に移動"_s},
+                                                            {33061, u"翌年に移動"_s},
+                                                            {33059, u"今年に移動"_s}}) {
             const SItem* item = Offered(command);
             ASSERT_NE(item, nullptr) << command;
             EXPECT_EQ(item->caption, caption);
@@ -349,9 +353,12 @@ TEST_F(CalenderCtlTest, MonthPopupChecksTheDisplayedMonth) {
         EXPECT_EQ(item->caption, u"%1月"_s.arg(m));
         EXPECT_EQ(item->checked, m == 5) << m;
     }
-    for (const auto& [command, caption] : std::initializer_list<std::pair<int, QString>>{
-             {32933, u"開く(&N)"_s}, {33063, u"前月に移動"_s}, {33064, u"翌月に移動"_s},
-             {33062, u"今月に移動"_s}, {32967, u"年月の指定(&M)"_s}}) {
+    for (const auto& [command, caption] :
+         std::initializer_list<std::pair<int, QString>>{{32933, u"開く(&N)"_s},
+                                                        {33063, u"前月に移動"_s},
+                                                        {33064, u"翌月に移動"_s},
+                                                        {33062, u"今月に移動"_s},
+                                                        {32967, u"年月の指定(&M)"_s}}) {
         const SItem* item = Offered(command);
         ASSERT_NE(item, nullptr) << command;
         EXPECT_EQ(item->caption, caption);
@@ -375,8 +382,18 @@ TEST_F(CalenderCtlTest, PopupCommandsReachTheHost) {
     };
     const SCase cases[] = {
         {"month item", false, 2024, 5, 32915, {u"SetDisplayedMonth(9)"_s}},
-        {"previous month from January", false, 2000, 1, 33063, {u"ShowYear(1999)"_s, u"SetDisplayedMonth(12)"_s}},
-        {"next month from December", false, 1999, 12, 33064, {u"ShowYear(2000)"_s, u"SetDisplayedMonth(1)"_s}},
+        {"previous month from January",
+         false,
+         2000,
+         1,
+         33063,
+         {u"ShowYear(1999)"_s, u"SetDisplayedMonth(12)"_s}},
+        {"next month from December",
+         false,
+         1999,
+         12,
+         33064,
+         {u"ShowYear(2000)"_s, u"SetDisplayedMonth(1)"_s}},
         {"this month", false, 2000, 1, 33062, {u"ShowMonth(2024,3,20)"_s}},
         {"year and month dialog", false, 2024, 5, 32967, {u"RunDateCommand(32967,2024,5,0)"_s}},
         {"month note", false, 2024, 5, 32933, {u"OpenDiary(2024,5,0,kept)"_s}},
@@ -495,25 +512,27 @@ TEST_F(CalenderCtlTest, WeekendAndHolidayCellsTakeTheirColours) {
     const QRgb holiday = CCalenderCtl::kHolidayCell, saturday = CCalenderCtl::kSaturdayCell,
                white = CCalenderCtl::kBackground;
     const SCase cases[] = {
-        {7, holiday, holiday},    // Sunday holiday
-        {13, holiday, holiday},   // Saturday holiday, whatever the setting
-        {10, holiday, holiday},   // weekday holiday
-        {14, holiday, holiday},   // plain Sunday
-        {20, saturday, white},    // plain Saturday
-        {9, white, white},        // plain Tuesday
+        {7, holiday, holiday},   // Sunday holiday
+        {13, holiday, holiday},  // Saturday holiday, whatever the setting
+        {10, holiday, holiday},  // weekday holiday
+        {14, holiday, holiday},  // plain Sunday
+        {20, saturday, white},   // plain Saturday
+        {9, white, white},       // plain Tuesday
     };
     for (const int setting : {1, 0}) {
         m_host.settings.etcEnableSaturdayColor = setting;
         Calendar(2024, 1);
         for (const SCase& c : cases) {
             const QRgb expected = setting == 1 ? c.withSaturdayColour : c.withoutSaturdayColour;
-            EXPECT_EQ(Hex(CellPixel(c.day)), Hex(expected)) << "day " << c.day << " setting " << setting;
+            EXPECT_EQ(Hex(CellPixel(c.day)), Hex(expected))
+                << "day " << c.day << " setting " << setting;
         }
     }
 }
 
 TEST_F(CalenderCtlTest, TodayAndTheClickedCellAreTinted) {
-    Save(2024, 1, 16, u"own"_s, STitleColours{0x000000FF, true, 0x00C0FFA0, 0, true});  // bg RGB(160,255,192)
+    Save(2024, 1, 16, u"own"_s,
+         STitleColours{0x000000FF, true, 0x00C0FFA0, 0, true});  // bg RGB(160,255,192)
     struct SCase {
         const char* name;
         QDate today;
@@ -540,7 +559,8 @@ TEST_F(CalenderCtlTest, TodayAndTheClickedCellAreTinted) {
 }
 
 TEST_F(CalenderCtlTest, BlinkingDaysInvertOrHideTheirNumberInTheOffPhase) {
-    Save(2024, 1, 9, u"inverted"_s, STitleColours{0, true, 0x0080FFFF, 2, true});  // RGB(255,255,128)
+    Save(2024, 1, 9, u"inverted"_s,
+         STitleColours{0, true, 0x0080FFFF, 2, true});  // RGB(255,255,128)
     Save(2024, 1, 10, u"hidden"_s, STitleColours{0, true, 0x0080FFFF, 1, true});
     const auto numberPixels = [this](int day) {
         const QImage image = Grab();
@@ -548,7 +568,8 @@ TEST_F(CalenderCtlTest, BlinkingDaysInvertOrHideTheirNumberInTheOffPhase) {
         const QRgb background = image.pixel(cell.bottomRight());
         int count = 0;
         for (int y = cell.top() + 7; y < cell.bottom(); ++y) {  // below the marker
-            for (int x = cell.left() + 7; x < cell.right(); ++x) count += image.pixel(x, y) != background;
+            for (int x = cell.left() + 7; x < cell.right(); ++x)
+                count += image.pixel(x, y) != background;
         }
         return count;
     };
@@ -577,9 +598,7 @@ TEST_F(CalenderCtlTest, MarkersShowContentButNotColoursAlone) {
         bool marked;
     };
     const SCase cases[] = {
-        {2024, 1, {1, 1}, 9, true},
-        {2024, 1, {1, 1}, 10, false},
-        {2024, 1, {1, 1}, 11, false},
+        {2024, 1, {1, 1}, 9, true},    {2024, 1, {1, 1}, 10, false}, {2024, 1, {1, 1}, 11, false},
         {2024, 1, {132, 0}, 0, true},   // the month half: January has a note
         {2024, 2, {132, 0}, 0, false},  // February has none
         {2024, 1, {0, 1}, 0, false},    // no year note
@@ -599,8 +618,10 @@ TEST_F(CalenderCtlTest, TitleBandStripesFollowTheMonthAndTheHover) {
         int y;
         QRgb stripe;
     };
-    const SCase cases[] = {{1, 0, qRgb(255, 255, 191)}, {1, 17, qRgb(255, 255, 251)},
-                           {2, 0, qRgb(191, 255, 191)}, {2, 17, qRgb(251, 255, 251)}};
+    const SCase cases[] = {{1, 0, qRgb(255, 255, 191)},
+                           {1, 17, qRgb(255, 255, 251)},
+                           {2, 0, qRgb(191, 255, 191)},
+                           {2, 17, qRgb(251, 255, 251)}};
     for (const SCase& c : cases) {
         Calendar(2024, c.month);
         const QImage image = Grab();
@@ -623,11 +644,13 @@ TEST_F(CalenderCtlTest, CurrentEntryIsFramed) {
     const QRect cell = cal.CellRect(9);
     const QImage image = Grab();
     int dark = 0;
-    for (int x = cell.left(); x <= cell.right(); ++x) dark += qRed(image.pixel(x, cell.top() + 1)) < 128;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+        dark += qRed(image.pixel(x, cell.top() + 1)) < 128;
     EXPECT_GT(dark, cell.width() / 5);
     const QRect other = cal.CellRect(10);
     int otherDark = 0;
-    for (int x = other.left(); x <= other.right(); ++x) otherDark += qRed(image.pixel(x, other.top() + 1)) < 128;
+    for (int x = other.left(); x <= other.right(); ++x)
+        otherDark += qRed(image.pixel(x, other.top() + 1)) < 128;
     EXPECT_EQ(otherDark, 0);
 }
 
@@ -643,7 +666,8 @@ TEST_F(CalenderCtlTest, TooltipsJoinTitleAndHolidayName) {
     EXPECT_EQ(cal.ToolTipOf(2), u"仕事始め\r\n"_s);
     EXPECT_EQ(cal.ToolTipOf(3), QString());
     // The tooltip event shows the cell's text.
-    QHelpEvent help(QEvent::ToolTip, cal.CellRect(1).center(), cal.mapToGlobal(cal.CellRect(1).center()));
+    QHelpEvent help(QEvent::ToolTip, cal.CellRect(1).center(),
+                    cal.mapToGlobal(cal.CellRect(1).center()));
     QApplication::sendEvent(&cal, &help);
     EXPECT_EQ(QToolTip::text(), u"初詣\r\n元日"_s);
     QToolTip::hideText();
@@ -670,7 +694,8 @@ TEST_F(CalenderCtlTest, RightClicksRunTheDateMenusCommandsForTheirDate) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, where, cal.mapToGlobal(where));
         QApplication::sendEvent(&cal, &event);
         EXPECT_NE(Offered(c.command), nullptr) << c.name;
-        EXPECT_EQ(m_host.calls, QStringList{c.call}) << c.name << ": " << m_host.calls.join(u';').toStdString();
+        EXPECT_EQ(m_host.calls, QStringList{c.call})
+            << c.name << ": " << m_host.calls.join(u';').toStdString();
     }
 }
 
@@ -689,7 +714,7 @@ TEST_F(CalenderCtlTest, DayMenuDropsMoveToTodayAndExitAndFollowsTheStoreState) {
             ASSERT_NE(Offered(32780), nullptr) << name;
             ASSERT_NE(Offered(32778), nullptr) << name;
             EXPECT_EQ(Offered(32778)->enabled, !readOnly) << name;
-            const int shown = day == 15 ? 32861 : 32828;   // 付箋を剥がす / 付箋を貼る
+            const int shown = day == 15 ? 32861 : 32828;  // 付箋を剥がす / 付箋を貼る
             const int hidden = day == 15 ? 32828 : 32861;
             ASSERT_NE(Offered(shown), nullptr) << name;
             EXPECT_EQ(Offered(shown)->enabled, !readOnly) << name;
