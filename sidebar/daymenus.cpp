@@ -129,7 +129,8 @@ bool Enabled(int command, EKind kind, const SState& state) {
     if (IsDayKind(kind) && !state.onRow) return false;
     if (command == c.remove) return state.onRow && state.writable;
     // Items that write to the store.
-    if (command == c.stickyAttach || command == c.stickyRemove || command == kColour || command == kRotateRight ||
+    if (command == c.stickyAttach || command == c.stickyRemove) return state.stickyNotes && state.writable;
+    if (command == kColour || command == kRotateRight ||
         command == kRotateLeft || command == kRotate180 || TitleStyles::IsStyleCommand(command))
         return state.writable;
     return true;

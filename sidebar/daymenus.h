@@ -24,6 +24,8 @@ struct SState {
     bool withMoveToToday = true;  // "今日に移動" / "今月に移動" present (the calendar removes it)
     bool withExit = true;         // "ルミヴェインの終了(&X)" and the separator before it present
     bool internalViewer = true;   // false: "画像をアプリで開く(&B)" removed
+    // The sticky-note items are offered (greyed while sticky-note windows do not exist yet).
+    bool stickyNotes = false;
 };
 
 std::unique_ptr<QMenu> Make(EKind kind, const SState& state, QWidget* parent = nullptr);

@@ -717,7 +717,8 @@ TEST_F(CalenderCtlTest, DayMenuDropsMoveToTodayAndExitAndFollowsTheStoreState) {
             const int shown = day == 15 ? 32861 : 32828;  // 付箋を剥がす / 付箋を貼る
             const int hidden = day == 15 ? 32828 : 32861;
             ASSERT_NE(Offered(shown), nullptr) << name;
-            EXPECT_EQ(Offered(shown)->enabled, !readOnly) << name;
+            // Greyed while sticky-note windows do not exist yet.
+            EXPECT_FALSE(Offered(shown)->enabled) << name;
             EXPECT_EQ(Offered(hidden), nullptr) << name;
         }
     }

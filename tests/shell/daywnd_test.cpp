@@ -123,7 +123,7 @@ struct SMenuCase {
 };
 
 DayMenus::SState State(bool onRow, bool writable, bool sticky, bool move, bool exit, bool viewer) {
-    return {onRow, writable, sticky, move, exit, viewer};
+    return {onRow, writable, sticky, move, exit, viewer, true};
 }
 
 TEST(DayMenusTest, ItemsFollowKindAndState) {
@@ -750,13 +750,16 @@ TEST_F(DayWndTest, RightClickOnTheStripOffersTheMonthNote) {
     list.ScrollToTopRow(RowOf(2, 1));
     m_host.stickyNotes.insert(QDate(kYear, 2, 1));
     std::map<int, bool> enabled;
-    const std::vector<int> seen = RightClick(StripPoint(RowOf(2, 5)), 32863, &enabled);
+    const std::vector<int> seen = RightClick(StripPoint(RowOf(2, 5)), 32808, &enabled);
     EXPECT_TRUE(Has(seen, 32808));
     EXPECT_TRUE(Has(seen, 57665));
     EXPECT_FALSE(Has(seen, 33062));
     EXPECT_FALSE(Has(seen, 32830));
+    EXPECT_TRUE(Has(seen, 32863));
     EXPECT_TRUE(enabled[32809]);
-    EXPECT_EQ(m_host.commands, (std::vector<CFakeHost::SCommand>{{32863, kYear, 2, 0, std::nullopt}}));
+    // Greyed while sticky-note windows do not exist yet.
+    EXPECT_FALSE(enabled[32863]);
+    EXPECT_EQ(m_host.commands, (std::vector<CFakeHost::SCommand>{{32808, kYear, 2, 0, std::nullopt}}));
 }
 
 TEST_F(DayWndTest, RightClickOnAttachmentIconsOffersTheirMenus) {
