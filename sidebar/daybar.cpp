@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -94,6 +96,12 @@ CDayBar::CDayBar(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
     m_monthDown->setToolTip(ButtonTip(104));
     connect(m_monthUp, &QToolButton::clicked, this, [this]() { m_dayList->ScrollRows(-kMonthRows); });
     connect(m_monthDown, &QToolButton::clicked, this, [this]() { m_dayList->ScrollRows(kMonthRows); });
+    // Attachments leave the store as files in the temporary folder: dragged out to other
+    // programs, or opened with their programs (no picture viewer of our own yet).
+    m_dayList->exportAttachmentFile = [this](int y, int m, int d, std::uint32_t n) { return ExportAttachment(y, m, d, n); };
+    connect(m_dayList, &CDayWnd::attachmentActivated, this,
+            [this](int y, int m, int d, std::uint32_t n, bool) { RunDateCommand(33098, y, m, d, n); });
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     // The day strip's single click offers the month popup; its commands are the calendar's.
     m_dayList->showMonthMenu = [this](int month, QPoint globalPos) {
         SetDisplayedMonth(month);
@@ -266,8 +274,24 @@ void CDayBar::OnEntryChanged(int year, int month, int day) {
 
 // ---- Commands ------------------------------------------------------------------------------
 
-void CDayBar::RunDateCommand(int command, int year, int month, int day, std::optional<std::uint32_t>) {
+QString CDayBar::ExportAttachment(int year, int month, int day, std::uint32_t number) {
+    const CDateKey key = CDateKey::Day(year, month, day);
+    const QString folder = QDir(m_app.TemporaryFolder()).filePath(key.Stem());
+    if (!QDir().mkpath(folder)) return {};
+    QString written;
+    if (!m_app.Store().SaveAttachmentToFile(key, number, folder, false, &written)) return {};
+    if (!m_app.TemporaryFiles().contains(written)) m_app.TemporaryFiles().append(written);
+    return written;
+}
+
+void CDayBar::RunDateCommand(int command, int year, int month, int day, std::optional<std::uint32_t> attachment) {
     switch (command) {
+    case 33098:
+        if (attachment) {
+            const QString path = ExportAttachment(year, month, day, *attachment);
+            if (!path.isEmpty() && openUrl) (void)openUrl(QUrl::fromLocalFile(path));
+        }
+        break;
     case 32780:
     case 33100:
     case 32808:

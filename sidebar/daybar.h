@@ -13,7 +13,9 @@
 #pragma once
 
 #include <QPoint>
+#include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "sidebar/sidebarhost.h"
@@ -63,6 +65,11 @@ public:
     void ToggleFilter(bool picturesOnly);
     // 1071: the calendar shown or hidden.
     void ToggleCalendar();
+    // Writes an attachment into the program's temporary folder (one folder per date) for
+    // another program; the path written, empty when it could not be (the store said why).
+    QString ExportAttachment(int year, int month, int day, std::uint32_t number);
+    // How files are opened with their programs; QDesktopServices by default.
+    std::function<bool(const QUrl&)> openUrl;
 
     // CSidebarHost
     const CYearIndex& Index() const override { return m_index; }

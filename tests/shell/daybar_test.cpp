@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QToolButton>
 
@@ -204,6 +205,50 @@ TEST_F(DayBarTest, YearMonthDialogMovesTheBar) {
     EXPECT_EQ(m_dialogs->yearMonthsShown[0], (CDateCaption::SDate{2026, 12, 0}));
     EXPECT_EQ(m_bar->DisplayedYear(), 2019);
     EXPECT_EQ(m_bar->DisplayedMonth(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// An attachment opened from the sidebar leaves the store as a file in the program's
+// temporary folder (one folder per date), is listed for the clean-up at exit and goes to the
+// desktop; two days' attachments of the same name do not overwrite each other.
+TEST_F(DayBarTest, AttachmentOpensAsATemporaryFile) {
+    const QString source = Folder(QStringLiteral("in")) + QStringLiteral("/memo.txt");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("first");
+    }
+    StartBar([&](CDiaryStore& store) {
+        ASSERT_TRUE(store.AddAttachment(source, CDateKey::Day(2026, 12, 1), 1));
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("second");
+        f.close();
+        ASSERT_TRUE(store.AddAttachment(source, CDateKey::Day(2026, 12, 2), 1));
+    });
+    std::vector<QUrl> opened;
+    m_bar->openUrl = [&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    m_bar->RunDateCommand(33098, 2026, 12, 1, 1u);
+    m_bar->RunDateCommand(33098, 2026, 12, 2, 1u);
+    ASSERT_EQ(opened.size(), 2u);
+    const QString first = opened[0].toLocalFile(), second = opened[1].toLocalFile();
+    EXPECT_NE(first, second);
+    for (const auto& [path, content] : {std::pair{first, QByteArray("first")}, std::pair{second, QByteArray("second")}}) {
+        EXPECT_TRUE(path.startsWith(m_app->TemporaryFolder()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(f.readAll(), content);
+        EXPECT_TRUE(m_app->TemporaryFiles().contains(path));
+    }
+    // Without an attachment number nothing is opened.
+    m_bar->RunDateCommand(33098, 2026, 12, 1);
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 }  // namespace
