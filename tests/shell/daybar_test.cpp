@@ -6,11 +6,13 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTest>
 #include <QToolButton>
 
 #include "app/commandtable.h"
 #include "app/lumivaneapp.h"
 #include "app/mainframe.h"
+#include "app/mdiclient.h"
 #include "editor/childframe.h"
 #include "editor/diarydocuments.h"
 #include "editor/headview.h"
@@ -249,6 +251,37 @@ TEST_F(DayBarTest, AttachmentOpensAsATemporaryFile) {
     // Without an attachment number nothing is opened.
     m_bar->RunDateCommand(33098, 2026, 12, 1);
     EXPECT_EQ(opened.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The inner edge resizes the bar, held between the narrow and the widest width; a drag from
+// elsewhere onto the other half of the main window docks the bar there.
+TEST_F(DayBarTest, InnerEdgeResizesAndADragMovesTheBarAcross) {
+    StartBar();
+    const int dpi = m_app->Dpi();
+    QWidget* strip = Frame().SideBar();
+    const int edge = m_bar->width() - 2;
+    QTest::mousePress(m_bar, Qt::LeftButton, {}, QPoint(edge, 100));
+    QTest::mouseMove(m_bar, QPoint(edge + 40, 100));
+    QTest::mouseRelease(m_bar, Qt::LeftButton, {}, QPoint(edge + 40, 100));
+    EXPECT_EQ(strip->width(), edge + 40);
+    QTest::mousePress(m_bar, Qt::LeftButton, {}, QPoint(m_bar->width() - 2, 100));
+    QTest::mouseMove(m_bar, QPoint(5, 100));
+    QTest::mouseRelease(m_bar, Qt::LeftButton, {}, QPoint(5, 100));
+    EXPECT_EQ(strip->width(), CAppSettings::Scaled(CDayBar::kNarrowWidth, dpi));
+
+    ASSERT_EQ(m_app->Settings().dayBarLeft, 1);
+    const QPoint inside(m_bar->width() / 2, 10);
+    const QPoint farRight = m_bar->mapFrom(&Frame(), QPoint(Frame().width() - 20, 200));
+    QTest::mousePress(m_bar, Qt::LeftButton, {}, inside);
+    QTest::mouseMove(m_bar, farRight);
+    QTest::mouseRelease(m_bar, Qt::LeftButton, {}, farRight);
+    EXPECT_EQ(m_app->Settings().dayBarLeft, 0);
+    Flush();
+    EXPECT_GT(strip->x(), Frame().MdiClient()->x());
 }
 
 }  // namespace
