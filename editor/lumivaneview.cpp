@@ -270,24 +270,16 @@ void CLumivaneView::InsertDateTime() {
 
 void CLumivaneView::InsertTimeline() {
     if (isReadOnly() || m_app.IsReadOnlyStore()) return;
-    const QString text = toPlainText();
-    const BodyEdits::SReplacement r = BodyEdits::Timeline(text, m_app.Now().time());
-    QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
-    cursor.setPosition(int(r.start));
-    cursor.setPosition(int(r.end), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    if (!r.insertion.isEmpty()) cursor.insertText(r.insertion);
-    cursor.endEditBlock();
-    setTextCursor(cursor);
-    ensureCursorVisible();
-    setFocus(Qt::OtherFocusReason);
+    ApplyAtEnd(BodyEdits::Timeline(toPlainText(), m_app.Now().time()));
 }
 
 void CLumivaneView::ContinueWriting() {
     if (isReadOnly() || m_app.IsReadOnlyStore()) return;
-    const QString text = toPlainText();
-    const BodyEdits::SReplacement r = BodyEdits::ContinueWriting(text);
+    ApplyAtEnd(BodyEdits::ContinueWriting(toPlainText()));
+}
+
+void CLumivaneView::ApplyAtEnd(const BodyEdits::SReplacement& r) {
+    // One undo step; the caret ends after the insertion, in view, with the body focused.
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.setPosition(int(r.start));

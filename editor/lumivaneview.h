@@ -109,6 +109,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Replaces the end of the body as the timeline and continue-writing commands compute it.
+    void ApplyAtEnd(const BodyEdits::SReplacement& replacement);
+
     CLumivaneApp& m_app;
     CMainFrame& m_frame;
     int m_year = 0, m_month = 0, m_day = 0;

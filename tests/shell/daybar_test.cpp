@@ -26,34 +26,20 @@
 
 namespace {
 
-class DayBarTest : public StartedAppFixture {
+class DayBarTest : public RunningAppFixture {
 protected:
-    void SetUp() override {
-        StartedAppFixture::SetUp();
-        m_realDocuments = true;
-    }
-    void TearDown() override {
-        if (m_app) Finish(m_app);
-        m_app.reset();
-        Flush();
-    }
     void StartBar(const std::function<void(CDiaryStore&)>& fill = {}) {
-        m_app = Start(fill);
+        StartRunning(fill, QSize(1000, 760));
         ASSERT_TRUE(m_app);
-        m_app->MainFrame()->resize(1000, 760);
-        m_app->MainFrame()->show();
-        Flush();
         m_bar = m_app->MainFrame()->SideBar()->findChild<CDayBar*>();
         ASSERT_TRUE(m_bar);
     }
-    CMainFrame& Frame() { return *m_app->MainFrame(); }
     int RowCount() const { return int(m_bar->Index().Rows().size()); }
     const SDayRow* Row(int month, int day) const {
         const int row = m_bar->Index().RowOf(month, day);
         return row < 0 ? nullptr : &m_bar->Index().Rows()[std::size_t(row)];
     }
 
-    std::unique_ptr<CLumivaneApp> m_app;
     CDayBar* m_bar = nullptr;
 };
 

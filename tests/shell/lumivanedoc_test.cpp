@@ -39,25 +39,13 @@ void Commit(QWidget* widget, const QString& text) {
     QCoreApplication::sendEvent(widget, &event);
 }
 
-class DocumentTest : public StartedAppFixture {
+class DocumentTest : public RunningAppFixture {
 protected:
-    void SetUp() override {
-        StartedAppFixture::SetUp();
-        m_realDocuments = true;
-    }
     void TearDown() override {
-        if (m_app) Finish(m_app);
-        m_app.reset();
-        Flush();
+        RunningAppFixture::TearDown();
+        m_fs = nullptr;
     }
-    void StartDocs(const std::function<void(CDiaryStore&)>& fill = {}) {
-        m_app = Start(fill);
-        ASSERT_TRUE(m_app);
-        m_app->MainFrame()->resize(900, 700);
-        m_app->MainFrame()->show();
-        Flush();
-    }
-    CMainFrame& Frame() { return *m_app->MainFrame(); }
+    void StartDocs(const std::function<void(CDiaryStore&)>& fill = {}) { StartRunning(fill, QSize(900, 700)); }
     CDiaryDocuments& Docs() { return *m_app->Documents(); }
     CDiaryStore& Store() { return m_app->Store(); }
     CChildFrame* Open(int y, int m, int d, bool pin = false) {
@@ -74,8 +62,7 @@ protected:
     }
     bool HasEntry(int y, int m, int d) { return Store().ReadEntry(CDateKey::Day(y, m, d)) != 0; }
 
-    CFaultyFileSystem m_faulty;  // outlives the application that may write through it
-    std::unique_ptr<CLumivaneApp> m_app;
+    CFaultyFileSystem m_faulty;  // handed to the application through m_fs; reset in TearDown
 };
 
 TEST_F(DocumentTest, TypedEntryIsStoredWhenLeftAndComesBackWithItsFormatting) {

@@ -175,3 +175,29 @@ protected:
     bool m_realDocuments = false;
     std::vector<std::tuple<int, int, int, bool>> m_opened;
 };
+
+// A fixture for the whole running program: the application started with its own diary
+// documents and sidebar, the main window shown (offscreen) at a fixed size, and closed again
+// after each case.
+class RunningAppFixture : public StartedAppFixture {
+protected:
+    void SetUp() override {
+        StartedAppFixture::SetUp();
+        m_realDocuments = true;
+    }
+    void TearDown() override {
+        if (m_app) Finish(m_app);
+        m_app.reset();
+        Flush();
+    }
+    void StartRunning(const std::function<void(CDiaryStore&)>& fill, const QSize& size) {
+        m_app = Start(fill);
+        ASSERT_TRUE(m_app);
+        m_app->MainFrame()->resize(size);
+        m_app->MainFrame()->show();
+        Flush();
+    }
+    CMainFrame& Frame() { return *m_app->MainFrame(); }
+
+    std::unique_ptr<CLumivaneApp> m_app;
+};
