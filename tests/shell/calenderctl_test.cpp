@@ -19,6 +19,7 @@
 
 #include "app/appsettings.h"
 #include "sidebar/monthyearmenus.h"
+#include "fakesidebarhost.h"
 #include "sidebar/sidebarhost.h"
 #include "sidebar/yearindex.h"
 #include "tests/support/storefixture.h"
@@ -29,10 +30,8 @@ namespace {
 
 // A sidebar of its own: the displayed year and month, an index built from the test's store,
 // and every call that leaves the calendar written down in order.
-class CFakeHost : public CSidebarHost {
+class CFakeHost : public CFakeSidebarState {
 public:
-    const CYearIndex& Index() const override { return index; }
-    const CAppSettings& Settings() const override { return settings; }
     int DisplayedYear() const override { return year; }
     int DisplayedMonth() const override { return month; }
     void SetDisplayedMonth(int m) override {
@@ -51,15 +50,6 @@ public:
         month = m;
         Reload();
     }
-    QDate Today() const override { return today; }
-    std::optional<QDate> CurrentEntryDay() const override { return current; }
-    bool BlinkPhase() const override { return blinkOn; }
-    bool ReadOnly() const override { return readOnly; }
-    bool IsHoliday(const QDate& date) const override { return holidays.count(date) != 0; }
-    QString HolidayName(const QDate& date) const override {
-        const auto it = holidays.find(date);
-        return it == holidays.end() ? QString() : it->second;
-    }
     bool HasStickyNote(int y, int m, int d) const override { return sticky.count({y, m, d}) != 0; }
     void OpenDiary(int y, int m, int d, bool kept) override {
         calls << u"OpenDiary(%1,%2,%3,%4)"_s.arg(y).arg(m).arg(d).arg(kept ? u"kept"_s
@@ -75,15 +65,8 @@ public:
     }
 
     const CDiaryStore* store = nullptr;
-    CYearIndex index;
-    CAppSettings settings;
     int year = 2024;
     int month = 1;
-    QDate today{2024, 3, 20};
-    std::optional<QDate> current;
-    bool blinkOn = true;
-    bool readOnly = false;
-    std::map<QDate, QString> holidays;
     std::set<std::tuple<int, int, int>> sticky;
     QStringList calls;
 };

@@ -24,6 +24,7 @@
 #include "app/dialogcontrols.h"
 #include "pictures/picturenames.h"
 #include "sidebar/daymenus.h"
+#include "fakesidebarhost.h"
 #include "sidebar/sidebarhost.h"
 #include "sidebar/yearindex.h"
 #include "tests/support/storefixture.h"
@@ -35,7 +36,7 @@ constexpr int kYear = 2024;  // 1 January 2024 is a Monday
 QString ColourText(const QColor& c) { return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
 
 // A sidebar of its own: the index, the settings and the frame's answers, recording every call.
-class CFakeHost : public CSidebarHost {
+class CFakeHost : public CFakeSidebarState {
 public:
     struct SCommand {
         int command, year, month, day;
@@ -43,8 +44,6 @@ public:
         friend bool operator==(const SCommand&, const SCommand&) = default;
     };
 
-    const CYearIndex& Index() const override { return index; }
-    const CAppSettings& Settings() const override { return settings; }
     int DisplayedYear() const override { return index.Year(); }
     int DisplayedMonth() const override { return month; }
     void SetDisplayedMonth(int m) override {
@@ -53,15 +52,6 @@ public:
     }
     void ShowYear(int) override {}
     void ShowMonth(int, int, int) override {}
-    QDate Today() const override { return today; }
-    std::optional<QDate> CurrentEntryDay() const override { return current; }
-    bool BlinkPhase() const override { return blinkOn; }
-    bool ReadOnly() const override { return readOnly; }
-    bool IsHoliday(const QDate& date) const override { return holidays.count(date) != 0; }
-    QString HolidayName(const QDate& date) const override {
-        const auto it = holidays.find(date);
-        return it == holidays.end() ? QString() : it->second;
-    }
     bool HasStickyNote(int y, int m, int d) const override {
         stickyQueries.push_back({0, y, m, d, std::nullopt});
         return stickyNotes.count(QDate(y, m, d == 0 ? 1 : d)) != 0;
@@ -76,14 +66,7 @@ public:
         log.push_back("command");
     }
 
-    CYearIndex index;
-    CAppSettings settings;
     int month = 1;
-    QDate today{kYear, 3, 20};
-    std::optional<QDate> current;
-    bool blinkOn = true;
-    bool readOnly = false;
-    std::map<QDate, QString> holidays;
     std::set<QDate> stickyNotes;
 
     mutable std::vector<SCommand> stickyQueries;
