@@ -23,7 +23,7 @@
 
 #include "app/lumivaneapp.h"
 #include "app/mainframe.h"
-#include "app/settingsfile.h"
+#include "bench/benchprogramfolder.h"
 #include "bench/benchstats.h"
 #include "editor/childframe.h"
 #include "editor/diarydocuments.h"
@@ -73,14 +73,7 @@ int main(int argc, char** argv) {
         if (std::string(argv[i]) == "--entries") count = std::max(1, std::atoi(argv[i + 1]));
 
     QTemporaryDir program;
-    CAppSettings settings;
-    const CSettingsFile file(program.path());
-    (void)file.LoadSettings(settings);
-    settings.fileLocationDefault = 0;
-    settings.fileLocation = QFileInfo(storePath).absolutePath();
-    settings.backupAutoBackup = 0;
-    settings.etcTodayOpen = 0;
-    if (!file.SaveSettings(settings)) {
+    if (!PointSettingsAtStore(program.path(), storePath)) {
         std::fprintf(stderr, "cannot write settings\n");
         return 1;
     }

@@ -21,7 +21,7 @@
 
 #include "app/lumivaneapp.h"
 #include "app/mainframe.h"
-#include "app/settingsfile.h"
+#include "bench/benchprogramfolder.h"
 #include "bench/benchstats.h"
 #include "store/uiport.h"
 
@@ -135,14 +135,7 @@ int main(int argc, char** argv) {
 
     // A program folder whose settings point the data folder at the store's folder.
     QTemporaryDir program;
-    CAppSettings settings;
-    const CSettingsFile file(program.path());
-    (void)file.LoadSettings(settings);
-    settings.fileLocationDefault = 0;
-    settings.fileLocation = QFileInfo(store).absolutePath();
-    settings.backupAutoBackup = 0;
-    settings.etcTodayOpen = 0;
-    if (!file.SaveSettings(settings)) {
+    if (!PointSettingsAtStore(program.path(), store)) {
         std::fprintf(stderr, "cannot write settings\n");
         return 1;
     }

@@ -1,0 +1,21 @@
+// The program folder a benchmark runs the application in: settings that open the store being
+// measured where it lies, with no automatic backup and no today's entry at start-up.
+#pragma once
+
+#include <QFileInfo>
+#include <QString>
+
+#include "app/appsettings.h"
+#include "app/settingsfile.h"
+
+// Writes the settings into `programFolder`; false when they cannot be written.
+inline bool PointSettingsAtStore(const QString& programFolder, const QString& storePath) {
+    CAppSettings settings;
+    const CSettingsFile file(programFolder);
+    (void)file.LoadSettings(settings);
+    settings.fileLocationDefault = 0;
+    settings.fileLocation = QFileInfo(storePath).absolutePath();
+    settings.backupAutoBackup = 0;
+    settings.etcTodayOpen = 0;
+    return file.SaveSettings(settings);
+}
