@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bench/benchstats.h"
+#include "bench/benchuiport.h"
 #include "store/blowfishcipher.h"
 #include "store/diarystore.h"
 #include "store/mergestore.h"
@@ -48,27 +49,6 @@
 using namespace StoreFormat;
 
 namespace {
-
-// A user who says Yes, never cancels and reads every message on standard error.
-class CBenchUiPort : public CUiPort {
-public:
-    void ShowMessage(int id, const QList<QVariant>&, EIcon) override {
-        std::fprintf(stderr, "message %d\n", id);
-    }
-    void ShowSystemError(const QString& text) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    EAnswer AskYesNo(int, const QList<QVariant>&, bool) override { return EAnswer::Yes; }
-    EAnswer AskYesNoCancel(int, const QList<QVariant>&) override { return EAnswer::Yes; }
-    std::optional<QString> AskPassword(int) override { return std::nullopt; }
-    void ProgressOpen(int) override { ++pumps; }
-    bool ProgressPump(int) override {
-        ++pumps;
-        return false;
-    }
-    void ProgressClose() override {}
-    std::uint64_t pumps = 0;
-};
 
 struct SOptions {
     QString store;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/benchstats.h"
+#include "bench/benchuiport.h"
 #include "pictures/picturenames.h"
 #include "sidebar/yearindex.h"
 #include "store/diarystore.h"
@@ -23,22 +24,6 @@
 #include "store/uiport.h"
 
 namespace {
-
-class CBenchUiPort : public CUiPort {
-public:
-    void ShowMessage(int id, const QList<QVariant>&, EIcon) override {
-        std::fprintf(stderr, "message %d\n", id);
-    }
-    void ShowSystemError(const QString& text) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    EAnswer AskYesNo(int, const QList<QVariant>&, bool) override { return EAnswer::No; }
-    EAnswer AskYesNoCancel(int, const QList<QVariant>&) override { return EAnswer::Cancel; }
-    std::optional<QString> AskPassword(int) override { return std::nullopt; }
-    void ProgressOpen(int) override {}
-    bool ProgressPump(int) override { return false; }
-    void ProgressClose() override {}
-};
 
 int Usage() {
     std::fprintf(stderr, "usage: lumivane-yearindex-bench STORE [--year Y] [--runs N]\n");
@@ -90,7 +75,7 @@ int main(int argc, char** argv) {
     }
     if (path.isEmpty()) return Usage();
 
-    CBenchUiPort ui;
+    CBenchUiPort ui(CUiPort::EAnswer::No);
     CDiaryStore store(&ui);
     store.SetStoreKey(CStoreKey::Application());
     if (store.OpenStore(path, /*readOnlyWanted=*/true) != CDiaryStore::kOpened) {
