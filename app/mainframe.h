@@ -83,6 +83,8 @@ public:
     // Saves and closes every diary window; false (with the rest left open) when one could
     // not be saved.
     [[nodiscard]] bool CloseAllDiaries();
+    // Saves every modified diary window; false at the first one that could not be saved.
+    bool SaveModifiedDiaries();
     [[nodiscard]] bool CloseOtherDiaries(int year, int month, int day);
     QList<CDiaryFrameBase*> DiaryWindows() const;
     CDiaryFrameBase* ActiveDiary() const;
@@ -164,7 +166,6 @@ private:
     void RemoveTemporaryFiles();
     // Opens the store again after a data command; when that fails the program ends.
     bool ReopenStore();
-    bool SaveModifiedDiaries();
     // Closes every diary window and runs the data start-up again; the program ends when
     // that cannot open any store.
     void ReopenDataAtStartup();

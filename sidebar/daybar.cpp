@@ -169,11 +169,7 @@ bool CDayBar::HasStickyNote(int year, int month, int day) const {
 
 void CDayBar::OpenDiary(int year, int month, int day, bool kept) { (void)m_frame.OpenDiary(year, month, day, kept); }
 
-void CDayBar::SaveModifiedDiaries() {
-    if (CDiaryStore::IsStoreFull()) return;
-    for (CDiaryFrameBase* diary : m_frame.DiaryWindows())
-        if (diary->IsModified()) (void)diary->SaveDiary();
-}
+void CDayBar::SaveModifiedDiaries() { (void)m_frame.SaveModifiedDiaries(); }
 
 // ---- The year index ------------------------------------------------------------------------
 
