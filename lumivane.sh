@@ -6,9 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake g++ pkg-config ninja-build qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
-          libwebp-dev libpng-dev zlib1g-dev libexiv2-dev libssl-dev libicu-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth fonts-noto-cjk qt6-translations-l10n)
+# What the build and the tests use; xvfb and xauth let `run` start under xvfb-run on a machine
+# without a display; ccache makes rebuilds in another clone or build folder cheap.
+PACKAGES=(cmake g++ pkg-config ninja-build ccache qt6-base-dev qt6-base-dev-tools zlib1g-dev
+          libssl-dev libgtest-dev libgmock-dev xvfb xauth fonts-noto-cjk qt6-translations-l10n)
 
 install_packages() {
     local missing=()

@@ -5,7 +5,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "app/lumivaneapp.h"
+#include "shell/frame/lumivaneapp.h"
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);

@@ -36,8 +36,8 @@
 #include "bench/benchrandom.h"
 #include "bench/diarytextpool.h"
 #include "bench/rtfbuilder.h"
-#include "store/diarystore.h"
-#include "store/storekey.h"
+#include "core/store/diarystore.h"
+#include "core/store/storekey.h"
 
 namespace {
 

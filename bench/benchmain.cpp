@@ -39,10 +39,10 @@
 #include "bench/benchstats.h"
 #include "bench/diarytextpool.h"
 #include "bench/rtfbuilder.h"
-#include "store/blowfishcipher.h"
-#include "store/diarystore.h"
-#include "store/storeformat.h"
-#include "store/storekey.h"
+#include "core/store/blowfishcipher.h"
+#include "core/store/diarystore.h"
+#include "core/store/storeformat.h"
+#include "core/store/storekey.h"
 
 using namespace StoreFormat;
 

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "app/appsettings.h"
-#include "app/settingsfile.h"
+#include "core/settings/appsettings.h"
+#include "core/settings/settingsfile.h"
 
 // Writes the settings into `programFolder`; false when they cannot be written.
 inline bool PointSettingsAtStore(const QString& programFolder, const QString& storePath) {

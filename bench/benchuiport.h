@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "store/uiport.h"
+#include "core/store/uiport.h"
 
 class CBenchUiPort : public CUiPort {
 public:

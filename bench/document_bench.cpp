@@ -21,17 +21,17 @@
 #include <cstdio>
 #include <string>
 
-#include "app/lumivaneapp.h"
-#include "app/mainframe.h"
+#include "shell/frame/lumivaneapp.h"
+#include "shell/frame/mainframe.h"
 #include "bench/benchprogramfolder.h"
 #include "bench/benchstats.h"
-#include "editor/childframe.h"
-#include "editor/diarydocuments.h"
-#include "editor/lumivanedoc.h"
-#include "sidebar/daybar.h"
-#include "sidebar/daywnd.h"
-#include "store/diarystore.h"
-#include "store/uiport.h"
+#include "shell/diary/childframe.h"
+#include "shell/diary/diarydocuments.h"
+#include "shell/diary/lumivanedoc.h"
+#include "shell/sidebar/daybar.h"
+#include "shell/sidebar/daywnd.h"
+#include "core/store/diarystore.h"
+#include "core/store/uiport.h"
 
 namespace {
 

@@ -34,10 +34,10 @@
 #include <vector>
 
 #include "bench/benchstats.h"
-#include "store/diarystore.h"
-#include "store/exportdiary.h"
-#include "store/importdiary.h"
-#include "store/storekey.h"
+#include "core/store/diarystore.h"
+#include "core/maintenance/exportdiary.h"
+#include "core/maintenance/importdiary.h"
+#include "core/store/storekey.h"
 
 using namespace StoreFormat;
 

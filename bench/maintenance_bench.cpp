@@ -38,13 +38,13 @@
 
 #include "bench/benchstats.h"
 #include "bench/benchuiport.h"
-#include "store/blowfishcipher.h"
-#include "store/diarystore.h"
-#include "store/mergestore.h"
-#include "store/storekey.h"
-#include "store/storemaintenance.h"
-#include "store/streamcodec.h"
-#include "store/uiport.h"
+#include "core/store/blowfishcipher.h"
+#include "core/store/diarystore.h"
+#include "core/maintenance/mergestore.h"
+#include "core/store/storekey.h"
+#include "core/maintenance/storemaintenance.h"
+#include "core/store/streamcodec.h"
+#include "core/store/uiport.h"
 
 using namespace StoreFormat;
 

@@ -19,11 +19,11 @@
 #include <cstdio>
 #include <map>
 
-#include "app/lumivaneapp.h"
-#include "app/mainframe.h"
+#include "shell/frame/lumivaneapp.h"
+#include "shell/frame/mainframe.h"
 #include "bench/benchprogramfolder.h"
 #include "bench/benchstats.h"
-#include "store/uiport.h"
+#include "core/store/uiport.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 
 #include "bench/benchstats.h"
 #include "bench/benchuiport.h"
-#include "pictures/picturenames.h"
-#include "sidebar/yearindex.h"
-#include "store/diarystore.h"
-#include "store/storekey.h"
-#include "store/uiport.h"
+#include "core/store/picturenames.h"
+#include "core/calendar/yearindex.h"
+#include "core/store/diarystore.h"
+#include "core/store/storekey.h"
+#include "core/store/uiport.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <QRegularExpression>
 #include <csignal>
 
-#include "resources/stringids.h"
-#include "resources/stringtable.h"
-#include "store/diarystore.h"
-#include "store/exportdiary.h"
-#include "store/exportrange.h"
-#include "store/importdiary.h"
-#include "store/storekey.h"
+#include "core/resources/stringids.h"
+#include "core/resources/stringtable.h"
+#include "core/store/diarystore.h"
+#include "core/maintenance/exportdiary.h"
+#include "core/maintenance/exportrange.h"
+#include "core/maintenance/importdiary.h"
+#include "core/store/storekey.h"
 #include "tools/clicommands.h"
 #include "tools/cliports.h"
 

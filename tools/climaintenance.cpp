@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <optional>
 
-#include "resources/stringids.h"
-#include "resources/stringtable.h"
-#include "store/attachmentheader.h"
-#include "store/diarystore.h"
-#include "store/mergestore.h"
-#include "store/storekey.h"
-#include "store/storemaintenance.h"
+#include "core/resources/stringids.h"
+#include "core/resources/stringtable.h"
+#include "core/store/attachmentheader.h"
+#include "core/store/diarystore.h"
+#include "core/maintenance/mergestore.h"
+#include "core/store/storekey.h"
+#include "core/maintenance/storemaintenance.h"
 #include "tools/clicommands.h"
 #include "tools/cliports.h"
 

@@ -8,13 +8,13 @@
 #include <QFileInfo>
 #include <cstdlib>
 
-#include "app/appsettings.h"
-#include "app/migrationtexts.h"
-#include "app/oldversionmigration.h"
-#include "resources/stringids.h"
-#include "resources/stringtable.h"
-#include "store/diarystore.h"
-#include "store/storekey.h"
+#include "core/settings/appsettings.h"
+#include "core/migration/migrationtexts.h"
+#include "core/migration/oldversionmigration.h"
+#include "core/resources/stringids.h"
+#include "core/resources/stringtable.h"
+#include "core/store/diarystore.h"
+#include "core/store/storekey.h"
 #include "tools/cliports.h"
 
 namespace {

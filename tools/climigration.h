@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "store/uiport.h"
+#include "core/store/uiport.h"
 #include "tools/cliargs.h"
 
 class CTerminalUiPort;

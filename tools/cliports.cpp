@@ -1,6 +1,6 @@
 #include "tools/cliports.h"
 
-#include "resources/stringtable.h"
+#include "core/resources/stringtable.h"
 
 namespace {
 const char kPrefix[] = "lumivane-cli: ";

@@ -12,7 +12,7 @@
 #include <QVariant>
 #include <cstdio>
 
-#include "store/uiport.h"
+#include "core/store/uiport.h"
 
 class CTerminalUiPort : public CUiPort {
 public:

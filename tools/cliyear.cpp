@@ -11,10 +11,10 @@
 // separated by commas, a picture's followed by '*'.
 #include <QStringList>
 
-#include "pictures/picturenames.h"
-#include "sidebar/calendar.h"
-#include "sidebar/yearindex.h"
-#include "store/diarystore.h"
+#include "core/store/picturenames.h"
+#include "core/calendar/calendar.h"
+#include "core/calendar/yearindex.h"
+#include "core/store/diarystore.h"
 #include "tools/clicommands.h"
 #include "tools/cliports.h"
 

@@ -1,5 +1,5 @@
 // lumivane-cli on attachments: attach and extract.
-#include "resources/stringtable.h"
+#include "core/resources/stringtable.h"
 #include "tests/cli/clifixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // lumivane-cli on the calendar and the settings file: the year's holidays and a settings
 // file shown as INI text.
-#include "app/appsettings.h"
-#include "app/settingsfile.h"
+#include "core/settings/appsettings.h"
+#include "core/settings/settingsfile.h"
 #include "tests/cli/clifixture.h"
 
 namespace {

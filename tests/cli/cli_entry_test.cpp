@@ -1,5 +1,5 @@
 // lumivane-cli on entries: put, cat, list and rm.
-#include "editor/rtfreader.h"
+#include "core/richtext/rtfreader.h"
 #include "tests/cli/clifixture.h"
 
 namespace {

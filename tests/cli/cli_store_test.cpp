@@ -1,8 +1,8 @@
 // lumivane-cli on whole stores: new, info, check, passwd, stores in use and usage errors.
 #include <functional>
 
-#include "resources/stringtable.h"
-#include "store/filesystem.h"
+#include "core/resources/stringtable.h"
+#include "core/store/filesystem.h"
 #include "tests/cli/clifixture.h"
 
 namespace {

@@ -14,8 +14,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "store/diarystore.h"
-#include "store/storekey.h"
+#include "testpaths.h"
+#include "core/store/diarystore.h"
+#include "core/store/storekey.h"
 #include "tests/support/scriptedui.h"
 
 class CliFixture : public ::testing::Test {

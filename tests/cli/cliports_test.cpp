@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "resources/stringids.h"
-#include "resources/stringtable.h"
+#include "core/resources/stringids.h"
+#include "core/resources/stringtable.h"
 
 namespace {
 

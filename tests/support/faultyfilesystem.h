@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "store/filesystem.h"
+#include "core/store/filesystem.h"
 
 class CFaultyFileSystem : public CFileSystem {
 public:

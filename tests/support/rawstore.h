@@ -7,9 +7,9 @@
 #include <QString>
 #include <cstring>
 
-#include "store/blowfishcipher.h"
-#include "store/storeformat.h"
-#include "store/storekey.h"
+#include "core/store/blowfishcipher.h"
+#include "core/store/storeformat.h"
+#include "core/store/storekey.h"
 
 class CRawStore {
 public:

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/appsettings.h"
-#include "app/shelldialogs.h"
+#include "core/settings/appsettings.h"
+#include "shell/dialogs/shelldialogs.h"
 
 class CScriptedShellDialogs : public CShellDialogs {
 public:

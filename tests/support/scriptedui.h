@@ -8,8 +8,8 @@
 #include <deque>
 #include <vector>
 
-#include "resources/stringtable.h"
-#include "store/uiport.h"
+#include "core/resources/stringtable.h"
+#include "core/store/uiport.h"
 
 class CScriptedUiPort : public CUiPort {
 public:

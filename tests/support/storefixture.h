@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "store/diarystore.h"
-#include "store/storekey.h"
+#include "core/store/diarystore.h"
+#include "core/store/storekey.h"
 #include "tests/support/faultyfilesystem.h"
 #include "tests/support/scriptedui.h"
 

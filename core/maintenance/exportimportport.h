@@ -1,0 +1,101 @@
+// CExportImportPort: the UI port of one export or import run, and the results of both.
+//
+// It stands between the export and import engines (and the store they drive) and the port
+// of whoever started them. While it lives the store reports through it; on destruction it
+// closes its progress window and gives the store its previous port back. It opens the
+// progress window with its title when the work begins, closes it before any message, question
+// or password prompt passes (a message box never sits under the progress window) and opens
+// it again at the next step. It remembers the number of every message that passed, so that
+// an engine can tell from the store's own message why a store call failed (a full disk, the
+// size limit). Runs nest: a port made inside another one passes everything on to it.
+//
+// Contract on failure: nothing here fails; the port adds no message of its own except 217
+// when a run is cancelled (ReportCancelled).
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "core/store/uiport.h"
+
+class CDiaryStore;
+
+// The outcome of ExportDiary and ImportDiary.
+enum class EExportImportResult { Done, Failed, Cancelled };
+
+// The outcome of the export and import commands: the engine's, or why it never ran.
+enum class EExportImportCommand {
+    Done,
+    Failed,
+    Cancelled,
+    NothingToDo,  // nothing in the range or the folder (message 147 or 297)
+    Declined,     // the user answered No to the question before the start (148 or 299)
+};
+
+// Numbers of the string-table texts of export and import.
+namespace ExportImportText {
+inline constexpr int ExportCannotCount =
+    139;  // 日記データを開けません。\nエクスポートが失敗しました。
+inline constexpr int ExportFailed = 140;  // エクスポートが失敗しました。
+inline constexpr int ExportDone = 141;    // エクスポートが完了しました。
+inline constexpr int ExportNothing = 147;  // エクスポート対象のデータがありません。
+inline constexpr int ExportAsk = 148;      // %s\nがエクスポートされます。…
+inline constexpr int BrokenFileSkip = 168;  // 破損したファイルがあります(%d年%d月%d日)…
+inline constexpr int FolderBad = 194;        // フォルダ名が正しくありません。
+inline constexpr int FolderMissing = 202;    // フォルダ名を指定してください。
+inline constexpr int Cancelled = 217;        // 処理を中止しました。
+inline constexpr int Exporting = 228;        // エクスポート中です
+inline constexpr int AttachmentCount = 233;  // 添付ファイル：%d 個
+inline constexpr int DiaryCount = 234;       // 日記：%d 日分\n
+inline constexpr int ImportNothing = 297;  // インポート対象のデータがありません。
+inline constexpr int ImportAsk = 299;      // %s\nがインポートされます。…
+inline constexpr int Importing = 300;      // インポート中です
+inline constexpr int ImportDone = 302;     // インポートが完了しました。
+inline constexpr int SaveOutOfMemory = 132;  // メモリ不足です。\n日記の保存に失敗しました。
+inline constexpr int SaveWriteFailed = 133;  // ディスクへの書き込みに失敗しました。
+}  // namespace ExportImportText
+
+class CExportImportPort : public CUiPort {
+public:
+    // Puts itself between `store` and the store's port. `progressTitleId` is the text of
+    // the progress window; 0 for a run without one.
+    CExportImportPort(CDiaryStore& store, int progressTitleId);
+    ~CExportImportPort() override;
+    CExportImportPort(const CExportImportPort&) = delete;
+    CExportImportPort& operator=(const CExportImportPort&) = delete;
+
+    void ShowMessage(int id, const QList<QVariant>& args, EIcon icon) override;
+    void ShowSystemError(const QString& text) override;
+    EAnswer AskYesNo(int id, const QList<QVariant>& args, bool defaultNo) override;
+    EAnswer AskYesNoCancel(int id, const QList<QVariant>& args) override;
+    std::optional<QString> AskPassword(int promptId) override;
+    void ProgressOpen(int titleId) override;
+    bool ProgressPump(int percent) override;
+    void ProgressClose() override;
+
+    // Opens the progress window at the start of the work.
+    void Begin() { ProgressOpen(m_title); }
+    // Progress after `done` of `total` items (opening the window when it is closed); true
+    // when the user asked to cancel.
+    [[nodiscard]] bool Step(std::uint64_t done, std::uint64_t total);
+    // Closes the progress window and shows 217 "処理を中止しました。".
+    void ReportCancelled();
+
+    // A mark in the list of messages that passed, and whether one of `ids` passed since.
+    std::size_t Mark() const { return m_shown.size(); }
+    bool ShownSince(std::size_t mark, std::initializer_list<int> ids) const;
+
+private:
+    void BeforeMessage(int id);
+
+    CDiaryStore& m_store;
+    CUiPort& m_outer;
+    int m_title = 0;
+    bool m_open = false;
+    std::vector<int> m_shown;
+};

@@ -1,0 +1,225 @@
+#include "core/maintenance/storemaintenance.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <new>
+
+#include "core/resources/stringids.h"
+#include "core/store/attachmentheader.h"
+#include "core/store/diarystore.h"
+#include "core/store/filesystem.h"
+#include "core/store/storekey.h"
+#include "core/store/streamcodec.h"
+#include "core/store/temporarystore.h"
+#include "core/store/uiport.h"
+
+using namespace StoreFormat;
+
+namespace {
+
+std::uint8_t* Bytes(QByteArray& a) { return reinterpret_cast<std::uint8_t*>(a.data()); }
+
+// Byte 72 of an attachment record: 1 when its data is a zlib stream; 80: the stored size.
+constexpr int kCompressedFlag = 72;
+constexpr int kStoredSize = 80;
+constexpr int kRecordLength = 8;
+
+// Lends the store the operation's UI port, so that the store's own messages (full disk,
+// size limit) reach the same user, and gives the old one back.
+class CUiLoan {
+public:
+    CUiLoan(CDiaryStore& store, CUiPort& ui) : m_store(store), m_old(&store.Ui()) {
+        store.SetUiPort(&ui);
+    }
+    ~CUiLoan() { m_store.SetUiPort(m_old); }
+    CUiLoan(const CUiLoan&) = delete;
+    CUiLoan& operator=(const CUiLoan&) = delete;
+
+private:
+    CDiaryStore& m_store;
+    CUiPort* m_old;
+};
+
+int MessageFor(CTemporaryStore::EFailure failure) {
+    switch (failure) {
+        case CTemporaryStore::EFailure::Read:
+            return StrId::FileReadFailed;
+        case CTemporaryStore::EFailure::Memory:
+            return StrId::OutOfMemory;
+        default:
+            break;
+    }
+    return StrId::StoreWriteFailed;
+}
+
+// Appends the attachment record at `position` to `temp`, compressed when its data is
+// stored as it is and its name asks for compression. 0 when done, else the message to show.
+int AppendForRebuild(const CDiaryStore& store, CTemporaryStore& temp, std::uint64_t position,
+                     const SIndexEntry& e) {
+    auto copy = [&] { return temp.CopyRecord(position) ? 0 : MessageFor(temp.LastFailure()); };
+    if (e.length < CAttachmentHeader::kFixedBlocks) return copy();
+    QByteArray fixed;
+    CAttachmentHeader h;
+    if (!store.ReadBlocks(position, CAttachmentHeader::kFixedBlocks, fixed))
+        return StrId::FileReadFailed;
+    if (!CAttachmentHeader::Decode(fixed, h)) return copy();
+    if (h.compressed || !CStoreMaintenance::ShouldCompress(h.name)) return copy();
+    const std::uint64_t capacity =
+        (std::uint64_t(e.length) - CAttachmentHeader::kFixedBlocks) * kBlockSize;
+    // A record whose declared size runs past its blocks is damaged: keep it as it is.
+    if (h.size > capacity) return copy();
+    try {
+        QByteArray record;
+        if (!store.ReadBlocks(position, e.length, record)) return StrId::FileReadFailed;
+        // Header and name bytes stay exactly as they were; only length, flag and size change.
+        QByteArray image = record.left(qsizetype(CAttachmentHeader::kDataOffset));
+        image.reserve(qsizetype(CAttachmentHeader::kDataOffset + h.size / 2 + 4096));
+        if (!CStreamCodec::CompressAppend(record.constData() + CAttachmentHeader::kDataOffset,
+                                          std::size_t(h.size), image))
+            return StrId::CompressFailed;
+        record = QByteArray();
+        const std::uint64_t stored = std::uint64_t(image.size()) - CAttachmentHeader::kDataOffset;
+        const std::uint64_t length = CAttachmentHeader::RecordBlocks(stored);
+        if (length > 0xFFFFFFFFull) return StrId::StoreWriteFailed;
+        auto* b = Bytes(image);
+        Put32(b + kRecordLength, std::uint32_t(length));
+        b[kCompressedFlag] = 1;
+        Put64(b + kStoredSize, stored);
+        image.resize(qsizetype(length * kBlockSize), '\0');
+        if (!temp.AppendRecord(std::move(image))) return MessageFor(temp.LastFailure());
+    } catch (const std::bad_alloc&) {
+        return StrId::OutOfMemory;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool CStoreMaintenance::ShouldCompress(const QString& name) {
+    const QString ext = QFileInfo(name).suffix();
+    return ext.compare(QLatin1String("zip"), Qt::CaseInsensitive) != 0 &&
+           ext.compare(QLatin1String("lzh"), Qt::CaseInsensitive) != 0;
+}
+
+EMaintenanceResult CStoreMaintenance::CompactStore(CDiaryStore& store, CUiPort& ui) {
+    return Rewrite(store, ui, EMode::Compact);
+}
+
+EMaintenanceResult CStoreMaintenance::CompactStore(const QString& storePath, CUiPort& ui,
+                                                   CFileSystem* fs, const QByteArray& storeKey) {
+    return RewriteFile(storePath, ui, fs, storeKey, EMode::Compact);
+}
+
+EMaintenanceResult CStoreMaintenance::RebuildCompressed(CDiaryStore& store, CUiPort& ui) {
+    return Rewrite(store, ui, EMode::Rebuild);
+}
+
+EMaintenanceResult CStoreMaintenance::RebuildCompressed(const QString& storePath, CUiPort& ui,
+                                                        CFileSystem* fs,
+                                                        const QByteArray& storeKey) {
+    return RewriteFile(storePath, ui, fs, storeKey, EMode::Rebuild);
+}
+
+EMaintenanceResult CStoreMaintenance::RewriteFile(const QString& storePath, CUiPort& ui,
+                                                  CFileSystem* fs, const QByteArray& storeKey,
+                                                  EMode mode) {
+    CDiaryStore store(&ui, fs);
+    store.SetStoreKey(storeKey.isEmpty() ? CStoreKey::Application() : storeKey);
+    if (store.OpenStore(storePath) != CDiaryStore::kOpened) {
+        ui.Warn(StrId::StoreWriteFailed);
+        return EMaintenanceResult::Failed;
+    }
+    const EMaintenanceResult result = Rewrite(store, ui, mode);
+    store.CloseStore();
+    return result;
+}
+
+EMaintenanceResult CStoreMaintenance::Rewrite(CDiaryStore& store, CUiPort& ui, EMode mode) {
+    const CUiLoan loan(store, ui);
+    if (!store.IsOpen() || store.IsReadOnly()) {
+        ui.Warn(StrId::StoreWriteFailed);
+        return EMaintenanceResult::Failed;
+    }
+    // A store whose chain of records is broken has an index that does not reach its end:
+    // rewriting it would drop whatever lies behind the break.
+    if (!store.ValidateStore()) {
+        ui.Warn(StrId::StoreInvalid);
+        return EMaintenanceResult::Failed;
+    }
+    const QString path = store.Path();
+    CTemporaryStore temp(store);
+    if (!temp.Begin()) return EMaintenanceResult::Failed;
+    std::array<std::uint64_t, 8> counts{};
+    // Counting fails only on a record of an unknown kind inside the store: a damaged store.
+    if (!store.CountRecords(QString(), QString(), counts)) {
+        temp.Abandon();
+        ui.Warn(StrId::StoreInvalid);
+        return EMaintenanceResult::Failed;
+    }
+
+    // The live records are what the new store holds (a rebuild holds less when it compresses).
+    std::uint64_t liveBlocks = 1;
+    for (const auto& [position, e] : store.Index().Records())
+        if (position != 0 && e.kind >= kEntry && e.kind <= kThumbnail) liveBlocks += e.length;
+    if (!temp.Preallocate(liveBlocks)) {
+        temp.Abandon();
+        ui.Warn(StrId::StoreWriteFailed);
+        return EMaintenanceResult::Failed;
+    }
+
+    ui.ProgressOpen(mode == EMode::Compact ? MaintenanceStrId::Compacting
+                                           : MaintenanceStrId::Compressing);
+    auto fail = [&](int message) {
+        ui.ProgressClose();
+        ui.Warn(message);
+        temp.Abandon();
+        return EMaintenanceResult::Failed;
+    };
+    const std::uint64_t total = store.BlockCount();
+    for (const auto& [position, e] : store.Index().Records()) {
+        if (position == 0) continue;  // the header is in place already
+        if (e.kind == kStoreHeader) return fail(StrId::StoreInvalid);
+        if (e.kind >= kEntry && e.kind <= kThumbnail) {
+            int message = 0;
+            if (mode == EMode::Rebuild && e.kind == kAttachment)
+                message = AppendForRebuild(store, temp, position, e);
+            else if (!temp.CopyRecord(position))
+                message = MessageFor(temp.LastFailure());
+            if (message != 0) return fail(message);
+        }
+        // Free records are dropped.
+        const int percent = int((position + e.length) * 100 / total);
+        if (ui.ProgressPump(percent)) {
+            ui.ProgressClose();
+            ui.ShowMessage(MaintenanceStrId::Cancelled, {}, CUiPort::EIcon::Information);
+            temp.Abandon();
+            return EMaintenanceResult::Cancelled;
+        }
+    }
+    ui.ProgressClose();
+    const bool committed = temp.Commit();  // closes the store in every outcome
+    (void)store.OpenStore(path);
+    return committed ? EMaintenanceResult::Done : EMaintenanceResult::Failed;
+}
+
+QStringList CStoreMaintenance::RemoveTemporaryFiles(
+    const QStringList& files, CFileSystem& fs,
+    const std::function<bool(const QString&)>& askRetry) {
+    QStringList left;
+    for (const QString& path : files) {
+        for (;;) {
+            const SFileStatus status = fs.Status(path);
+            if (!status.exists) break;
+            if (status.attributes & 0x01)
+                (void)QFile::setPermissions(path,
+                                            QFile::permissions(path) | QFileDevice::WriteOwner);
+            if (fs.Remove(path) == EIoError::Ok) break;
+            if (!askRetry || !askRetry(QFileInfo(path).fileName())) {
+                left.append(path);
+                break;
+            }
+        }
+    }
+    return left;
+}

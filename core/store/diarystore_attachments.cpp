@@ -1,0 +1,466 @@
+// Attachments and thumbnails of CDiaryStore: attaching files, reading them back, saving
+// them to files, renaming, renumbering, rotating and deleting.
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+
+#include "core/resources/stringids.h"
+#include "core/store/diarystore.h"
+#include "core/store/filesystem.h"
+#include "core/store/picturesupport.h"
+#include "core/store/streamcodec.h"
+#include "core/store/uiport.h"
+
+using namespace StoreFormat;
+
+namespace {
+
+std::uint8_t* Bytes(QByteArray& a) { return reinterpret_cast<std::uint8_t*>(a.data()); }
+
+// Archives are stored as they are: compressing them again gains nothing.
+bool ShouldCompress(const QString& name) {
+    const QString ext = QFileInfo(name).suffix();
+    return ext.compare(QLatin1String("zip"), Qt::CaseInsensitive) != 0 &&
+           ext.compare(QLatin1String("lzh"), Qt::CaseInsensitive) != 0;
+}
+
+QString FileNameOf(const QString& path) {
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+}  // namespace
+
+// ---- Names ---------------------------------------------------------------------------
+
+bool CDiaryStore::IsValidFileName(const QString& name) {
+    if (name.isEmpty()) return false;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20) return false;
+        switch (u) {
+            case u'\\':
+            case u'/':
+            case u':':
+            case u'*':
+            case u'?':
+            case u'"':
+            case u'<':
+            case u'>':
+            case u'|':
+                return false;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+QString CDiaryStore::SafeFileName(const QString& storedName) {
+    // Never let a name read from a store choose the folder it is written to.
+    QString name = FileNameOf(storedName);
+    for (QChar& c : name) {
+        if (!IsValidFileName(QString(c))) c = u'_';
+    }
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) name = QStringLiteral("attachment");
+    return name;
+}
+
+// ---- Attaching -------------------------------------------------------------------------
+
+std::unique_ptr<CFileHandle> CDiaryStore::OpenFileForAttach(const QString& path, SFileStatus& status, bool limits) {
+    EIoError err = EIoError::Ok;
+    auto file = m_fs->Open(path, CFileSystem::EOpenMode::ReadOnly, &err);
+    if (!file) {
+        Message(StrId::FileOpenFailed, {path});
+        return nullptr;
+    }
+    if (FileNameOf(path).size() > kMaxAttachmentNameUnits) {
+        Message(StrId::FileNameTooLong);
+        return nullptr;
+    }
+    status = m_fs->Status(path);
+    const std::uint64_t size = file->Length();
+    status.size = size;
+    if (limits && size == 0) {
+        Message(StrId::EmptyFile);
+        return nullptr;
+    }
+    if (limits && size >= kMaxAttachmentBytes) {
+        Message(StrId::FileTooLarge);
+        return nullptr;
+    }
+    if (size > std::uint64_t(std::numeric_limits<int>::max())) {
+        Message(StrId::OutOfMemory);
+        return nullptr;
+    }
+    return file;
+}
+
+std::optional<QByteArray> CDiaryStore::ReadFileForAttach(const QString& path, SFileStatus& status, bool limits) {
+    auto file = OpenFileForAttach(path, status, limits);
+    if (!file) return std::nullopt;
+    QByteArray bytes;
+    bytes.resize(qsizetype(status.size));
+    if (!file->ReadAt(0, bytes.data(), status.size).Ok()) {
+        Message(StrId::FileReadFailed);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool CDiaryStore::WriteAttachmentRecord(CAttachmentHeader header, QByteArray&& image) {
+    // `image` holds the data after CAttachmentHeader::kDataOffset bytes of room for the
+    // header and name; both are filled in here and the data is never copied.
+    const std::uint64_t dataBytes = std::uint64_t(image.size()) - CAttachmentHeader::kDataOffset;
+    header.recordLength = std::uint32_t(CAttachmentHeader::RecordBlocks(dataBytes));
+    const QByteArray fixed = header.EncodeFixedPart();
+    std::memcpy(image.data(), fixed.constData(), std::size_t(fixed.size()));
+    image.resize(qsizetype(std::uint64_t(header.recordLength) * kBlockSize), '\0');
+    if (!WriteRecord(std::move(image))) {
+        Message(StrId::StoreWriteFailed);
+        return false;
+    }
+    return true;
+}
+
+bool CDiaryStore::AddAttachment(const QString& sourcePath, const CDateKey& key, std::uint32_t number,
+                                SAttachmentInfo* info, bool copy) {
+    if (!CanWrite()) return false;
+    const SFileStatus first = m_fs->Status(sourcePath);
+    if (!first.exists) {
+        Message(StrId::FileOpenFailed, {sourcePath});
+        return false;
+    }
+    if (first.isFolder) {
+        Message(StrId::NotAFile, {sourcePath});
+        return false;
+    }
+    QString path = sourcePath;
+    bool temporary = false;
+    const bool isPicture = m_pictures && m_pictures->IsPicture(FileNameOf(sourcePath));
+    if (isPicture) {
+        const std::uint32_t side = GetMaxPictureSide() ? GetMaxPictureSide() : kDefaultMaxPictureSide;
+        auto prepared = m_pictures->Prepare(sourcePath, GetShrinkPictures(), side, copy, temporary);
+        if (!prepared) return false;
+        path = *prepared;
+    }
+    struct STempCleanup {
+        CFileSystem* fs;
+        QString path;
+        bool active;
+        ~STempCleanup() {
+            if (active) (void)fs->Remove(path);
+        }
+    } cleanup{m_fs, path, temporary};
+
+    SFileStatus status;
+    auto file = OpenFileForAttach(path, status, true);
+    if (!file) return false;
+
+    CAttachmentHeader h;
+    h.kind = kAttachment;
+    h.key = key;
+    h.number = number;
+    h.size = status.size;
+    h.created = status.created;
+    h.modified = status.modified;
+    h.accessed = status.accessed;
+    h.attributes = status.attributes;
+    h.name = FileNameOf(path);
+    // Pictures are kept in memory for their thumbnail; other files are compressed as they
+    // are read, so a large file never sits in memory twice.
+    QByteArray bytes;
+    QByteArray image(qsizetype(CAttachmentHeader::kDataOffset), '\0');
+    const bool compress = ShouldCompress(h.name);
+    if (isPicture || !compress) {
+        bytes.resize(qsizetype(h.size));
+        if (!file->ReadAt(0, bytes.data(), h.size).Ok()) {
+            Message(StrId::FileReadFailed);
+            return false;
+        }
+    }
+    if (compress) {
+        image.reserve(image.size() + qsizetype(h.size / 2 + 4096));
+        bool ok = false;
+        bool readFailed = false;
+        if (!bytes.isEmpty()) {
+            ok = CStreamCodec::CompressAppend(bytes.constData(), std::size_t(bytes.size()), image);
+        } else {
+            std::uint64_t offset = 0;
+            auto reader = [&](char* buffer, std::size_t want) -> std::int64_t {
+                const std::size_t n = std::size_t(std::min<std::uint64_t>(want, h.size - offset));
+                if (n == 0) return 0;
+                if (!file->ReadAt(offset, buffer, n).Ok()) {
+                    readFailed = true;
+                    return -1;
+                }
+                offset += n;
+                return std::int64_t(n);
+            };
+            auto writer = [&image](const char* p, std::size_t n) {
+                image.append(p, qsizetype(n));
+                return true;
+            };
+            ok = CStreamCodec::CompressStream(reader, writer) && offset == h.size;
+        }
+        if (!ok) {
+            Message(readFailed ? StrId::FileReadFailed : StrId::CompressFailed);
+            return false;
+        }
+        h.compressed = true;
+        h.storedSize = std::uint64_t(image.size()) - CAttachmentHeader::kDataOffset;
+    } else {
+        image.append(bytes);
+    }
+    file.reset();
+    if (!WriteAttachmentRecord(h, std::move(image))) return false;
+
+    if (info) {
+        info->name = h.name;
+        info->number = number;
+        info->isPicture = isPicture;
+        info->created = h.created;
+        info->modified = h.modified;
+        info->accessed = h.accessed;
+        info->size = h.size;
+        info->compressed = h.compressed;
+        info->storedSize = h.storedSize;
+        info->rotation = 0;
+        if (isPicture) info->pictureBytes = bytes;
+    }
+    if (isPicture) {
+        // A thumbnail that cannot be made leaves the attachment without one.
+        if (auto thumb = m_pictures->MakeThumbnail(bytes)) (void)AddThumbnailData(*thumb, h.name, key, number);
+    }
+    return true;
+}
+
+bool CDiaryStore::AddThumbnail(const QString& bitmapPath, const QString& attachmentName, const CDateKey& key,
+                               std::uint32_t number) {
+    if (!CanWrite()) return false;
+    SFileStatus status;
+    auto bytes = ReadFileForAttach(bitmapPath, status, false);
+    if (!bytes) return false;
+    return AddThumbnailData(*bytes, attachmentName, key, number);
+}
+
+bool CDiaryStore::AddThumbnailData(const QByteArray& bitmap, const QString& attachmentName, const CDateKey& key,
+                                   std::uint32_t number) {
+    if (!CanWrite()) return false;
+    CAttachmentHeader h;
+    h.kind = kThumbnail;
+    h.key = key;
+    h.number = number;
+    h.size = std::uint64_t(bitmap.size());
+    h.name = attachmentName.left(CAttachmentHeader::kNameUnits);
+    QByteArray image(qsizetype(CAttachmentHeader::kDataOffset), '\0');
+    image.append(bitmap);
+    return WriteAttachmentRecord(h, std::move(image));
+}
+
+// ---- Finding and reading -----------------------------------------------------------------
+
+std::uint64_t CDiaryStore::FindAttachment(const CDateKey& key, std::uint32_t number, CAttachmentHeader* header,
+                                          bool withName) const {
+    const auto* blocks = m_index.Find(kAttachment, key);
+    if (!blocks) return 0;
+    for (std::uint64_t pos : *blocks) {
+        const SIndexEntry* e = m_index.At(pos);
+        if (number != 0 && e->number != number) continue;
+        if (header) {
+            QByteArray fixed;
+            const std::uint64_t count = withName ? std::min<std::uint64_t>(5, e->length) : 1;
+            if (!ReadBlocks(pos, count, fixed) || !CAttachmentHeader::Decode(fixed, *header)) return 0;
+        }
+        return pos;
+    }
+    return 0;
+}
+
+std::uint64_t CDiaryStore::FindThumbnail(const CDateKey& key, std::uint32_t number, CAttachmentHeader* header) const {
+    const auto* blocks = m_index.Find(kThumbnail, key);
+    if (!blocks) return 0;
+    for (std::uint64_t pos : *blocks) {
+        if (m_index.At(pos)->number != number) continue;
+        if (header) {
+            QByteArray fixed;
+            if (!ReadBlocks(pos, 1, fixed) || !CAttachmentHeader::Decode(fixed, *header)) return 0;
+        }
+        return pos;
+    }
+    return 0;
+}
+
+std::optional<QByteArray> CDiaryStore::ReadAttachmentRecordData(std::uint64_t position, std::uint8_t kind) const {
+    const SIndexEntry* e = m_index.At(position);
+    if (!e || e->kind != kind || e->length < CAttachmentHeader::kFixedBlocks) return std::nullopt;
+    QByteArray rec;
+    if (!ReadBlocks(position, e->length, rec)) {
+        Message(StrId::AttachmentBroken);
+        return std::nullopt;
+    }
+    CAttachmentHeader h;
+    if (!CAttachmentHeader::Decode(rec, h)) return std::nullopt;
+    const std::uint64_t capacity = std::uint64_t(rec.size()) - CAttachmentHeader::kDataOffset;
+    const char* data = rec.constData() + CAttachmentHeader::kDataOffset;
+    if (!h.compressed) {
+        if (h.size > capacity) {
+            Message(StrId::DecompressFailed);
+            return std::nullopt;
+        }
+        return rec.mid(qsizetype(CAttachmentHeader::kDataOffset), qsizetype(h.size));
+    }
+    QByteArray out;
+    if (h.storedSize > capacity || !CStreamCodec::Expand(data, h.storedSize, out, h.size) ||
+        std::uint64_t(out.size()) != h.size) {
+        Message(StrId::DecompressFailed);
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<QByteArray> CDiaryStore::ReadAttachmentData(std::uint64_t position) const {
+    return ReadAttachmentRecordData(position, kAttachment);
+}
+
+std::optional<QByteArray> CDiaryStore::ReadThumbnailData(std::uint64_t position) const {
+    return ReadAttachmentRecordData(position, kThumbnail);
+}
+
+std::vector<CAttachmentHeader> CDiaryStore::ListAttachments(const CDateKey& key) const {
+    std::vector<CAttachmentHeader> out;
+    const auto* blocks = m_index.Find(kAttachment, key);
+    if (!blocks) return out;
+    for (std::uint64_t pos : *blocks) {
+        QByteArray fixed;
+        CAttachmentHeader h;
+        const SIndexEntry* e = m_index.At(pos);
+        if (ReadBlocks(pos, std::min<std::uint64_t>(5, e->length), fixed) && CAttachmentHeader::Decode(fixed, h))
+            out.push_back(h);
+    }
+    return out;
+}
+
+std::vector<CAttachmentHeader> CDiaryStore::ListAllAttachments() const {
+    std::vector<CAttachmentHeader> out;
+    for (const auto& [pos, e] : m_index.Records()) {
+        if (e.kind != kAttachment) continue;
+        QByteArray fixed;
+        CAttachmentHeader h;
+        if (ReadBlocks(pos, std::min<std::uint64_t>(5, e.length), fixed) && CAttachmentHeader::Decode(fixed, h))
+            out.push_back(h);
+    }
+    return out;
+}
+
+bool CDiaryStore::FindAttachmentByName(const CDateKey& key, const QString& name) const {
+    for (const CAttachmentHeader& h : ListAttachments(key))
+        if (h.name == name) return true;
+    return false;
+}
+
+// ---- Changing and deleting ---------------------------------------------------------------
+
+bool CDiaryStore::DeleteAttachment(const CDateKey& key, std::uint32_t number) {
+    if (!CanWrite() || number == 0) return false;
+    const std::uint64_t pos = FindAttachment(key, number);
+    if (pos == 0 || !FreeRecord(pos)) return false;
+    const std::uint64_t thumb = FindThumbnail(key, number);
+    return thumb == 0 || FreeRecord(thumb);
+}
+
+bool CDiaryStore::SetRecordNumber(std::uint64_t position, std::uint32_t number) {
+    const SIndexEntry* e = m_index.At(position);
+    if (!CanWrite() || !e || (e->kind != kAttachment && e->kind != kThumbnail)) return false;
+    QByteArray block;
+    if (!ReadBlocks(position, 1, block)) return false;
+    Put32(Bytes(block) + 24, number);
+    if (!WriteBlocks(position, block)) return false;
+    SIndexEntry changed = *e;
+    changed.number = number;
+    m_index.Put(position, changed);
+    return true;
+}
+
+bool CDiaryStore::SetThumbnailNumber(const CDateKey& key, std::uint32_t oldNumber, std::uint32_t newNumber) {
+    const std::uint64_t pos = FindThumbnail(key, oldNumber);
+    return pos != 0 && SetRecordNumber(pos, newNumber);
+}
+
+bool CDiaryStore::SetAttachmentRotation(const CDateKey& key, std::uint32_t number, std::uint8_t quarterTurns) {
+    if (!CanWrite() || quarterTurns > 3) return false;
+    const std::uint64_t pos = FindAttachment(key, number);
+    if (pos == 0) return false;
+    QByteArray block;
+    if (!ReadBlocks(pos, 1, block)) return false;
+    Bytes(block)[88] = quarterTurns;
+    return WriteBlocks(pos, block);
+}
+
+bool CDiaryStore::RenameAttachment(const CDateKey& key, std::uint32_t number, const QString& newName) {
+    if (!CanWrite() || newName.size() > CAttachmentHeader::kNameUnits || !IsValidFileName(newName)) return false;
+    const std::uint64_t pos = FindAttachment(key, number);
+    if (pos == 0 || m_index.At(pos)->length < CAttachmentHeader::kFixedBlocks) return false;
+    // The whole 512-byte name area, so no tail of a longer old name survives.
+    QByteArray area(qsizetype(4 * kBlockSize), '\0');
+    PutText16(Bytes(area), CAttachmentHeader::kNameUnits, newName);
+    return WriteBlocks(pos + 1, area);
+}
+
+// ---- Saving to a file --------------------------------------------------------------------
+
+bool CDiaryStore::SaveAttachmentToFile(const CDateKey& key, std::uint32_t number, const QString& target,
+                                       bool isFullPath, QString* writtenPath) {
+    CAttachmentHeader h;
+    const std::uint64_t pos = FindAttachment(key, number, &h, true);
+    if (pos == 0) {
+        Message(StrId::AttachmentBroken);
+        return false;
+    }
+    QString path;
+    if (isFullPath) {
+        path = target;
+    } else {
+        QString name = SafeFileName(h.name);
+        int same = 0;
+        for (const CAttachmentHeader& other : ListAttachments(key))
+            if (other.number < number && other.name == h.name) ++same;
+        if (same > 0) {
+            const QFileInfo fi(name);
+            const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+            const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size());
+            name = QStringLiteral("%1(%2)%3").arg(base).arg(same + 1).arg(suffix);
+        }
+        path = QDir(target).filePath(name);
+    }
+    if (path.size() >= kMaxPathUnits) {
+        Message(StrId::PathTooLong, {key.Stem(), h.name});
+        return false;
+    }
+    auto data = ReadAttachmentData(pos);
+    if (!data) return false;
+
+    // Written to a temporary name beside the target and renamed over it, so a failure
+    // never leaves a partial file and never destroys an existing one.
+    const QString temp = path + QStringLiteral(".lvpart");
+    auto fail = [&](EIoError err) {
+        (void)m_fs->Remove(temp);
+        Message(err == EIoError::DiskFull ? StrId::DiskFull : StrId::FileWriteFailed);
+        return false;
+    };
+    EIoError err = EIoError::Ok;
+    auto file = m_fs->Open(temp, CFileSystem::EOpenMode::CreateTruncate, &err);
+    if (!file) {
+        Message(err == EIoError::DiskFull ? StrId::DiskFull : StrId::FileWriteFailed);
+        return false;
+    }
+    const SIoResult w = file->WriteAt(0, data->constData(), std::size_t(data->size()));
+    if (!w.Ok()) return fail(w.error);
+    if (const EIoError s = file->Sync(); s != EIoError::Ok) return fail(s);
+    file.reset();
+    if (const EIoError r = m_fs->Rename(temp, path); r != EIoError::Ok) return fail(r);
+    if (writtenPath) *writtenPath = path;
+    return true;
+}

@@ -1,0 +1,263 @@
+#include "core/store/posixfilesystem.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+namespace {
+
+class CPosixFileHandle : public CFileHandle {
+public:
+    CPosixFileHandle(int fd, bool writable) : m_fd(fd), m_writable(writable) {}
+    ~CPosixFileHandle() override {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+    SIoResult ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+        SIoResult r;
+        auto* p = static_cast<char*>(buffer);
+        while (r.bytes < size) {
+            const ssize_t n = ::pread(m_fd, p + r.bytes, size - r.bytes, static_cast<off_t>(offset + r.bytes));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                r.error = CPosixFileSystem::FromErrno(errno);
+                return r;
+            }
+            if (n == 0) {
+                r.error = EIoError::Short;
+                return r;
+            }
+            r.bytes += static_cast<std::size_t>(n);
+        }
+        return r;
+    }
+
+    SIoResult WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        SIoResult r;
+        if (!m_writable) {
+            r.error = EIoError::ReadOnly;
+            return r;
+        }
+        const auto* p = static_cast<const char*>(data);
+        while (r.bytes < size) {
+            const ssize_t n = ::pwrite(m_fd, p + r.bytes, size - r.bytes, static_cast<off_t>(offset + r.bytes));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                r.error = CPosixFileSystem::FromErrno(errno);
+                return r;
+            }
+            if (n == 0) {
+                r.error = EIoError::Short;
+                return r;
+            }
+            r.bytes += static_cast<std::size_t>(n);
+        }
+        return r;
+    }
+
+    EIoError SetLength(std::uint64_t length) override {
+        if (!m_writable) return EIoError::ReadOnly;
+        const std::uint64_t old = Length();
+        if (length > old) {
+            // Reserve the space now so that a full disk shows here and not at a later write.
+            const int rc = ::posix_fallocate(m_fd, static_cast<off_t>(old), static_cast<off_t>(length - old));
+            if (rc == 0) return EIoError::Ok;
+            if (rc == ENOSPC || rc == EFBIG) {
+                if (::ftruncate(m_fd, static_cast<off_t>(old)) != 0) return EIoError::Other;
+                return EIoError::DiskFull;
+            }
+            // File systems without fallocate: extend sparsely.
+        }
+        if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0) return CPosixFileSystem::FromErrno(errno);
+        return EIoError::Ok;
+    }
+
+    EIoError Sync() override {
+        if (::fsync(m_fd) != 0) return CPosixFileSystem::FromErrno(errno);
+        return EIoError::Ok;
+    }
+
+    std::uint64_t Length() const override {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0) return 0;
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+
+    bool IsWritable() const override { return m_writable; }
+
+private:
+    int m_fd;
+    bool m_writable;
+};
+
+// strerror_r comes in a GNU form (returns the text) and an XSI form (fills the buffer);
+// these overloads take either.
+[[maybe_unused]] const char* StrErrorResult(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* StrErrorResult(int rc, const char* buffer) {
+    return rc == 0 ? buffer : "";
+}
+
+int ErrnoFor(EIoError error) {
+    switch (error) {
+        case EIoError::Ok:
+            return 0;
+        case EIoError::NotFound:
+            return ENOENT;
+        case EIoError::InUse:
+            return EBUSY;
+        case EIoError::DiskFull:
+            return ENOSPC;
+        case EIoError::ReadOnly:
+            return EACCES;
+        case EIoError::IsFolder:
+            return EISDIR;
+        case EIoError::Exists:
+            return EEXIST;
+        case EIoError::Short:
+        case EIoError::Other:
+            return EIO;
+    }
+    return EIO;
+}
+
+int FlagsFor(CFileSystem::EOpenMode mode) {
+    switch (mode) {
+        case CFileSystem::EOpenMode::ReadOnly:
+            return O_RDONLY;
+        case CFileSystem::EOpenMode::ReadWrite:
+            return O_RDWR;
+        case CFileSystem::EOpenMode::CreateTruncate:
+            return O_RDWR | O_CREAT | O_TRUNC;
+        case CFileSystem::EOpenMode::CreateNew:
+            return O_RDWR | O_CREAT | O_EXCL;
+    }
+    return O_RDONLY;
+}
+
+std::unique_ptr<CFileHandle> OpenFile(const QString& path, CFileSystem::EOpenMode mode, bool exclusive,
+                                      EIoError* error) {
+    EIoError dummy;
+    EIoError& err = error ? *error : dummy;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        err = EIoError::IsFolder;
+        return nullptr;
+    }
+    int flags = FlagsFor(mode) | O_CLOEXEC;
+    // Lock before truncating, so that creating over a store in use does not destroy it.
+    const bool truncate = (flags & O_TRUNC) != 0;
+    flags &= ~O_TRUNC;
+    const int fd = ::open(native.constData(), flags, 0644);
+    if (fd < 0) {
+        err = CPosixFileSystem::FromErrno(errno);
+        return nullptr;
+    }
+    if (exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        err = errno == EWOULDBLOCK ? EIoError::InUse : CPosixFileSystem::FromErrno(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        err = CPosixFileSystem::FromErrno(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    err = EIoError::Ok;
+    return std::make_unique<CPosixFileHandle>(fd, mode != CFileSystem::EOpenMode::ReadOnly);
+}
+
+}  // namespace
+
+EIoError CPosixFileSystem::FromErrno(int err) {
+    switch (err) {
+        case 0:
+            return EIoError::Ok;
+        case ENOENT:
+        case ENOTDIR:
+            return EIoError::NotFound;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return EIoError::DiskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return EIoError::ReadOnly;
+        case EWOULDBLOCK:
+        case ETXTBSY:
+            return EIoError::InUse;
+        case EISDIR:
+            return EIoError::IsFolder;
+        case EEXIST:
+            return EIoError::Exists;
+        default:
+            return EIoError::Other;
+    }
+}
+
+std::unique_ptr<CFileHandle> CPosixFileSystem::OpenExclusive(const QString& path, EOpenMode mode, EIoError* error) {
+    return OpenFile(path, mode, true, error);
+}
+
+std::unique_ptr<CFileHandle> CPosixFileSystem::Open(const QString& path, EOpenMode mode, EIoError* error) {
+    return OpenFile(path, mode, false, error);
+}
+
+EIoError CPosixFileSystem::Remove(const QString& path) {
+    if (::unlink(QFile::encodeName(path).constData()) != 0) return FromErrno(errno);
+    return EIoError::Ok;
+}
+
+EIoError CPosixFileSystem::Rename(const QString& from, const QString& to) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return FromErrno(errno);
+    return EIoError::Ok;
+}
+
+SFileStatus CPosixFileSystem::Status(const QString& path) {
+    SFileStatus s;
+    const QByteArray native = QFile::encodeName(path);
+    struct statx stx {};
+    if (::statx(AT_FDCWD, native.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0) return s;
+    s.exists = true;
+    s.isFolder = S_ISDIR(stx.stx_mode);
+    s.size = stx.stx_size;
+    s.modified = stx.stx_mtime.tv_sec;
+    s.accessed = stx.stx_atime.tv_sec;
+    s.created = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime.tv_sec : stx.stx_mtime.tv_sec;
+    // A file without write permission bits is read-only even for root, who passes access().
+    s.writable = ::access(native.constData(), W_OK) == 0 && (stx.stx_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+    std::uint8_t attrs = 0;
+    if (!(stx.stx_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) attrs |= 0x01;  // read-only
+    if (s.isFolder) attrs |= 0x10;
+    else attrs |= 0x20;  // archive, as Windows marks every new or changed file
+    s.attributes = attrs;
+    return s;
+}
+
+EIoError CPosixFileSystem::SyncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FromErrno(errno);
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    return rc == 0 ? EIoError::Ok : FromErrno(err);
+}
+
+QString CFileSystem::ErrorText(EIoError error) {
+    const int code = ErrnoFor(error);
+    if (code == 0) return {};
+    char buffer[256] = {};
+    return QString::fromLocal8Bit(StrErrorResult(::strerror_r(code, buffer, sizeof buffer), buffer));
+}
+
+CFileSystem& CFileSystem::Native() {
+    static CPosixFileSystem fs;
+    return fs;
+}

@@ -1,0 +1,205 @@
+#include "core/store/temporarystore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <new>
+
+#include "core/resources/stringids.h"
+#include "core/store/filesystem.h"
+#include "core/store/uiport.h"
+
+using namespace StoreFormat;
+
+namespace {
+
+// Enciphered bytes gathered before one write to the file.
+constexpr qsizetype kFlushBytes = 1 << 20;
+// Pieces at least this long are written as they are instead of being gathered.
+constexpr std::size_t kDirectBytes = 128 << 10;
+// Blocks read at a time when copying a long record.
+constexpr std::uint64_t kCopyBlocks = (1u << 20) / kBlockSize;
+
+std::uint8_t* Bytes(QByteArray& a) { return reinterpret_cast<std::uint8_t*>(a.data()); }
+
+}  // namespace
+
+CTemporaryStore::CTemporaryStore(CDiaryStore& source) : m_source(source) {}
+
+CTemporaryStore::~CTemporaryStore() {
+    if (m_active) Abandon();
+}
+
+QString CTemporaryStore::TemporaryPathFor(const QString& storePath) {
+    return QFileInfo(storePath).absoluteDir().filePath(QStringLiteral("lumvan.tmp"));
+}
+
+bool CTemporaryStore::Fail(EFailure failure) {
+    m_failure = failure;
+    return false;
+}
+
+bool CTemporaryStore::Begin() {
+    m_tempPath = TemporaryPathFor(m_source.Path());
+    CFileSystem& fs = m_source.FileSystem();
+    m_failure = EFailure::None;
+    m_written = 0;
+    m_blocks = 0;
+    m_records = 0;
+    m_pending.clear();
+    if (!m_source.IsOpen() || m_source.CachedHeader().size() != qsizetype(kBlockSize)) {
+        m_source.Ui().Warn(StrId::StoreWriteFailed);
+        return Fail(EFailure::Invalid);
+    }
+    (void)fs.Remove(m_tempPath);
+    m_cipher.SetKey(m_source.StoreKey());
+    m_header = m_source.CachedHeader();
+    EIoError err = EIoError::Ok;
+    m_file = fs.OpenExclusive(m_tempPath, CFileSystem::EOpenMode::CreateTruncate, &err);
+    m_active = m_file != nullptr;
+    // The new file is as private as the store it replaces, from its first byte on.
+    const bool ok =
+        m_file && QFile::setPermissions(m_tempPath, QFile::permissions(m_source.Path()));
+    if (!ok) {
+        Abandon();
+        m_source.Ui().Warn(StrId::StoreWriteFailed);
+        return Fail(EFailure::Write);
+    }
+    m_pending.reserve(kFlushBytes);
+    // The header goes first with a block count of 1; Commit writes the real count.
+    QByteArray header = m_header;
+    Put32(Bytes(header) + Header::kBlockCount, 1);
+    m_cipher.Encipher(Bytes(header), kBlockSize);
+    m_pending.append(header);
+    m_blocks = 1;
+    m_records = 1;
+    return true;
+}
+
+bool CTemporaryStore::Preallocate(std::uint64_t blocks) {
+    if (!m_active || !m_file) return Fail(EFailure::Write);
+    if (blocks * kBlockSize <= m_file->Length()) return true;
+    const EIoError e = m_file->SetLength(blocks * kBlockSize);
+    if (e == EIoError::Ok) return true;
+    if (e == EIoError::DiskFull) m_source.Ui().Warn(StrId::DiskFull);
+    return Fail(EFailure::Write);
+}
+
+bool CTemporaryStore::Reserve(std::uint64_t blocks) {
+    if (!m_active || !m_file) return Fail(EFailure::Write);
+    if (blocks == 0) return Fail(EFailure::Invalid);
+    if ((m_blocks + blocks) * kBlockSize > kMaxStoreBytes || m_blocks + blocks > 0xFFFFFFFFull) {
+        m_source.Ui().Warn(StrId::StoreTooLarge);
+        return Fail(EFailure::TooLarge);
+    }
+    return true;
+}
+
+bool CTemporaryStore::CopyRecord(std::uint64_t position) {
+    const SIndexEntry* e = m_source.Index().At(position);
+    if (!e || position == 0) return Fail(EFailure::Invalid);
+    const std::uint64_t length = e->length;
+    if (!Reserve(length)) return false;
+    try {
+        QByteArray raw;
+        for (std::uint64_t done = 0; done < length;) {
+            const std::uint64_t count = std::min(kCopyBlocks, length - done);
+            if (!m_source.ReadRawBlocks(position + done, count, raw)) return Fail(EFailure::Read);
+            if (!AppendCipher(raw.constData(), std::size_t(raw.size()))) return false;
+            done += count;
+        }
+    } catch (const std::bad_alloc&) {
+        return Fail(EFailure::Memory);
+    }
+    m_blocks += length;
+    ++m_records;
+    return true;
+}
+
+bool CTemporaryStore::AppendRecord(QByteArray&& image) {
+    if (image.size() < qsizetype(kBlockSize) || image.size() % qsizetype(kBlockSize) != 0)
+        return Fail(EFailure::Invalid);
+    const SRecordHeader h = SRecordHeader::Decode(Bytes(image));
+    const std::uint64_t length = std::uint64_t(image.size()) / kBlockSize;
+    if (h.length != length || h.kind >= 8) return Fail(EFailure::Invalid);
+    if (!Reserve(length)) return false;
+    m_cipher.Encipher(Bytes(image), std::size_t(image.size()));
+    if (!AppendCipher(image.constData(), std::size_t(image.size()))) return false;
+    m_blocks += length;
+    ++m_records;
+    return true;
+}
+
+bool CTemporaryStore::AppendCipher(const char* data, std::size_t size) {
+    if (m_pending.size() + qsizetype(size) > kFlushBytes && !Flush()) return false;
+    if (size < kDirectBytes) {
+        m_pending.append(data, qsizetype(size));
+        return true;
+    }
+    if (!Flush() || !WriteAt(m_written, data, size)) return false;
+    m_written += size;
+    return true;
+}
+
+bool CTemporaryStore::Flush() {
+    if (m_pending.isEmpty()) return true;
+    if (!WriteAt(m_written, m_pending.constData(), std::size_t(m_pending.size()))) return false;
+    m_written += std::uint64_t(m_pending.size());
+    m_pending.resize(0);
+    return true;
+}
+
+bool CTemporaryStore::WriteHeader(std::uint64_t blockCount) {
+    QByteArray header = m_header;
+    Put32(Bytes(header) + Header::kBlockCount, std::uint32_t(blockCount));
+    m_cipher.Encipher(Bytes(header), kBlockSize);
+    return WriteAt(0, header.constData(), kBlockSize);
+}
+
+bool CTemporaryStore::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
+    const SIoResult r = m_file->WriteAt(offset, data, size);
+    if (r.Ok()) return true;
+    if (r.error == EIoError::DiskFull) m_source.Ui().Warn(StrId::DiskFull);
+    return Fail(EFailure::Write);
+}
+
+bool CTemporaryStore::VerifyWritten() {
+    // Read back as a new run would open it: a valid store of exactly what was appended.
+    CDiaryStore check(nullptr, &m_source.FileSystem());
+    check.SetStoreKey(m_source.StoreKey());
+    const bool ok = check.OpenStore(m_tempPath, true) == CDiaryStore::kOpened &&
+                    check.ValidateStore() && check.BlockCount() == m_blocks &&
+                    std::uint64_t(check.Index().Records().size()) == m_records;
+    check.CloseStore();
+    return ok || Fail(EFailure::Invalid);
+}
+
+bool CTemporaryStore::Commit() {
+    const QString storePath = m_source.Path();
+    CFileSystem& fs = m_source.FileSystem();
+    bool ok = m_active && m_file && Flush() && WriteHeader(m_blocks);
+    // Room reserved beyond what was appended is given back.
+    if (ok && m_file->Length() > m_written && m_file->SetLength(m_written) != EIoError::Ok)
+        ok = Fail(EFailure::Write);
+    if (ok && m_file->Sync() != EIoError::Ok) ok = Fail(EFailure::Write);
+    m_file.reset();
+    ok = ok && VerifyWritten();
+    m_source.CloseStore();
+    if (ok && fs.Rename(m_tempPath, storePath) != EIoError::Ok) ok = Fail(EFailure::Write);
+    if (!ok) {
+        Abandon();
+        m_source.Ui().Warn(StrId::StoreWriteFailed);
+        return false;
+    }
+    m_active = false;
+    (void)fs.SyncFolder(QFileInfo(storePath).absolutePath());
+    return true;
+}
+
+void CTemporaryStore::Abandon() {
+    m_file.reset();
+    m_pending.clear();
+    if (m_active && !m_tempPath.isEmpty()) (void)m_source.FileSystem().Remove(m_tempPath);
+    m_active = false;
+}

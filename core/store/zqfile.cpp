@@ -1,0 +1,27 @@
+#include "core/store/zqfile.h"
+
+#include "core/store/storeformat.h"
+
+SIoResult CZQFile::Read(std::uint64_t offset, void* buffer, std::size_t size) const {
+    if (!m_handle) return {0, EIoError::Other};
+    return m_handle->ReadAt(offset, buffer, size);
+}
+
+SIoResult CZQFile::Write(std::uint64_t offset, const void* data, std::size_t size) {
+    const bool allowed = m_headerWriteAllowed;
+    m_headerWriteAllowed = false;
+    if (!m_handle || !m_handle->IsWritable()) return {0, EIoError::ReadOnly};
+    if (offset < StoreFormat::kBlockSize && size > 0 && !allowed) return {0, EIoError::Other};
+    return m_handle->WriteAt(offset, data, size);
+}
+
+EIoError CZQFile::SetLength(std::uint64_t length) {
+    if (!m_handle || !m_handle->IsWritable()) return EIoError::ReadOnly;
+    if (length < StoreFormat::kBlockSize) return EIoError::Other;  // never cut the header
+    return m_handle->SetLength(length);
+}
+
+EIoError CZQFile::Sync() {
+    if (!m_handle) return EIoError::Other;
+    return m_handle->Sync();
+}

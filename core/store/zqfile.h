@@ -1,0 +1,37 @@
+// The store's open file, with a guard on its first block.
+//
+// Block 0 holds the store header; a stray write there would make the whole store
+// unreadable. CZQFile refuses every write that touches the first 128 bytes unless the
+// header-write permission was set immediately before by the store's own header writes;
+// the permission is a one-shot flag cleared after every write, allowed or not. All other
+// calls forward to the CFileHandle. Failures are values, never exceptions.
+#pragma once
+
+#include <memory>
+
+#include "core/store/filesystem.h"
+
+class CZQFile {
+public:
+    CZQFile() = default;
+    explicit CZQFile(std::unique_ptr<CFileHandle> handle) : m_handle(std::move(handle)) {}
+
+    bool IsOpen() const { return m_handle != nullptr; }
+    bool IsWritable() const { return m_handle && m_handle->IsWritable(); }
+    void Close() { m_handle.reset(); }
+
+    // Allows the next write to touch block 0.
+    void AllowHeaderWrite() { m_headerWriteAllowed = true; }
+
+    [[nodiscard]] SIoResult Read(std::uint64_t offset, void* buffer, std::size_t size) const;
+    // Refused with EIoError::ReadOnly when the file is not open or not writable, and with
+    // EIoError::Other when it touches block 0 without the permission.
+    [[nodiscard]] SIoResult Write(std::uint64_t offset, const void* data, std::size_t size);
+    [[nodiscard]] EIoError SetLength(std::uint64_t length);
+    [[nodiscard]] EIoError Sync();
+    std::uint64_t Length() const { return m_handle ? m_handle->Length() : 0; }
+
+private:
+    std::unique_ptr<CFileHandle> m_handle;
+    bool m_headerWriteAllowed = false;
+};

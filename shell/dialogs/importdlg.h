@@ -1,0 +1,57 @@
+// CImportDlg: the text import dialog (dialog 288 "日記データのインポート"): the folder to import
+// from and the text format of its files.
+//
+// The dialog starts from the last import (IMPORT/LOCATION, IMPORT/TEXT_KIND: 0 Shift-JIS,
+// 1 UTF-16). OK removes the white space around the folder, writes both settings and closes;
+// whether the folder holds anything is the import command's question (297). Cancel changes
+// nothing. The folder browser and the button that opens the maker's page about data of
+// other programs (1215) are public seams.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "shell/common/dialogcontrols.h"
+#include "core/maintenance/importdiary.h"
+
+class CAppSettings;
+class QLineEdit;
+class QRadioButton;
+
+class CImportDlg : public CInputMethodOffDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kDialogId = 288;
+    static constexpr int kFolderId = 1041;
+    static constexpr int kBrowseId = 4;
+    static constexpr int kShiftJisId = 1211;
+    static constexpr int kUtf16Id = 1212;
+    static constexpr int kRichTextId = 1025;  // hidden and disabled
+    static constexpr int kOtherSoftwareId = 1215;
+
+    explicit CImportDlg(CAppSettings& settings, QWidget* parent = nullptr);
+    ~CImportDlg() override;
+
+    // What to import, as confirmed by OK: the folder without surrounding white space and the
+    // encoding. Before OK it holds the engine's defaults.
+    const SImportOptions& Options() const { return m_options; }
+
+    // The folder browser: returns the chosen folder, or an empty text when none was chosen.
+    std::function<QString(const QString& start, const QString& title)> browseFolder;
+    // Opens the maker's page about converting other programs' data (button 1215); the
+    // button does nothing while it is empty.
+    std::function<void()> openOtherSoftwarePage;
+
+private:
+    void OnBrowse();
+    void OnOk();
+
+    CAppSettings& m_settings;
+    QLineEdit* m_folder = nullptr;
+    QRadioButton* m_shiftJis = nullptr;
+    QRadioButton* m_utf16 = nullptr;
+    SImportOptions m_options;
+};

@@ -1,0 +1,127 @@
+#include "shell/diary/childframe.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QSplitter>
+
+#include "shell/frame/lumivaneapp.h"
+#include "shell/frame/mainframe.h"
+#include "shell/diary/headview.h"
+#include "shell/diary/lumivanedoc.h"
+#include "shell/diary/lumivaneview.h"
+#include "core/store/uiport.h"
+
+namespace {
+
+// "<caption>の内容は保存されていません。保存せずに閉じてもよろしいですか？"
+constexpr int kTextDropUnsaved = 901;
+
+}  // namespace
+
+CChildFrame::CChildFrame(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
+    : CDiaryFrameBase(parent), m_app(app), m_frame(frame) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The tab strip in the header names the window; the window has no title bar of its own.
+    setWindowFlags(Qt::FramelessWindowHint);
+    m_doc = std::make_unique<CLumivaneDoc>(app, frame, *this);
+
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setHandleWidth(0);
+    m_splitter->setChildrenCollapsible(true);
+    m_header = new CHeadView(app, frame, m_splitter);
+    m_pictureRow = new QWidget(m_splitter);
+    m_pictureRow->setObjectName(QStringLiteral("pictureRow"));
+    m_view = new CLumivaneView(app, frame, m_splitter);
+    m_bannerRow = new QWidget(m_splitter);
+    m_bannerRow->setObjectName(QStringLiteral("bannerRow"));
+    m_bannerRow->setFixedHeight(0);
+    for (int row : {kHeaderRow, kPictureRow, kBodyRow, kBannerRow}) m_splitter->setStretchFactor(row, row == kBodyRow);
+    setWidget(m_splitter);
+    ConnectViews();
+}
+
+CChildFrame::~CChildFrame() = default;
+
+void CChildFrame::ConnectViews() {
+    connect(m_header, &CHeadView::edited, this, [this]() { m_doc->OnEdit(); });
+    connect(m_header, &CHeadView::fieldFocusLost, this, [this]() { SaveIfModified(); });
+    // A colour chosen in the header is saved at once.
+    connect(m_header, &CHeadView::coloursChanged, this, [this]() { (void)m_doc->Save(); });
+    connect(m_header, &CHeadView::focusBodyRequested, this, [this]() { FocusBody(); });
+
+    connect(m_view, &CLumivaneView::bodyChanged, this, [this]() { m_doc->OnEdit(); });
+    connect(m_view, &CLumivaneView::focusLost, this, [this]() { SaveIfModified(); });
+    connect(m_view, &CLumivaneView::focusGained, this, [this]() {
+        // The title's selection collapses to its start so the field shows its beginning.
+        if (QLineEdit* title = m_header->TitleField()) {
+            title->deselect();
+            title->setCursorPosition(0);
+        }
+    });
+}
+
+void CChildFrame::ApplyDate() {
+    m_header->SetDate(m_doc->Year(), m_doc->Month(), m_doc->Day());
+    m_view->SetDate(m_doc->Year(), m_doc->Month(), m_doc->Day());
+    LayoutRows();
+}
+
+void CChildFrame::LayoutRows() {
+    const int header = m_header->PaneHeight();
+    const int body = std::max(0, m_splitter->height() - header);
+    m_splitter->setSizes({header, 0, body, 0});
+}
+
+void CChildFrame::resizeEvent(QResizeEvent* event) {
+    CDiaryFrameBase::resizeEvent(event);
+    LayoutRows();
+}
+
+int CChildFrame::Year() const { return m_doc->Year(); }
+int CChildFrame::Month() const { return m_doc->Month(); }
+int CChildFrame::Day() const { return m_doc->Day(); }
+bool CChildFrame::IsModified() const { return m_doc->IsModified(); }
+
+bool CChildFrame::SaveDiary() { return m_doc->Save(); }
+
+void CChildFrame::SaveIfModified() {
+    if (m_closing || !m_doc->IsModified()) return;
+    (void)m_doc->Save();
+}
+
+bool CChildFrame::MayDropUnsavedText() {
+    if (!m_doc->HasUnsavedText() || m_app.IsReadOnlyStore() || m_frame.DoNotSave()) return true;
+    return m_app.Ui().AskYesNo(kTextDropUnsaved, {m_doc->Caption()}, true) == CUiPort::EAnswer::Yes;
+}
+
+bool CChildFrame::CloseWindow() {
+    // A save that fails leaves the text in the window; the question below decides.
+    if (m_doc->IsModified()) (void)m_doc->Save();
+    return CloseDiary();
+}
+
+bool CChildFrame::CloseDiary() {
+    if (!MayDropUnsavedText()) return false;
+    m_closing = true;
+    m_closeAllowed = true;
+    close();
+    return true;
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    if (!m_closeAllowed) {
+        // Closed from elsewhere (the window system): the same way as the close command.
+        event->ignore();
+        (void)CloseWindow();
+        return;
+    }
+    m_closing = true;
+    CDiaryFrameBase::closeEvent(event);
+    if (event->isAccepted()) emit windowClosing(this);
+}
+
+void CChildFrame::RepaintHeader() { m_header->RepaintTabs(); }
+
+void CChildFrame::FocusBody() {
+    m_view->setFocus(Qt::OtherFocusReason);
+}

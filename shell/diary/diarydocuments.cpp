@@ -1,0 +1,367 @@
+#include "shell/diary/diarydocuments.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTextCursor>
+
+#include "core/settings/appsettings.h"
+#include "shell/common/commandtable.h"
+#include "shell/frame/lumivaneapp.h"
+#include "shell/frame/mainframe.h"
+#include "shell/frame/mdiclient.h"
+#include "core/state/tablist.h"
+#include "shell/diary/childframe.h"
+#include "core/calendar/datecaption.h"
+#include "shell/diary/diaryprinter.h"
+#include "shell/diary/headview.h"
+#include "shell/diary/lumivanedoc.h"
+#include "shell/diary/lumivaneview.h"
+#include "core/calendar/calendar.h"
+#include "core/store/diarystore.h"
+#include "core/store/uiport.h"
+
+namespace {
+
+using EAnswer = CUiPort::EAnswer;
+using EIcon = CUiPort::EIcon;
+
+constexpr int kTextCannotOpenMore = 201;
+constexpr int kTextWriteFailed = 133;
+
+// The questions of a delete, by entry kind: the entry itself, its attachments, its sticky note.
+struct SDeleteQuestions {
+    int entry, attachments, stickyNote;
+};
+constexpr SDeleteQuestions kDayQuestions{158, 159, 160};
+constexpr SDeleteQuestions kMonthQuestions{155, 156, 157};
+constexpr SDeleteQuestions kYearQuestions{152, 153, 154};
+
+CChildFrame* AsWindow(CDiaryFrameBase& diary) { return qobject_cast<CChildFrame*>(&diary); }
+
+// The line field of the window that has the focus, if any (title or weather).
+QLineEdit* FocusedField() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+
+bool BodyHasFocus(CChildFrame& window) { return window.View().hasFocus(); }
+
+}  // namespace
+
+CDiaryDocuments::CDiaryDocuments(CLumivaneApp& app, CMainFrame& frame)
+    : QObject(&frame), m_app(app), m_frame(frame), m_printSetup(std::make_unique<CDiaryPrinter::CSetup>()) {}
+
+CDiaryDocuments::~CDiaryDocuments() = default;
+
+void CDiaryDocuments::Install() {
+    m_frame.SetDiaryOpener([this](int y, int m, int d, bool pin) { return OpenDiary(y, m, d, pin) != nullptr; });
+    connect(m_frame.MdiClient(), &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* w) { OnWindowActivated(qobject_cast<CChildFrame*>(w)); });
+    WireCommands();
+    WireBodyCommands();
+}
+
+QList<CChildFrame*> CDiaryDocuments::Windows() const {
+    QList<CChildFrame*> windows;
+    for (CDiaryFrameBase* diary : m_frame.DiaryWindows())
+        if (auto* w = AsWindow(*diary)) windows.append(w);
+    return windows;
+}
+
+CChildFrame* CDiaryDocuments::Find(int year, int month, int day) const {
+    for (CChildFrame* w : Windows())
+        if (w->Doc().IsDate(year, month, day)) return w;
+    return nullptr;
+}
+
+CChildFrame* CDiaryDocuments::Active() const {
+    CDiaryFrameBase* diary = m_frame.ActiveDiary();
+    return diary ? AsWindow(*diary) : nullptr;
+}
+
+void CDiaryDocuments::RedrawSidebar() {
+    if (QWidget* sidebar = m_frame.SideBar()) sidebar->update();
+}
+
+CLumivaneDoc* CDiaryDocuments::OpenDiary(int year, int month, int day, bool pin) {
+    if (!CLumivaneDoc::IsEntryDate(year, month, day)) return nullptr;
+    if (CChildFrame* active = Active(); active && !active->Doc().IsDate(year, month, day))
+        m_frame.SetPreviousDiary(active->Year(), active->Month(), active->Day());
+
+    // Windows that nobody kept give way to the new date.
+    for (CChildFrame* w : Windows())
+        if (!w->Doc().Kept() && !w->Doc().IsDate(year, month, day)) (void)w->CloseWindow();
+
+    CTabList& tabs = m_app.Tabs();
+    CChildFrame* window = Find(year, month, day);
+    const bool existed = window != nullptr;
+    if (!existed) {
+        if (tabs.Find(year, month, day) < 0 && tabs.Count() >= CTabList::kMaxTabs) {
+            m_app.Ui().ShowMessage(kTextCannotOpenMore, {}, EIcon::Warning);
+            return nullptr;
+        }
+        window = new CChildFrame(m_app, m_frame);
+        connect(window, &CChildFrame::windowClosing, this, [this](CChildFrame* w) { OnCloseDocument(*w); });
+        ConnectHeader(*window);
+        m_frame.MdiClient()->addSubWindow(window);
+        if (!window->Doc().OnOpenDocument(CDateCaption::Format(year, month, day))) {
+            window->Doc().SetModifiedFlag(false);
+            (void)window->CloseDiary();
+            return nullptr;
+        }
+        window->View().InitialUpdate();
+        // A new window starts unmodified; an open one keeps what it has not saved yet.
+        window->Doc().SetModifiedFlag(false);
+    }
+
+    int index = tabs.Find(year, month, day);
+    if (index < 0) index = tabs.Add(year, month, day);
+    tabs.SetActive(index);
+    if (pin) {
+        window->Doc().SetKept(true);
+        tabs.At(index).pinned = true;
+    }
+    window->showMaximized();
+    m_frame.MdiClient()->setActiveSubWindow(window);
+    m_frame.RecomputeTabCaptions();
+    window->Header().ScrollToActiveTab();
+    window->Header().ClearTabHover();
+    RedrawSidebar();
+
+    if (!existed) {
+        window->LayoutRows();
+        if (window->Doc().Day() != 0 && m_app.Settings().etcFirstFocusTitle == 1)
+            window->Header().TitleField()->setFocus(Qt::OtherFocusReason);
+        else
+            window->FocusBody();
+    }
+    return &window->Doc();
+}
+
+void CDiaryDocuments::ConnectHeader(CChildFrame& window) {
+    CHeadView& header = window.Header();
+    connect(&header, &CHeadView::tabActivated, this, [this](int y, int m, int d) {
+        m_handedOver = {y, m, d};
+        (void)m_frame.Commands().Run(59420);
+    });
+    connect(&header, &CHeadView::tabCloseRequested, this, [this](int y, int m, int d) {
+        if (CChildFrame* w = Find(y, m, d)) (void)w->CloseWindow();
+    });
+    connect(&header, &CHeadView::pinToggled, this, [this](int index) {
+        const CTabList& tabs = m_app.Tabs();
+        if (index < 0 || index >= tabs.Count()) return;
+        const STab& tab = tabs.At(index);
+        if (CChildFrame* w = Find(tab.year, tab.month, tab.day)) w->Doc().SetKept(tab.pinned);
+    });
+}
+
+void CDiaryDocuments::OnWindowActivated(CChildFrame* window) {
+    // The window left behind is saved, as when its body loses the focus.
+    if (m_lastActive && m_lastActive != window) m_lastActive->SaveIfModified();
+    m_lastActive = window;
+    if (!window) return;
+    CTabList& tabs = m_app.Tabs();
+    const int index = tabs.Find(window->Year(), window->Month(), window->Day());
+    if (index >= 0 && index != tabs.Active()) {
+        tabs.SetActive(index);
+        for (CChildFrame* w : Windows()) w->RepaintHeader();
+    }
+}
+
+void CDiaryDocuments::OnCloseDocument(CChildFrame& window) {
+    CTabList& tabs = m_app.Tabs();
+    const int index = tabs.Find(window.Year(), window.Month(), window.Day());
+    if (index >= 0) tabs.Remove(index);
+    if (m_lastActive == &window) m_lastActive = nullptr;
+    m_frame.RecomputeTabCaptions();
+    if (tabs.Count() > 0 && tabs.Active() >= 0) {
+        const STab& tab = tabs.At(tabs.Active());
+        if (CChildFrame* next = Find(tab.year, tab.month, tab.day); next && next != &window)
+            m_frame.MdiClient()->setActiveSubWindow(next);
+    }
+    RedrawSidebar();
+}
+
+void CDiaryDocuments::DeleteEntry(int year, int month, int day) {
+    if (m_app.IsReadOnlyStore() || !CLumivaneDoc::IsEntryDate(year, month, day)) return;
+    CDiaryStore& store = m_app.Store();
+    CUiPort& ui = m_app.Ui();
+    const CDateKey key = CDateKey::Day(year, month, day);
+    const SDeleteQuestions& q = day != 0 ? kDayQuestions : month != 0 ? kMonthQuestions : kYearQuestions;
+
+    if (ui.AskYesNo(q.entry, {CDateCaption::Format(year, month, day)}, true) != EAnswer::Yes) return;
+    bool withAttachments = false;
+    if (store.FindAttachment(key, 0) != 0) {
+        const EAnswer answer = ui.AskYesNoCancel(q.attachments, {});
+        if (answer == EAnswer::Cancel) return;
+        withAttachments = answer == EAnswer::Yes;
+    }
+    if (store.ReadStickyNote(key) != 0) {
+        const EAnswer answer = ui.AskYesNoCancel(q.stickyNote, {});
+        if (answer == EAnswer::Cancel) return;
+        if (answer == EAnswer::Yes && !store.DeleteStickyNote(key)) {
+            ui.ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
+            return;
+        }
+    }
+    // The open window goes without a save: what it holds is being deleted.
+    if (CChildFrame* w = Find(year, month, day)) {
+        w->Doc().SetModifiedFlag(false);
+        (void)w->CloseDiary();
+    }
+    if (!store.DeleteDay(key, withAttachments, false)) ui.ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
+    emit m_frame.entryChanged(year, month, day);
+    RedrawSidebar();
+    for (CChildFrame* w : Windows()) w->RepaintHeader();
+}
+
+void CDiaryDocuments::WriteOnToday(bool continueWriting) {
+    const QDate today = CCalendar::LogicalToday(m_app.Settings().etcTodayRange, m_app.Now());
+    m_app.SetWaitCursor(true);
+    CLumivaneDoc* doc = OpenDiary(today.year(), today.month(), today.day(), true);
+    m_app.SetWaitCursor(false);
+    CChildFrame* window = doc ? Find(today.year(), today.month(), today.day()) : nullptr;
+    if (!window) return;
+    m_frame.MdiClient()->setActiveSubWindow(window);
+    if (continueWriting)
+        window->View().ContinueWriting();
+    else
+        window->View().InsertTimeline();
+    window->FocusBody();
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+void CDiaryDocuments::WireCommands() {
+    auto window = [](CDiaryFrameBase& diary) { return AsWindow(diary); };
+
+    m_frame.WireDiary(
+        57603,
+        [window](CDiaryFrameBase& d) {
+            if (CChildFrame* w = window(d)) (void)w->Doc().Save();
+            return true;
+        },
+        [](QAction& a, CDiaryFrameBase& d) { a.setEnabled(d.IsModified()); });
+    m_frame.WireDiary(57602, [window](CDiaryFrameBase& d) {
+        if (CChildFrame* w = window(d)) (void)w->CloseWindow();
+        return true;
+    });
+    m_frame.WireDiary(57604, [window](CDiaryFrameBase& d) {
+        if (CChildFrame* w = window(d)) w->Doc().SaveWithAnotherDate();
+        return true;
+    });
+    // With a diary window the neighbours of its entry; without one the frame's first/last.
+    for (const auto& [command, next] : {std::pair{32786, true}, std::pair{32785, false}}) {
+        m_frame.WireDiary(command, [window, next](CDiaryFrameBase& d) {
+            CChildFrame* w = window(d);
+            if (!w) return false;
+            w->Doc().OpenNeighbour(next);
+            return true;
+        });
+    }
+    m_frame.WireDiary(32952, [this](CDiaryFrameBase& d) {
+        (void)m_frame.CloseOtherDiaries(d.Year(), d.Month(), d.Day());
+        return true;
+    });
+    m_frame.WireDiary(32778, [this](CDiaryFrameBase& d) {
+        DeleteEntry(d.Year(), d.Month(), d.Day());
+        return true;
+    });
+    m_frame.Wire(59420, [this]() {
+        if (!m_handedOver) return;
+        const CDateCaption::SDate date = *m_handedOver;
+        m_handedOver.reset();
+        if (!OpenDiary(date.year, date.month, date.day, false)) return;
+        if (CChildFrame* w = Find(date.year, date.month, date.day)) w->FocusBody();
+    });
+    auto writable = [this](QAction& a) { a.setEnabled(!m_app.IsReadOnlyStore()); };
+    m_frame.Wire(32995, [this]() { WriteOnToday(false); }, writable);
+    m_frame.Wire(33010, [this]() { WriteOnToday(true); }, writable);
+
+    // Printing the active body; the printer setup is kept for the following prints.
+    m_frame.WireDiary(57607, [this, window](CDiaryFrameBase& d) {
+        if (CChildFrame* w = window(d))
+            (void)CDiaryPrinter::Print(*w->View().document(), m_app.Ui(), m_printSetup->Chosen());
+        return true;
+    });
+    m_frame.WireDiary(57609, [this, window](CDiaryFrameBase& d) {
+        if (CChildFrame* w = window(d)) CDiaryPrinter::Preview(*w->View().document(), &m_frame, m_printSetup->Chosen());
+        return true;
+    });
+    m_frame.Wire(57606, [this]() { (void)CDiaryPrinter::Setup(*m_printSetup, &m_frame); });
+}
+
+void CDiaryDocuments::WireBodyCommands() {
+    // A body command runs in the active window's body; a field of the header with the focus
+    // takes the editing commands itself.
+    auto body = [](CDiaryFrameBase& d) -> CLumivaneView* {
+        CChildFrame* w = AsWindow(d);
+        return w ? &w->View() : nullptr;
+    };
+    auto writableBody = [this](QAction& a, CDiaryFrameBase&) { a.setEnabled(!m_app.IsReadOnlyStore()); };
+    auto inBody = [body](std::function<void(CLumivaneView&)> run) {
+        return [body, run = std::move(run)](CDiaryFrameBase& d) {
+            if (CLumivaneView* v = body(d)) run(*v);
+            return true;
+        };
+    };
+
+    m_frame.WireDiary(32816, inBody([](CLumivaneView& v) { v.InsertSeparator(true); }), writableBody);
+    m_frame.WireDiary(32874, inBody([](CLumivaneView& v) { v.InsertSeparator(false); }), writableBody);
+    m_frame.WireDiary(32833, inBody([](CLumivaneView& v) { v.InsertDateTime(); }), writableBody);
+    m_frame.WireDiary(32940, inBody([](CLumivaneView& v) { v.CopyDiaryLink(); }));
+    for (int command : {32901, 32898, 32899}) {
+        const BodyEdits::ESearchService service = *BodyEdits::SearchServiceOfCommand(command);
+        m_frame.WireDiary(command, inBody([service](CLumivaneView& v) { v.WebSearch(service); }),
+                          [body](QAction& a, CDiaryFrameBase& d) {
+                              CLumivaneView* v = body(d);
+                              a.setEnabled(v && v->textCursor().hasSelection());
+                          });
+    }
+
+    // 32802: in the body a line break; in the header the focus moves on.
+    m_frame.WireDiary(32802, [](CDiaryFrameBase& d) {
+        CChildFrame* w = AsWindow(d);
+        if (!w) return true;
+        if (BodyHasFocus(*w))
+            w->View().InsertLineBreak();
+        else
+            w->Header().MoveFocusOn();
+        return true;
+    });
+    // 32772 (F2): between the title and the body; a note keeps the focus in its body.
+    m_frame.WireDiary(32772, [](CDiaryFrameBase& d) {
+        CChildFrame* w = AsWindow(d);
+        if (!w) return true;
+        if (BodyHasFocus(*w))
+            (void)w->Header().FocusTitle();
+        else
+            w->Header().SwitchToBody();
+        return true;
+    });
+
+    // Editing commands from the menus: a focused header field first, else the body.
+    auto edit = [](std::function<void(QLineEdit&)> field, std::function<void(CLumivaneView&)> run) {
+        return [field = std::move(field), run = std::move(run)](CDiaryFrameBase& d) {
+            if (QLineEdit* f = FocusedField(); f && d.isAncestorOf(f))
+                field(*f);
+            else if (CChildFrame* w = AsWindow(d))
+                run(w->View());
+            return true;
+        };
+    };
+    m_frame.WireDiary(57643, edit([](QLineEdit& f) { f.undo(); }, [](CLumivaneView& v) { v.undo(); }),
+                      [body, this](QAction& a, CDiaryFrameBase& d) {
+                          CLumivaneView* v = body(d);
+                          a.setEnabled(!m_app.IsReadOnlyStore() && v && v->document()->isUndoAvailable());
+                      });
+    m_frame.WireDiary(57634, edit([](QLineEdit& f) { f.copy(); }, [](CLumivaneView& v) { v.copy(); }));
+    m_frame.WireDiary(57635, edit([](QLineEdit& f) { f.cut(); }, [](CLumivaneView& v) { v.cut(); }), writableBody);
+    m_frame.WireDiary(57637, edit([](QLineEdit& f) { f.paste(); }, [](CLumivaneView& v) { v.paste(); }),
+                      [body, this](QAction& a, CDiaryFrameBase& d) {
+                          CLumivaneView* v = body(d);
+                          a.setEnabled(!m_app.IsReadOnlyStore() && v && v->CanPaste());
+                      });
+    m_frame.WireDiary(57642, edit([](QLineEdit& f) { f.selectAll(); }, [](CLumivaneView& v) { v.selectAll(); }));
+    // The platform's find and replace are not used in the body.
+    for (int command : {57636, 57641}) m_frame.Commands().SetIgnored(command);
+}

@@ -1,0 +1,167 @@
+// CHeadView: the header of a diary window — the tab strip and, for a day entry, the title row.
+//
+// The tab strip (CTabStrip) shows the tabs of every open diary window. The title row holds
+// the title field (1005, at most 64 characters), the weather field (1006, at most 10) with
+// its drop-down button (59421) offering the store's weather names (33066-33085), and the
+// colour button (1008) that shows the entry's title colours, blinking with the main frame's
+// blink phase, and opens the title colour dialog. A month or year note shows the tab strip
+// only. In a read-only store the title cannot be edited and the weather and colour controls
+// are disabled.
+//
+// The header knows nothing of the diary document: it holds the title, weather and colours the
+// document puts in, and tells the document through signals about user changes, the loss of
+// the focus, colour changes (to be saved at once), focus moves towards the body and what the
+// tab strip asks for. Commands of the tab menu that belong to the document or other parts
+// (32952 close others, 57604, 32778, 32828, 32861, 32838, 32940, 33057) and the save before
+// the menu (57603) run through the main frame's command table, for the active diary; the pin
+// (32964) is the header's own and ends in pinToggled; close (57602) ends in tabCloseRequested.
+#pragma once
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/store/entryrecord.h"
+
+class CLumivaneApp;
+class CMainFrame;
+class CTabStrip;
+class CTitleField;
+class QAbstractButton;
+class QToolButton;
+
+class CHeadView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 130;
+    static constexpr int kTitleId = 1005;
+    static constexpr int kWeatherId = 1006;
+    static constexpr int kColourButtonId = 1008;
+    static constexpr int kWeatherButtonId = 59421;
+    static constexpr int kFirstWeatherCommand = 33066;  // choice 1; choice 20 is 33085
+    static constexpr int kTitleRowHeight = 34;          // unscaled
+    // Unscaled geometry of the title row.
+    static constexpr int kFieldTop = 29;
+    static constexpr int kFieldHeight = 22;
+    static constexpr int kRowReserve = 270;       // the title field is the width minus this
+    static constexpr int kWeatherReserve = 125;   // ... of which the weather part takes this
+    static constexpr int kMinTitleWidth = 50;
+    static constexpr int kWeatherWidth = 100;
+    static constexpr int kWeatherButtonWidth = 18;
+    static constexpr int kColourButtonWidth = 72;
+    static constexpr int kGap = 4;
+    // The title row's background: bands from this grey level down by kBandStep per band.
+    static constexpr int kBandCount = 9;
+    static constexpr int kBandHeight = 4;
+    static constexpr int kFirstBandGrey = 234;
+    static constexpr int kBandStep = 4;
+
+    CHeadView(CLumivaneApp& app, CMainFrame& frame, QWidget* parent = nullptr);
+    ~CHeadView() override;
+
+    // Which tab is this window's; a note (day 0) hides the title row.
+    void SetDate(int year, int month, int day);
+    int Year() const { return m_year; }
+    int Month() const { return m_month; }
+    int Day() const { return m_day; }
+    bool IsNote() const { return m_day == 0; }
+
+    // The fields' texts; setting them is not a user change (no edited()).
+    QString Title() const;
+    void SetTitle(const QString& title);
+    QString Weather() const;
+    void SetWeather(const QString& weather);
+    STitleColours Colours() const { return m_colours; }
+    void SetColours(const STitleColours& colours);
+
+    QLineEdit* TitleField() const;
+    QLineEdit* WeatherField() const;
+    QToolButton* WeatherButton() const { return m_weatherButton; }
+    QAbstractButton* ColourButton() const { return m_colourButton; }
+    CTabStrip* TabStrip() const { return m_strip; }
+
+    // What the splitter row must be: tab strip + title row + 1 for a day entry, the tab
+    // strip alone for a note (each size scaled by itself).
+    int PaneHeight() const;
+    // Whether the weather field is shown (ETC/WEATHER_ENABLE = 1); read at every layout.
+    bool WeatherShown() const;
+
+    void RepaintTabs();
+    // After the document added or selected the tab of its date: scroll it into view.
+    void ScrollToActiveTab();
+    void ClearTabHover();
+
+    // 32772 in the header: the body becomes the active pane; nothing for a note.
+    void SwitchToBody();
+    // 32772 in the body: the title field gets the focus; false for a note (the focus stays).
+    bool FocusTitle();
+    // 32802 in the header: title field -> weather field (when shown) -> body.
+    void MoveFocusOn();
+    // 32964: toggles the pin of the active tab.
+    void TogglePinOfActiveTab();
+    // 33066-33085: takes weather choice (command - 33065) from the store's list; a user change.
+    void ChooseWeather(int command);
+    // 59421: shows the weather menu just below its button.
+    void ShowWeatherMenu();
+    // 1008: shows the title colour dialog; on OK the colours become the entry's own.
+    void ChooseColours();
+
+    // The weather menu: one item per non-empty name of the store's list, commands
+    // 33066-33085 by position in the list.
+    std::unique_ptr<QMenu> MakeWeatherMenu();
+    // The tab menu "TAB" for tab `index`, with its items enabled by the store's state and the
+    // date's sticky note.
+    std::unique_ptr<QMenu> MakeTabMenu(int index);
+    // The menu shown last (weather or tab menu), while it is open.
+    QMenu* OpenMenu() const { return m_openMenu; }
+
+    // The title colour dialog; answers the colours taken by OK, nothing after Cancel. By
+    // default CColorSettingDlg, following the frame's blink phase while open.
+    std::function<std::optional<STitleColours>(const QString& sample, const STitleColours& colours,
+                                               QWidget* parent)>
+        chooseColours;
+
+    // True while a scroll step of a tab strip runs (closing waits for it).
+    static bool ScrollStepRunning();
+
+signals:
+    void edited();
+    void fieldFocusLost();
+    void coloursChanged();
+    void focusBodyRequested();
+    void tabActivated(int year, int month, int day);
+    void tabCloseRequested(int year, int month, int day);
+    void pinToggled(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int S(int size) const;
+    void Layout();
+    void ApplyReadOnly();
+    void OnFieldChanged();
+    void OnFieldEnter(CTitleField* field);
+    void OnFieldFocusIn();
+    void ShowTabMenu(int index, const QPoint& globalPos);
+    void Popup(std::unique_ptr<QMenu> menu, const QPoint& globalPos);
+    QStringList WeatherNames() const;
+
+    CLumivaneApp& m_app;
+    CMainFrame& m_frame;
+    CTabStrip* m_strip = nullptr;
+    CTitleField* m_title = nullptr;
+    CTitleField* m_weather = nullptr;
+    QToolButton* m_weatherButton = nullptr;
+    QAbstractButton* m_colourButton = nullptr;
+    QPointer<QMenu> m_openMenu;
+    STitleColours m_colours;
+    int m_year = 0, m_month = 0, m_day = 0;
+    bool m_settingText = false;
+};

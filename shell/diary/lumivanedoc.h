@@ -1,0 +1,89 @@
+// CLumivaneDoc: one open entry — a day entry, a month note or a year note.
+//
+// The document owns the entry's date, its attachment list and its modified and kept state.
+// It loads the entry from the store into its window (header fields, body) when opened and
+// writes the window's title, weather, colours and body back when saved. A document whose
+// date has nothing left (no title, weather, body or own colours) removes the entry.
+//
+// Contract on failure: a save that fails says why (132, 125, 133, or the store's own 226) and
+// leaves the window's text as it was and the document modified, with the previous version of
+// the entry intact in the store. Once the store refused a write for its size, no document
+// answers modified any more in this run, but each still knows it holds unsaved text
+// (HasUnsavedText) so that closing it can ask before the text is dropped.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "core/store/attachmentheader.h"
+#include "core/store/datekey.h"
+
+class CChildFrame;
+class CLumivaneApp;
+class CMainFrame;
+
+class CLumivaneDoc {
+public:
+    CLumivaneDoc(CLumivaneApp& app, CMainFrame& frame, CChildFrame& window);
+
+    // Whether a date can be an entry: a calendar date from 1900 on, or a month or year of one.
+    static bool IsEntryDate(int year, int month, int day);
+
+    int Year() const { return m_year; }
+    int Month() const { return m_month; }
+    int Day() const { return m_day; }
+    bool IsNote() const { return m_note; }
+    bool IsDate(int year, int month, int day) const {
+        return year == m_year && month == m_month && day == m_day;
+    }
+    CDateKey Key() const { return CDateKey::Day(m_year, m_month, m_day); }
+    // The date caption: "2024年01月05日(金)", "2024年01月" or "2024年".
+    QString Caption() const;
+
+    bool Kept() const { return m_kept; }
+    void SetKept(bool kept) { m_kept = kept; }
+    // Modified and still savable: false once the store refused a write for its size.
+    bool IsModified() const;
+    // The window holds text that is not in the store (modified, saved or not savable).
+    bool HasUnsavedText() const { return m_modified; }
+    void SetModifiedFlag(bool modified) { m_modified = modified; }
+
+    // A user change of title, weather, colours or body: the window is kept and modified.
+    void OnEdit();
+
+    // Loads the entry of the caption's date into the window. False when the caption names
+    // no valid date.
+    [[nodiscard]] bool OnOpenDocument(const QString& caption);
+    // Writes the window's entry under the document's date.
+    [[nodiscard]] bool OnSaveDocument();
+    // Saves and, when that worked, clears the modified flag.
+    [[nodiscard]] bool DoFileSave();
+    // The save command (57603): nothing but clearing the flag in a read-only store; else, when
+    // modified, keeps the window, saves and repaints the header. False when a save failed.
+    [[nodiscard]] bool Save();
+
+    // 57604: saves the entry under a date chosen in the dialog and moves the window there.
+    void SaveWithAnotherDate();
+    // 32785 / 32786: opens the entry before / after this one in date-key order.
+    void OpenNeighbour(bool next);
+
+    // The attachments of the date, in ascending number.
+    const std::vector<CAttachmentHeader>& Attachments() const { return m_attachments; }
+    // Reads the attachment list of the date again from the store.
+    void LoadAttachments();
+
+private:
+    void SetDate(int year, int month, int day);
+
+    CLumivaneApp& m_app;
+    CMainFrame& m_frame;
+    CChildFrame& m_window;
+    int m_year = 0;
+    int m_month = 0;
+    int m_day = 0;
+    std::vector<CAttachmentHeader> m_attachments;
+    bool m_note = false;
+    bool m_kept = false;
+    bool m_modified = false;
+    static inline bool s_navigating = false;
+};

@@ -1,0 +1,530 @@
+#include "shell/diary/lumivaneview.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QtEndian>
+#include <array>
+#include <optional>
+
+#include "core/settings/appsettings.h"
+#include "shell/common/commandtable.h"
+#include "shell/common/dialogcontrols.h"
+#include "shell/frame/lumivaneapp.h"
+#include "shell/frame/mainframe.h"
+#include "shell/diary/richtextbridge.h"
+#include "core/resources/stringtable.h"
+#include "core/store/uiport.h"
+
+namespace {
+
+constexpr int kNormalWeight = 400;
+constexpr int kTextTooLong = 198;  // テキストが長すぎます。
+
+constexpr int kUndo = 57643;
+constexpr int kCut = 57635;
+constexpr int kCopy = 57634;
+constexpr int kPaste = 57637;
+constexpr int kSelectAll = 57642;
+constexpr int kSeparatorLine = 32816;
+constexpr int kShortSeparatorLine = 32874;
+constexpr int kAttach = 32838;
+constexpr int kCopyDiaryLink = 32940;
+constexpr int kSidebarToDay = 33057;
+constexpr int kSearchGoogle = 32901;
+constexpr int kContextMenu[] = {kUndo, 0, kCut, kCopy, kPaste, kSelectAll, 0,
+                                kSeparatorLine, kShortSeparatorLine, kAttach, kCopyDiaryLink,
+                                kSidebarToDay, 0, kSearchGoogle};
+
+QColor FromColorRef(int c) {
+    const auto v = std::uint32_t(c);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+// The body font of the settings (FONT/*) as a character format.
+QTextCharFormat BodyCharFormat(const CAppSettings& s) {
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{s.fontName});
+    if (s.fontHeight > 0) f.setFontPointSize(s.fontHeight / 10.0);
+    f.setFontWeight(s.fontBold != kNormalWeight ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(s.fontItalic != 0);
+    f.setFontUnderline(s.fontUnderline != 0);
+    f.setFontStrikeOut(s.fontStrikeOut != 0);
+    f.setForeground(FromColorRef(s.fontColor));
+    return f;
+}
+
+QFont BodyFont(const CAppSettings& s) {
+    QFont font(s.fontName);
+    if (s.fontHeight > 0) font.setPointSizeF(s.fontHeight / 10.0);
+    font.setWeight(s.fontBold != kNormalWeight ? QFont::Bold : QFont::Normal);
+    font.setItalic(s.fontItalic != 0);
+    font.setUnderline(s.fontUnderline != 0);
+    font.setStrikeOut(s.fontStrikeOut != 0);
+    return font;
+}
+
+// Paragraph and line separators of a selection as '\n'.
+QString WithNewlines(QString text) {
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+// The four numbers of an attachment dragged from the sidebar's day list.
+std::optional<std::array<int, 4>> InternalAttachment(const QMimeData* source) {
+    const QByteArray data = source->data(QString::fromLatin1(CLumivaneView::kInternalFormatMime));
+    if (data.size() < 16) return std::nullopt;
+    std::array<int, 4> numbers{};
+    for (int k = 0; k < 4; ++k) numbers[k] = qFromLittleEndian<qint32>(data.constData() + 4 * k);
+    return numbers;
+}
+
+QStringList LocalFiles(const QMimeData* source) {
+    QStringList paths;
+    if (!source->hasUrls()) return paths;
+    for (const QUrl& url : source->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile());
+    return paths;
+}
+
+// What a paste or drop of `source` does, in order of preference.
+enum class EPaste { kNothing, kPicture, kInternal, kFiles, kRtf, kText };
+
+EPaste PasteKind(const QMimeData* source, bool plainTextMode) {
+    if (!source) return EPaste::kNothing;
+    if (source->hasImage() && !source->hasText()) return EPaste::kPicture;
+    if (InternalAttachment(source)) return EPaste::kInternal;
+    if (!LocalFiles(source).isEmpty()) return EPaste::kFiles;
+    if (!plainTextMode && source->hasFormat(QString::fromLatin1(CLumivaneView::kLumivaneFormatMime)))
+        return EPaste::kRtf;
+    if (source->hasText()) return EPaste::kText;
+    return EPaste::kNothing;
+}
+
+// A web address a double click may hand to the desktop: an absolute http or https address
+// with a host. Anything else (another scheme that merely starts with "http") would reach
+// whatever handler the desktop has for it.
+std::optional<QUrl> SafeWebUrl(const QString& word) {
+    const QUrl url(word, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https") return std::nullopt;
+    return url;
+}
+
+Qt::KeyboardModifiers Mods(const QKeyEvent* e) { return e->modifiers() & ~Qt::KeypadModifier; }
+
+// Keys that would format the text; swallowed in plain-text mode.
+bool IsFormattingKey(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = Mods(e);
+    if (mods == Qt::ControlModifier) {
+        switch (e->key()) {
+            case Qt::Key_B:
+            case Qt::Key_I:
+            case Qt::Key_U:
+            case Qt::Key_E:
+            case Qt::Key_J:
+            case Qt::Key_R:
+            case Qt::Key_L:
+            case Qt::Key_Delete:
+                return true;
+            default:
+                return false;
+        }
+    }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        switch (e->key()) {
+            case Qt::Key_Plus:
+            case Qt::Key_Period:
+            case Qt::Key_Comma:
+            case Qt::Key_Greater:  // Shift+period on some layouts
+            case Qt::Key_Less:     // Shift+comma on some layouts
+                return true;
+            default:
+                return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CLumivaneView::CLumivaneView(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
+    : QTextEdit(parent), m_app(app), m_frame(frame) {
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAcceptRichText(true);
+    const CAppSettings& s = app.Settings();
+    document()->setDefaultFont(BodyFont(s));
+    // Text without a colour of its own shows in the body colour.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, FromColorRef(s.fontColor));
+    setPalette(palette);
+    setCurrentCharFormat(BodyCharFormat(s));
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (m_ready && !m_loading && (removed != 0 || added != 0)) emit bodyChanged();
+    });
+}
+
+CLumivaneView::~CLumivaneView() = default;
+
+void CLumivaneView::SetDate(int year, int month, int day) {
+    m_year = year;
+    m_month = month;
+    m_day = day;
+}
+
+void CLumivaneView::InitialUpdate() {
+    const CAppSettings& s = m_app.Settings();
+    if (s.mainWindowColorSpecify == 1) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Base, FromColorRef(s.mainWindowBackColor));
+        setPalette(palette);
+        viewport()->setPalette(palette);
+    }
+    const bool readOnly = m_app.IsReadOnlyStore();
+    setReadOnly(readOnly);
+    setAcceptDrops(!readOnly);
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
+    m_ready = true;
+}
+
+bool CLumivaneView::SetBodyRtf(const QByteArray& rtf) {
+    m_loading = true;
+    const bool read = RichTextBridge::SetDocumentFromRtf(*document(), rtf);
+    if (!read) document()->clear();
+    document()->setDefaultFont(BodyFont(m_app.Settings()));
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
+    QTextCursor start(document());
+    setTextCursor(start);
+    if (document()->isEmpty()) setCurrentCharFormat(BodyCharFormat(m_app.Settings()));
+    m_loading = false;
+    return read;
+}
+
+void CLumivaneView::SetBodyText(const QString& text) {
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    const QTextCharFormat format = BodyCharFormat(m_app.Settings());
+    m_loading = true;
+    document()->setDefaultFont(BodyFont(m_app.Settings()));
+    // setPlainText gives the whole text the current format.
+    setCurrentCharFormat(format);
+    setPlainText(lines);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.setCharFormat(format);
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
+    setTextCursor(QTextCursor(document()));
+    setCurrentCharFormat(format);
+    m_loading = false;
+}
+
+QByteArray CLumivaneView::BodyRtf() const { return RichTextBridge::ToRtf(*document()); }
+
+QString CLumivaneView::BodyText() const {
+    QString text = WithNewlines(toPlainText());
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+void CLumivaneView::InsertSeparator(bool longLine) {
+    if (isReadOnly() || m_app.IsReadOnlyStore()) return;
+    const CAppSettings& s = m_app.Settings();
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(BodyEdits::SeparatorLine(longLine, s.etcSepBeforeLine != 0, s.etcSepAfterLine != 0));
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CLumivaneView::InsertDateTime() {
+    if (isReadOnly() || m_app.IsReadOnlyStore()) return;
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(BodyEdits::DateTimeStamp(m_app.Now()));
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CLumivaneView::InsertTimeline() {
+    if (isReadOnly() || m_app.IsReadOnlyStore()) return;
+    ApplyAtEnd(BodyEdits::Timeline(toPlainText(), m_app.Now().time()));
+}
+
+void CLumivaneView::ContinueWriting() {
+    if (isReadOnly() || m_app.IsReadOnlyStore()) return;
+    ApplyAtEnd(BodyEdits::ContinueWriting(toPlainText()));
+}
+
+void CLumivaneView::ApplyAtEnd(const BodyEdits::SReplacement& r) {
+    // One undo step; the caret ends after the insertion, in view, with the body focused.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.setPosition(int(r.start));
+    cursor.setPosition(int(r.end), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (!r.insertion.isEmpty()) cursor.insertText(r.insertion);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CLumivaneView::InsertLineBreak() {
+    if (isReadOnly() || m_app.IsReadOnlyStore()) return;
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    cursor.insertBlock();
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void CLumivaneView::CopyDiaryLink() {
+    QGuiApplication::clipboard()->setText(BodyEdits::DiaryLink(m_year, m_month, m_day));
+}
+
+void CLumivaneView::WebSearch(BodyEdits::ESearchService service) {
+    const QString selection = WithNewlines(textCursor().selectedText());
+    if (selection.isEmpty()) return;
+    if (selection.size() > BodyEdits::kMaxSearchLength) {
+        m_app.Ui().Warn(kTextTooLong);
+        return;
+    }
+    const std::optional<QUrl> url = BodyEdits::WebSearchUrl(service, selection);
+    if (url && openUrl) (void)openUrl(*url);
+}
+
+bool CLumivaneView::ActivateLinkAtCaret() {
+    const QString text = toPlainText();
+    const qsizetype caret = textCursor().position();
+    auto select = [this](const BodyEdits::SSpan& span) {
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(int(span.start));
+        cursor.setPosition(int(span.start + span.length), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    };
+
+    if (const auto web = BodyEdits::FindWebLink(text, caret)) {
+        if (const auto url = SafeWebUrl(text.mid(web->start, web->length))) {
+            select(*web);
+            if (openUrl) (void)openUrl(*url);
+            return true;
+        }
+    }
+
+    const auto span = BodyEdits::FindBracketSpan(text, caret);
+    if (!span) return false;
+    const auto link = BodyEdits::ParseLink(QStringView(text).mid(span->start, span->length));
+    if (!link) return false;
+    select(*span);
+    switch (link->kind) {
+        case BodyEdits::SBodyLink::kDiary:
+            (void)m_frame.OpenDiary(link->year, link->month, link->day, true);
+            break;
+        case BodyEdits::SBodyLink::kPicture:
+            emit pictureLinkActivated(link->year, link->month, link->day, link->number);
+            break;
+        case BodyEdits::SBodyLink::kFile:
+            emit fileLinkActivated(link->year, link->month, link->day, link->number);
+            break;
+        case BodyEdits::SBodyLink::kShortPicture:
+            emit shortPictureLinkActivated(link->number);
+            break;
+    }
+    return true;
+}
+
+bool CLumivaneView::CanPaste() const {
+    if (isReadOnly() || m_app.IsReadOnlyStore()) return false;
+    return canInsertFromMimeData(QGuiApplication::clipboard()->mimeData());
+}
+
+std::unique_ptr<QMenu> CLumivaneView::MakeContextMenu() {
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QString::fromUtf8(kContextMenuName));
+    const bool readOnly = isReadOnly() || m_app.IsReadOnlyStore();
+    const bool selected = textCursor().hasSelection();
+    for (int command : kContextMenu) {
+        if (command == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(CStringTable::CommandCaption(command));
+        action->setData(command);
+        action->setObjectName(ControlObjectName(command));
+        bool enabled = true;
+        switch (command) {
+            case kUndo:
+                enabled = !readOnly && document()->isUndoAvailable();
+                break;
+            case kCut:
+                enabled = !readOnly && selected;
+                break;
+            case kCopy:
+            case kSearchGoogle:
+                enabled = selected;
+                break;
+            case kPaste:
+                enabled = CanPaste();
+                break;
+            case kSelectAll:
+                enabled = !document()->isEmpty();
+                break;
+            case kSeparatorLine:
+            case kShortSeparatorLine:
+                enabled = !readOnly;
+                break;
+            default:
+                break;
+        }
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, command]() {
+            switch (command) {
+                case kUndo: undo(); break;
+                case kCut: cut(); break;
+                case kCopy: copy(); break;
+                case kPaste: paste(); break;
+                case kSelectAll: selectAll(); break;
+                case kSeparatorLine: InsertSeparator(true); break;
+                case kShortSeparatorLine: InsertSeparator(false); break;
+                case kCopyDiaryLink: CopyDiaryLink(); break;
+                case kSearchGoogle: WebSearch(BodyEdits::ESearchService::kGoogle); break;
+                default:
+                    // Attaching and moving the sidebar belong to the document and the sidebar.
+                    (void)m_frame.Commands().Run(command);
+                    break;
+            }
+        });
+    }
+    return menu;
+}
+
+bool CLumivaneView::canInsertFromMimeData(const QMimeData* source) const {
+    return PasteKind(source, m_app.PlainTextMode()) != EPaste::kNothing;
+}
+
+QMimeData* CLumivaneView::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    auto* mime = new QMimeData;
+    mime->setText(WithNewlines(cursor.selectedText()));
+    if (!m_app.PlainTextMode())
+        mime->setData(QString::fromLatin1(kLumivaneFormatMime), RichTextBridge::ToRtf(cursor.selection()));
+    return mime;
+}
+
+void CLumivaneView::insertFromMimeData(const QMimeData* source) {
+    if (isReadOnly() || m_app.IsReadOnlyStore()) return;
+    const bool plainTextMode = m_app.PlainTextMode();
+    switch (PasteKind(source, plainTextMode)) {
+        case EPaste::kNothing:
+            return;
+        case EPaste::kPicture:
+            emit pictureOffered(qvariant_cast<QImage>(source->imageData()));
+            return;
+        case EPaste::kInternal: {
+            const auto n = *InternalAttachment(source);
+            emit internalAttachmentDropped(n[0], n[1], n[2], n[3]);
+            return;
+        }
+        case EPaste::kFiles:
+            emit filesDropped(LocalFiles(source));
+            return;
+        case EPaste::kRtf: {
+            QTextCursor cursor = textCursor();
+            if (RichTextBridge::InsertRtf(cursor, source->data(QString::fromLatin1(kLumivaneFormatMime)))) {
+                setTextCursor(cursor);
+                ensureCursorVisible();
+                return;
+            }
+            if (!source->hasText()) return;
+            break;  // refused: the text beside it
+        }
+        case EPaste::kText:
+            break;
+    }
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    if (plainTextMode) {
+        cursor.insertText(source->text(), BodyCharFormat(m_app.Settings()));
+    } else {
+        cursor.insertText(source->text());
+    }
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void CLumivaneView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = MakeContextMenu().release();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void CLumivaneView::focusInEvent(QFocusEvent* event) {
+    QTextEdit::focusInEvent(event);
+    emit focusGained();
+}
+
+void CLumivaneView::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    // A menu or a list opening over the body does not take the entry away from it.
+    if (event->reason() != Qt::PopupFocusReason) emit focusLost();
+}
+
+void CLumivaneView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = Mods(event);
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_P) {
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+        if (clip && clip->hasImage() && !clip->hasText()) {
+            if (!isReadOnly() && !m_app.IsReadOnlyStore())
+                emit pictureOffered(qvariant_cast<QImage>(clip->imageData()));
+            event->accept();
+            return;
+        }
+    }
+    if (m_app.PlainTextMode() && IsFormattingKey(event)) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void CLumivaneView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        setTextCursor(cursorForPosition(event->position().toPoint()));
+        if (ActivateLinkAtCaret()) {
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::mouseDoubleClickEvent(event);
+}

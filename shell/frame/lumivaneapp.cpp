@@ -1,0 +1,199 @@
+#include "shell/frame/lumivaneapp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include "shell/frame/mainframe.h"
+#include "shell/diary/diarydocuments.h"
+#include "shell/sidebar/daybar.h"
+#include "core/migration/oldversionmigration.h"
+#include "shell/dialogs/qtshelldialogs.h"
+#include "shell/common/qtuiport.h"
+#include "core/settings/settingsfile.h"
+#include "shell/dialogs/shelldialogs.h"
+#include "shell/frame/singleinstance.h"
+#include "core/calendar/calendar.h"
+#include "core/store/diarystore.h"
+#include "core/store/filesystem.h"
+
+namespace {
+CLumivaneApp* g_instance = nullptr;
+
+// The per-user application folder: ~/.local/share/Lumivane/ (XDG_DATA_HOME honoured).
+QString DefaultProgramFolder() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base).filePath(QStringLiteral("Lumivane")) + QLatin1Char('/');
+}
+}  // namespace
+
+CLumivaneApp::SServices CLumivaneApp::SServices::ForDesktop() {
+    SServices s;
+    s.ui = std::make_shared<CQtUiPort>([] {
+        CLumivaneApp* app = CLumivaneApp::Instance();
+        return app ? static_cast<QWidget*>(app->MainFrame()) : nullptr;
+    });
+    s.dialogs = std::make_shared<CQtShellDialogs>();
+    return s;
+}
+
+CLumivaneApp::CLumivaneApp(SServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)) {
+    if (!m_services.fs) m_services.fs = &CFileSystem::Native();
+    if (!m_services.ui) m_services.ui = std::make_shared<CSilentUiPort>();
+    if (!m_services.dialogs) m_services.dialogs = std::make_shared<CQtShellDialogs>();
+    m_programFolder = m_services.programFolder.isEmpty() ? DefaultProgramFolder() : m_services.programFolder;
+    if (!m_programFolder.endsWith(QLatin1Char('/'))) m_programFolder += QLatin1Char('/');
+    m_store = std::make_unique<CDiaryStore>(m_services.ui.get(), m_services.fs);
+    m_startup = std::make_unique<CStartupSequence>(*m_store, m_settings, *m_services.ui, *m_services.fs,
+                                                   *this, m_programFolder, m_services.now);
+    g_instance = this;
+}
+
+CLumivaneApp::~CLumivaneApp() {
+    m_documents = nullptr;
+    m_frame.reset();
+    if (m_store) m_store->CloseStore();
+    while (m_waitCursor > 0) SetWaitCursor(false);
+    if (g_instance == this) g_instance = nullptr;
+}
+
+CLumivaneApp* CLumivaneApp::Instance() { return g_instance; }
+
+QDateTime CLumivaneApp::Now() const { return m_startup->Now(); }
+
+QString CLumivaneApp::TemporaryFolder() const { return m_tempDir ? m_tempDir->path() : QString(); }
+
+SScreenMetrics CLumivaneApp::ScreenMetrics() const {
+    SScreenMetrics m;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect work = screen->availableGeometry();
+        m.dpi = qRound(screen->logicalDotsPerInchY());
+        m.workLeft = work.left();
+        m.workTop = work.top();
+        m.workRight = work.left() + work.width();
+        m.workBottom = work.top() + work.height();
+    }
+    return m;
+}
+
+void CLumivaneApp::RefreshScreenMetrics() { m_dpi = ScreenMetrics().dpi; }
+
+bool CLumivaneApp::InitInstance() {
+    // One copy per user: a second one raises the first copy's window and ends silently.
+    m_instance = std::make_unique<CSingleInstance>(m_services.instanceName);
+    if (!m_instance->Acquire()) {
+        (void)m_instance->SignalFirstCopy();
+        m_instance.reset();
+        return false;
+    }
+
+    QDir().mkpath(m_programFolder);
+    m_tempDir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("lumivane-XXXXXX")));
+
+    RefreshScreenMetrics();
+    const CSettingsFile settingsFile(m_programFolder, *m_services.fs);
+    (void)settingsFile.LoadSettings(m_settings, ScreenMetrics());
+    m_settingsLoaded = true;
+
+    m_frame = std::make_unique<CMainFrame>(*this);
+    m_documents = new CDiaryDocuments(*this, *m_frame);
+    m_documents->Install();
+    CDayBar::Install(*this, *m_frame);
+    connect(m_instance.get(), &CSingleInstance::raiseRequested, m_frame.get(), &CMainFrame::RaiseFromSecondCopy);
+    if (m_services.showMainWindow) {
+        m_frame->show();
+        m_frame->ApplyStartupShowState();
+        m_frame->repaint();
+    }
+
+    m_startup->SetInitialStartup(true);
+    const bool opened = m_startup->OpenDataAtStartup();
+    m_startup->SetInitialStartup(false);
+    if (opened) emit storeOpened();
+    return opened;
+}
+
+bool CLumivaneApp::OpenDataAtStartup() {
+    const bool opened = m_startup->OpenDataAtStartup();
+    if (opened) emit storeOpened();
+    return opened;
+}
+
+int CLumivaneApp::ExitInstance(int exitCode) {
+    if (m_frame) CloseStickyNotes();
+    if (m_instance) m_instance->Release();
+    m_store->CloseStore();
+    if (m_settingsLoaded) {
+        const CSettingsFile settingsFile(m_programFolder, *m_services.fs);
+        if (!settingsFile.SaveSettings(m_settings) && exitCode == 0) exitCode = 1;
+    }
+    m_tempDir.reset();
+    return exitCode;
+}
+
+bool CLumivaneApp::IsReadOnlyStore() const { return m_store->IsOpen() ? m_store->IsReadOnly() : m_startup->IsReadOnly(); }
+
+bool CLumivaneApp::PlainTextMode() const { return m_startup->PlainTextMode(); }
+
+bool CLumivaneApp::ShowDataFileDialog(CAppSettings& settings) {
+    return m_services.dialogs->DataFile(settings, m_programFolder, *m_services.ui, m_frame.get());
+}
+
+std::optional<CStartupHost::SPasswordAnswer> CLumivaneApp::ShowPasswordDialog(
+    const QString& password, bool withoutEnter, const FDataSettings& dataSettings) {
+    return m_services.dialogs->Password(password, withoutEnter, dataSettings, m_frame.get());
+}
+
+void CLumivaneApp::SetWaitCursor(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_waitCursor;
+    } else if (m_waitCursor > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_waitCursor;
+    }
+}
+
+void CLumivaneApp::CloseStickyNotes() {}
+
+void CLumivaneApp::HideSidebar() {
+    if (m_frame && m_frame->SideBar()) m_frame->SideBar()->hide();
+}
+
+void CLumivaneApp::LoadStickyNotes() {}
+
+bool CLumivaneApp::MigrateOldData(const QString& folder) {
+    COldVersionMigration::SSetup setup;
+    setup.converterPath = COldVersionMigration::ConverterIn(QCoreApplication::applicationDirPath());
+    setup.programFolder = m_programFolder;
+    if (m_frame) setup.mainWindowHeight = std::max(1, m_frame->height());
+    COldVersionMigration migration(*m_store, std::move(setup));
+    return migration.MigrateFolder(folder);
+}
+
+void CLumivaneApp::OfferMigration(const QString& dataFolder) { (void)MigrateOldData(dataFolder); }
+
+void CLumivaneApp::FinishStartup(bool openToday) {
+    if (openToday) {
+        // Posted, so that the entry opens after start-up has returned to the message loop.
+        QMetaObject::invokeMethod(this, &CLumivaneApp::OpenTodayEntry, Qt::QueuedConnection);
+        emit openTodayPosted();
+    }
+    if (!m_frame) return;
+    m_frame->setAttribute(Qt::WA_InputMethodEnabled, m_settings.etcImeEnable == 1);
+    m_frame->SetBarVisible(32936, m_settings.toolBarVisible != 0);
+    m_frame->SetBarVisible(32949, m_settings.editBarVisible != 0);
+    m_frame->SetBarVisible(32771, m_settings.dayBarVisible != 0);
+    m_frame->UpdateCommandStates();
+}
+
+void CLumivaneApp::OpenTodayEntry() {
+    if (!m_frame) return;
+    const QDate today = CCalendar::LogicalToday(m_settings.etcTodayRange, Now());
+    SetWaitCursor(true);
+    (void)m_frame->OpenDiary(today.year(), today.month(), today.day(), true);
+    SetWaitCursor(false);
+}

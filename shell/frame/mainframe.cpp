@@ -1,0 +1,364 @@
+#include "shell/frame/mainframe.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+#include "core/settings/appsettings.h"
+#include "shell/common/commandtable.h"
+#include "shell/diary/diaryframebase.h"
+#include "shell/common/dialogcontrols.h"
+#include "shell/frame/lumivaneapp.h"
+#include "shell/frame/mdiclient.h"
+#include "shell/common/menubuilder.h"
+#include "core/state/recentlist.h"
+#include "core/calendar/datecaption.h"
+#include "core/calendar/calendar.h"
+
+namespace {
+// The frame's menus: without and with an active diary window.
+constexpr int kMenuNoDiary = 128;
+constexpr int kMenuDiary = 129;
+
+// A bar of the frame whose content its own widget provides; until then an empty strip of
+// the bar's size, so that the layout is already the final one.
+QWidget* MakeBar(QWidget* parent, int id) {
+    auto* bar = new QWidget(parent);
+    SetControlId(bar, id);
+    bar->setAutoFillBackground(true);
+    return bar;
+}
+}  // namespace
+
+CMainFrame::CMainFrame(CLumivaneApp& app, QWidget* parent)
+    : QMainWindow(parent), m_app(app), m_commands(std::make_unique<CCommandTable>()) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(QStringLiteral("ルミヴェイン"));
+    const CAppSettings& s = m_app.Settings();
+    setGeometry(s.windowPosLeft, s.windowPosTop, std::max(1, s.windowPosRight - s.windowPosLeft),
+                std::max(1, s.windowPosBottom - s.windowPosTop));
+
+    m_rememberedToday = CCalendar::LogicalToday(s.etcTodayRange, m_app.Now());
+    m_lastSpecified = {m_rememberedToday.year(), m_rememberedToday.month(), m_rememberedToday.day()};
+
+    BuildLayout();
+    m_commands->AttachTo(this);
+    WireCommands();
+    BuildMenus(kMenuNoDiary);
+    StartTimers();
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { OnSubWindowActivated(); });
+    // A change of the display resolution changes every scaled size from then on.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this]() {
+            m_app.RefreshScreenMetrics();
+            m_mdi->SetScale(m_app.Dpi());
+        });
+}
+
+CMainFrame::~CMainFrame() {
+    m_blinkTimer.stop();
+    m_barTimer.stop();
+    m_tabClickTimer.stop();
+    m_viewerTimer.stop();
+}
+
+int CMainFrame::Scaled(int size) const { return CAppSettings::Scaled(size, m_app.Dpi()); }
+
+void CMainFrame::BuildLayout() {
+    // The status bar exists but is never shown.
+    auto* status = new QStatusBar(this);
+    SetControlId(status, kStatusBarId);
+    setStatusBar(status);
+    status->hide();
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_commandBar = MakeBar(central, kCommandBarId);
+    m_commandBar->setFixedHeight(Scaled(kCommandBarHeight));
+    m_formatBar = MakeBar(central, kFormatBarId);
+    m_formatBar->setFixedHeight(Scaled(kFormatBarHeight));
+    column->addWidget(m_commandBar);
+    column->addWidget(m_formatBar);
+
+    m_middle = new QWidget(central);
+    auto* row = new QHBoxLayout(m_middle);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sideBar = MakeBar(m_middle, kSideBarId);
+    m_sideBar->setFixedWidth(std::max(m_app.Settings().dayBarWidth, CAppSettings::MinDayBarWidth(m_app.Dpi())));
+    m_mdi = new CMDIClient(m_middle);
+    m_mdi->SetScale(m_app.Dpi());
+    m_mdi->SetBackColor(m_app.Settings().mainWindowBackColor);
+    column->addWidget(m_middle, 1);
+    setCentralWidget(central);
+    PlaceSideBar(m_app.Settings().dayBarLeft == 1);
+}
+
+void CMainFrame::PlaceSideBar(bool left) {
+    auto* row = static_cast<QHBoxLayout*>(m_middle->layout());
+    row->removeWidget(m_sideBar);
+    row->removeWidget(m_mdi);
+    if (left) {
+        row->addWidget(m_sideBar);
+        row->addWidget(m_mdi, 1);
+    } else {
+        row->addWidget(m_mdi, 1);
+        row->addWidget(m_sideBar);
+    }
+}
+
+void CMainFrame::BuildMenus(int menuId) {
+    if (menuId == m_menuId) return;
+    m_menuId = menuId;
+    menuBar()->clear();
+    CMenuBuilder::Build(menuBar(), menuId, *m_commands);
+    CMenuBuilder::OnAnyMenuAboutToShow(menuBar(), [this]() { PrepareMenus(); });
+    if (m_app.PlainTextMode()) CMenuBuilder::RemoveFormatBarItem(menuBar());
+}
+
+void CMainFrame::PrepareMenus() {
+    if (QMenu* recent = CMenuBuilder::RecentSubmenu(menuBar(), m_menuId)) {
+        std::vector<std::pair<int, QString>> items;
+        for (const auto& item : CRecentList::MenuItems(m_app.Settings().etcRecentDiary))
+            items.emplace_back(item.command, item.caption);
+        CMenuBuilder::RebuildRecentSubmenu(recent, items, *m_commands);
+    }
+    if (m_app.PlainTextMode()) CMenuBuilder::RemoveFormatBarItem(menuBar());
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnSubWindowActivated() {
+    BuildMenus(ActiveDiary() ? kMenuDiary : kMenuNoDiary);
+    UpdateCommandStates();
+}
+
+bool CMainFrame::RunCommand(int command) {
+    UpdateCommandStates();
+    return m_commands->Run(command);
+}
+
+void CMainFrame::StartTimers() {
+    m_blinkTimer.setInterval(std::max(1, m_app.Settings().titleColBlinkInterval));
+    connect(&m_blinkTimer, &QTimer::timeout, this, &CMainFrame::OnBlinkTimer);
+    m_blinkTimer.start();
+
+    m_barTimer.setInterval(kBarRefreshMs);
+    connect(&m_barTimer, &QTimer::timeout, this, &CMainFrame::refreshBarStates);
+    m_barTimer.start();
+
+    m_tabClickTimer.setSingleShot(true);
+    m_tabClickTimer.setInterval(kTabClickMs);
+    connect(&m_tabClickTimer, &QTimer::timeout, this, [this]() { m_tabClickClosed = true; });
+
+    m_viewerTimer.setSingleShot(true);
+    m_viewerTimer.setInterval(kViewerGuardMs);
+    connect(&m_viewerTimer, &QTimer::timeout, this, [this]() { m_pictureViewerOpen = false; });
+}
+
+void CMainFrame::RestartBlinkTimer() {
+    m_blinkTimer.setInterval(std::max(1, m_app.Settings().titleColBlinkInterval));
+    m_blinkTimer.start();
+}
+
+void CMainFrame::OnBlinkTimer() {
+    m_blinkPhase = !m_blinkPhase;
+    emit blinkPhaseChanged(m_blinkPhase);
+    for (CDiaryFrameBase* diary : DiaryWindows()) diary->RepaintHeader();
+    const QDate today = CCalendar::LogicalToday(m_app.Settings().etcTodayRange, m_app.Now());
+    if (today != m_rememberedToday) {
+        m_rememberedToday = today;
+        if (m_sideBar) m_sideBar->update();
+        emit logicalDayChanged(today);
+    }
+}
+
+void CMainFrame::StartTabClickTimer() {
+    m_tabClickClosed = false;
+    m_tabClickTimer.start();
+}
+
+void CMainFrame::SetPictureViewerOpen(bool open) {
+    m_pictureViewerOpen = open;
+    if (open) m_viewerTimer.stop();
+}
+
+void CMainFrame::StartViewerGuardTimer() { m_viewerTimer.start(); }
+
+void CMainFrame::SetDiaryOpener(FOpenDiary opener) {
+    m_openDiary = std::move(opener);
+    UpdateCommandStates();
+}
+
+bool CMainFrame::OpenDiary(int year, int month, int day, bool pin) {
+    if (!m_openDiary) return false;
+    return m_openDiary(year, month, day, pin);
+}
+
+void CMainFrame::SetPreviousDiary(int year, int month, int day) {
+    m_previousYear = year;
+    m_previousMonth = month;
+    m_previousDay = day;
+}
+
+std::optional<QDate> CMainFrame::PreviousDiary() const {
+    if (m_previousYear == 0) return std::nullopt;
+    return QDate(m_previousYear, std::max(1, m_previousMonth), std::max(1, m_previousDay));
+}
+
+QString CMainFrame::TabCaption(int year, int month, int day) const {
+    // Sticky-note windows are not built yet, so no date has a note caption.
+    return CTabList::TabCaption(year, month, day, m_app.Settings().tabWeekday == 1, std::nullopt);
+}
+
+void CMainFrame::RecomputeTabCaptions() {
+    const QFontMetrics metrics(font());
+    m_app.Tabs().RecomputeTabCaptions(
+        [this](const STab& tab) { return TabCaption(tab.year, tab.month, tab.day); },
+        [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }, m_app.Dpi());
+    update();
+    for (CDiaryFrameBase* diary : DiaryWindows()) diary->RepaintHeader();
+}
+
+void CMainFrame::AddRecentEntry(const QString& caption) {
+    CRecentList::AddRecentEntry(m_app.Settings().etcRecentDiary, caption);
+}
+
+QList<CDiaryFrameBase*> CMainFrame::DiaryWindows() const {
+    QList<CDiaryFrameBase*> diaries;
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        if (auto* diary = qobject_cast<CDiaryFrameBase*>(w)) diaries.append(diary);
+    return diaries;
+}
+
+CDiaryFrameBase* CMainFrame::ActiveDiary() const {
+    // The current window stays the active diary while another program has the focus.
+    return qobject_cast<CDiaryFrameBase*>(m_mdi->currentSubWindow());
+}
+
+bool CMainFrame::CloseAllDiaries() {
+    m_closingAll = true;
+    bool all = true;
+    for (CDiaryFrameBase* diary : DiaryWindows()) {
+        // A window whose text could not be saved stays open with its text.
+        if (!m_doNotSave && diary->IsModified() && !diary->SaveDiary()) {
+            all = false;
+            break;
+        }
+        if (!diary->CloseDiary()) {
+            all = false;
+            break;
+        }
+    }
+    m_closingAll = false;
+    return all;
+}
+
+bool CMainFrame::CloseOtherDiaries(int year, int month, int day) {
+    bool all = true;
+    CDiaryFrameBase* kept = nullptr;
+    for (CDiaryFrameBase* diary : DiaryWindows()) {
+        if (diary->Year() == year && diary->Month() == month && diary->Day() == day) {
+            kept = diary;
+            continue;
+        }
+        if (diary->IsModified() && !diary->SaveDiary()) {
+            all = false;
+            continue;
+        }
+        if (!diary->CloseDiary()) all = false;
+    }
+    if (kept) kept->RepaintHeader();
+    return all;
+}
+
+void CMainFrame::SetBarVisible(int command, bool visible) {
+    CAppSettings& s = m_app.Settings();
+    switch (command) {
+    case 32936:
+        m_commandBar->setVisible(visible);
+        s.toolBarVisible = visible ? 1 : 0;
+        break;
+    case 32949:
+        m_formatBar->setVisible(visible);
+        s.editBarVisible = visible ? 1 : 0;
+        break;
+    case 32771:
+        m_sideBar->setVisible(visible);
+        s.dayBarVisible = visible ? 1 : 0;
+        break;
+    default:
+        return;
+    }
+    UpdateCommandStates();
+}
+
+bool CMainFrame::IsBarVisible(int command) const {
+    switch (command) {
+    case 32936: return !m_commandBar->isHidden();
+    case 32949: return !m_formatBar->isHidden();
+    case 32771: return !m_sideBar->isHidden();
+    default: return false;
+    }
+}
+
+void CMainFrame::RaiseFromSecondCopy() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::ApplyStartupShowState() {
+    if (m_showStateApplied) return;
+    m_showStateApplied = true;
+    const QString state = m_app.Settings().windowPosWinStat;
+    if (state == QLatin1String("MINIMIZE")) showMinimized();
+    else if (state == QLatin1String("MAXIMIZE")) showMaximized();
+    else if (state == QLatin1String("NORMAL")) showNormal();
+}
+
+void CMainFrame::RecordPlacement() {
+    CAppSettings& s = m_app.Settings();
+    const QRect rect = isMinimized() ? normalGeometry() : geometry();
+    s.windowPosLeft = rect.left();
+    s.windowPosTop = rect.top();
+    s.windowPosRight = rect.left() + rect.width();
+    s.windowPosBottom = rect.top() + rect.height();
+    s.windowPosWinStat = isMaximized()   ? QStringLiteral("MAXIMIZE")
+                         : isMinimized() ? QStringLiteral("MINIMIZE")
+                                         : QStringLiteral("NORMAL");
+    s.dayBarWidth = m_sideBar->width();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    RemoveTemporaryFiles();
+    if (!CloseAllDiaries()) {
+        event->ignore();
+        return;
+    }
+    RecordPlacement();
+    event->accept();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) update();
+}
+
+void CMainFrame::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!m_firstPaintSeen) {
+        m_firstPaintSeen = true;
+        emit firstPainted();
+    }
+}

@@ -1,0 +1,207 @@
+// CMainFrame: the main window — bars, client area, menus, command routing, timers, placement.
+//
+// It lays out the command bar and the format bar at the top, the sidebar at the left or
+// right edge and the client area with the diary windows; builds menu 128 (no diary window)
+// or 129 (a diary window active) with the recently-opened submenu rebuilt on every opening;
+// routes every command number through one command table to its handler and update rule
+// (commands whose work is not wired yet are present and disabled); runs the blink, bar
+// refresh, tab-click and picture-viewer timers; keeps the tab captions and the
+// recently-opened list; records its placement when it closes.
+//
+// Contract on failure: commands show their own messages through the UI port; closing all
+// diary windows stops at the first one that cannot be saved and says so by its result.
+#pragma once
+
+#include <QDate>
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/calendar/datecaption.h"
+
+class CCommandTable;
+class CDiaryFrameBase;
+class CLumivaneApp;
+class CMDIClient;
+class QAction;
+class QMenu;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // Control numbers of the frame's parts.
+    static constexpr int kStatusBarId = 59393;
+    static constexpr int kCommandBarId = 59337;
+    static constexpr int kFormatBarId = 59338;
+    static constexpr int kSideBarId = 32771;
+    // Unscaled heights of the two bars at the top.
+    static constexpr int kCommandBarHeight = 40;
+    static constexpr int kFormatBarHeight = 28;
+    static constexpr int kTabClickMs = 500;
+    static constexpr int kBarRefreshMs = 100;
+    static constexpr int kViewerGuardMs = 100;
+
+    using FOpenDiary = std::function<bool(int year, int month, int day, bool pin)>;
+
+    explicit CMainFrame(CLumivaneApp& app, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CCommandTable& Commands() { return *m_commands; }
+    // Sets a command's handler and update rule; commands that write to the store are
+    // disabled on top of `update` while the store is read-only.
+    void Wire(int command, std::function<void()> handler, std::function<void(QAction&)> update = {});
+
+    // Commands that the active diary window takes first, as its document and views would:
+    // while a diary window is active `handler` runs for it (and `update` decides), otherwise
+    // what the frame wired before, if anything; a handler answering false hands the command
+    // on to the frame's. The read-only rule of Wire still applies.
+    using FDiaryHandler = std::function<bool(CDiaryFrameBase&)>;
+    using FDiaryUpdate = std::function<void(QAction&, CDiaryFrameBase&)>;
+    void WireDiary(int command, FDiaryHandler handler, FDiaryUpdate update = {});
+    // Applies the update rules and runs the command when it is enabled.
+    bool RunCommand(int command);
+    // The update rules of every command (what a menu opening applies).
+    void UpdateCommandStates();
+    int MenuId() const { return m_menuId; }
+    // Rebuilds the recently-opened submenu and applies the menu-opening rules.
+    void PrepareMenus();
+
+    // The diary documents plug their OpenDiary in here; until then the commands that end
+    // in it stay disabled.
+    void SetDiaryOpener(FOpenDiary opener);
+    bool HasDiaryOpener() const { return bool(m_openDiary); }
+    bool OpenDiary(int year, int month, int day, bool pin);
+    // Set by the documents when another date is opened (year 0 = none).
+    void SetPreviousDiary(int year, int month, int day);
+    std::optional<QDate> PreviousDiary() const;
+
+    QString TabCaption(int year, int month, int day) const;
+    void RecomputeTabCaptions();
+    void AddRecentEntry(const QString& caption);
+    // Saves and closes every diary window; false (with the rest left open) when one could
+    // not be saved.
+    [[nodiscard]] bool CloseAllDiaries();
+    // Saves every modified diary window; false at the first one that could not be saved.
+    bool SaveModifiedDiaries();
+    [[nodiscard]] bool CloseOtherDiaries(int year, int month, int day);
+    QList<CDiaryFrameBase*> DiaryWindows() const;
+    CDiaryFrameBase* ActiveDiary() const;
+    bool ClosingAll() const { return m_closingAll; }
+    void SetDoNotSave(bool on) { m_doNotSave = on; }
+    // The program is ending without saving again.
+    bool DoNotSave() const { return m_doNotSave; }
+
+    CMDIClient* MdiClient() const { return m_mdi; }
+    QWidget* CommandBar() const { return m_commandBar; }
+    QWidget* FormatBar() const { return m_formatBar; }
+    QWidget* SideBar() const { return m_sideBar; }
+    void SetBarVisible(int command, bool visible);
+    bool IsBarVisible(int command) const;
+    // Puts the sidebar at the left (true) or right edge.
+    void PlaceSideBar(bool left);
+
+    bool BlinkPhase() const { return m_blinkPhase; }
+    QDate RememberedToday() const { return m_rememberedToday; }
+    // The last date chosen in the open-by-date dialog (day 0: a month note, month 0: a year note).
+    CDateCaption::SDate LastSpecifiedDate() const { return m_lastSpecified; }
+    // The tab strip's click window: a second click on a tab while it is open toggles its pin.
+    void StartTabClickTimer();
+    bool TabClickClosed() const { return m_tabClickClosed; }
+    void SetPictureViewerOpen(bool open);
+    bool PictureViewerOpen() const { return m_pictureViewerOpen; }
+    void StartViewerGuardTimer();
+    void RestartBlinkTimer();
+
+    // Ends the program without saving again (everything was saved or could not be).
+    void ExitProgram();
+
+    // A second copy asked for this window: restore it when minimised and bring it forward.
+    void RaiseFromSecondCopy();
+    // Applies WINSTAT once the window is shown for the first time.
+    void ApplyStartupShowState();
+
+signals:
+    void firstPainted();
+    void blinkPhaseChanged(bool phase);
+    void logicalDayChanged(const QDate& today);
+    void refreshBarStates();
+    // An entry was saved, moved or deleted (the sidebar redraws its day).
+    void entryChanged(int year, int month, int day);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void BuildLayout();
+    void BuildMenus(int menuId);
+    void StartTimers();
+    void OnBlinkTimer();
+    void OnSubWindowActivated();
+    void RecordPlacement();
+    int Scaled(int size) const;
+
+    // Command wiring (mainframe_commands.cpp).
+    void WireCommands();
+    void WireNavigation();
+    void WireViewCommands();
+    void WireSettingsCommands();
+    void WireHelpCommands();
+    void WireDataCommands();
+    void OnDataSettings();
+    void OnSwitchDataLocation();
+    void OnBackup();
+    void OnCopyStore();
+    void OnHandOver();
+    void OnTakeOver();
+    void OnCompact();
+    void OnExport();
+    void OnImport();
+    void OnMerge();
+    void OnMigrateOldVersion();
+    // Deletes the temporary files made for other programs, asking about those still in use.
+    void RemoveTemporaryFiles();
+    // Opens the store again after a data command; when that fails the program ends.
+    bool ReopenStore();
+    // Closes every diary window and runs the data start-up again; the program ends when
+    // that cannot open any store.
+    void ReopenDataAtStartup();
+    void OnBodyFont();
+    void OnOpenByDate();
+    void OnStartSettings();
+    void OnPasswordChange();
+    void OnSecuritySettings();
+    void OpenLogicalDay(int offsetDays);
+    void OpenFirstOrLast(bool first);
+    void OpenRecent(int slot);
+    bool ReadOnly() const;
+
+    CLumivaneApp& m_app;
+    std::unique_ptr<CCommandTable> m_commands;
+    CMDIClient* m_mdi = nullptr;
+    QWidget* m_commandBar = nullptr;
+    QWidget* m_formatBar = nullptr;
+    QWidget* m_sideBar = nullptr;
+    QWidget* m_middle = nullptr;
+    int m_menuId = 0;
+    FOpenDiary m_openDiary;
+
+    QTimer m_blinkTimer;      // 1
+    QTimer m_barTimer;        // 2
+    QTimer m_tabClickTimer;   // 3
+    QTimer m_viewerTimer;     // 7
+    bool m_blinkPhase = false;
+    bool m_tabClickClosed = true;
+    bool m_pictureViewerOpen = false;
+    QDate m_rememberedToday;
+    CDateCaption::SDate m_lastSpecified;
+    int m_previousYear = 0, m_previousMonth = 0, m_previousDay = 0;
+    bool m_closingAll = false;
+    bool m_doNotSave = false;
+    bool m_navigating = false;
+    bool m_firstPaintSeen = false;
+    bool m_showStateApplied = false;
+};

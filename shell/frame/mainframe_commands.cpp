@@ -1,0 +1,310 @@
+// The main frame's command wiring: which handler and update rule each command number has.
+#include <QCoreApplication>
+#include <algorithm>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "core/settings/appsettings.h"
+#include "shell/common/commandtable.h"
+#include "shell/diary/diaryframebase.h"
+#include "shell/common/helppage.h"
+#include "shell/frame/lumivaneapp.h"
+#include "shell/frame/mainframe.h"
+#include "shell/frame/mdiclient.h"
+#include "shell/dialogs/shelldialogs.h"
+#include "buildsettings.h"
+#include "core/calendar/datecaption.h"
+#include "core/resources/stringtable.h"
+#include "core/calendar/calendar.h"
+#include "core/store/diarystore.h"
+#include "core/store/uiport.h"
+
+namespace {
+
+// Commands that write to the store, refused while it is read-only.
+constexpr int kWritingCommands[] = {
+    32843,  // merge
+    59415,  // password change
+    32813,  // compaction
+    32838,  // attach a file or picture
+    57604,  // save with another date
+    32778,  // delete an entry
+    32773,  // old-version migration
+    32797,  // attachment management
+    32962,  // import
+    33094,  // takeover from another computer
+    33097,  // security settings (kept in the store header)
+};
+
+// Offered through the frame but never available: window arrangement and window commands.
+constexpr int kAlwaysDisabled[] = {57649, 57650, 57651, 61472, 61488, 61728};
+
+// Keys of the accelerator table that are swallowed without any effect.
+constexpr int kIgnoredKeys[] = {32768, 32814, 32880, 57667, 32841};
+
+constexpr int kTextFontChanged = 306;
+constexpr int kTextReadOnly = 186;
+constexpr int kTextRestartNeeded = 220;
+constexpr int kTextStoreWriteFailed = 167;
+
+}  // namespace
+
+void CMainFrame::Wire(int command, std::function<void()> handler, std::function<void(QAction&)> update) {
+    const bool writes = std::find(std::begin(kWritingCommands), std::end(kWritingCommands), command) !=
+                        std::end(kWritingCommands);
+    if (handler) m_commands->SetHandler(command, std::move(handler));
+    m_commands->SetUpdate(command, [this, writes, update = std::move(update)](QAction& a) {
+        if (update) update(a);
+        // Nothing reaches a read-only store with a write, whichever way the command comes.
+        if (writes && ReadOnly()) a.setEnabled(false);
+    });
+}
+
+void CMainFrame::WireDiary(int command, FDiaryHandler handler, FDiaryUpdate update) {
+    const bool writes = std::find(std::begin(kWritingCommands), std::end(kWritingCommands), command) !=
+                        std::end(kWritingCommands);
+    CCommandTable::FHandler frameHandler = m_commands->Handler(command);
+    CCommandTable::FUpdate frameUpdate = m_commands->UpdateRule(command);
+    const bool frameWired = static_cast<bool>(frameHandler);
+    m_commands->SetHandler(command, [this, handler = std::move(handler), frameHandler]() {
+        if (CDiaryFrameBase* diary = ActiveDiary(); diary && handler(*diary)) return;
+        if (frameHandler) frameHandler();
+    });
+    m_commands->SetUpdate(command, [this, writes, frameWired, update = std::move(update), frameUpdate](QAction& a) {
+        if (CDiaryFrameBase* diary = ActiveDiary()) {
+            if (update) update(a, *diary);
+            if (writes && ReadOnly()) a.setEnabled(false);
+            return;
+        }
+        if (!frameWired) {
+            a.setEnabled(false);
+            return;
+        }
+        if (frameUpdate) frameUpdate(a);
+    });
+}
+
+void CMainFrame::WireCommands() {
+    for (int command : kIgnoredKeys) m_commands->SetIgnored(command);
+    for (int command : kWritingCommands) Wire(command, {});
+    for (int command : kAlwaysDisabled)
+        m_commands->SetUpdate(command, [](QAction& a) { a.setEnabled(false); });
+    WireNavigation();
+    WireViewCommands();
+    WireSettingsCommands();
+    WireHelpCommands();
+    WireDataCommands();
+}
+
+bool CMainFrame::ReadOnly() const { return m_app.IsReadOnlyStore(); }
+
+void CMainFrame::UpdateCommandStates() { m_commands->UpdateAll(); }
+
+// ---- Navigation ----------------------------------------------------------------------------
+
+void CMainFrame::OpenLogicalDay(int offsetDays) {
+    const QDate today = CCalendar::LogicalToday(m_app.Settings().etcTodayRange, m_app.Now());
+    const QDate date = CCalendar::AddDays(today, offsetDays);
+    m_app.SetWaitCursor(true);
+    (void)OpenDiary(date.year(), date.month(), date.day(), true);
+    m_app.SetWaitCursor(false);
+}
+
+void CMainFrame::OpenFirstOrLast(bool first) {
+    if (m_navigating) return;
+    m_navigating = true;
+    const CDiaryStore& store = m_app.Store();
+    const std::uint64_t pos = first ? store.NextRecordByDate(CDateKey::Day(0, 1, 1))
+                                    : store.PreviousRecordByDate(CDateKey::Day(9999, 12, 31));
+    if (pos != 0) {
+        if (const SIndexEntry* entry = store.Index().At(pos))
+            (void)OpenDiary(entry->key.year(), entry->key.month(), entry->key.day(), false);
+    }
+    m_navigating = false;
+}
+
+void CMainFrame::OpenRecent(int slot) {
+    const QString caption = m_app.Settings().etcRecentDiary[std::size_t(slot - 1)];
+    if (caption.isEmpty()) return;
+    const CDateCaption::SDate date = CDateCaption::Parse(caption);
+    (void)OpenDiary(date.year, date.month, date.day, true);
+}
+
+void CMainFrame::OnOpenByDate() {
+    const auto date = m_app.Dialogs().SpecifyDate(m_lastSpecified, m_app.Ui(), this);
+    if (!date) return;
+    m_lastSpecified = *date;
+    (void)OpenDiary(date->year, date->month, date->day, true);
+}
+
+void CMainFrame::WireNavigation() {
+    auto needsOpener = [this](QAction& a) { a.setEnabled(HasDiaryOpener()); };
+
+    Wire(32806, [this]() { OpenLogicalDay(0); }, needsOpener);
+    Wire(32881, [this]() { OpenLogicalDay(-1); }, needsOpener);
+
+    // Without a diary window: the earliest or latest entry of the store. With one, the
+    // document moves to its neighbour (it takes these commands over when it is active).
+    Wire(32807, [this]() { OnOpenByDate(); }, needsOpener);
+    Wire(32786, [this]() { OpenFirstOrLast(true); }, needsOpener);
+    Wire(32785, [this]() { OpenFirstOrLast(false); }, needsOpener);
+
+    Wire(
+        33102,
+        [this]() {
+            if (m_navigating || m_previousYear == 0) return;
+            m_navigating = true;
+            (void)OpenDiary(m_previousYear, m_previousMonth, m_previousDay, false);
+            m_navigating = false;
+        },
+        needsOpener);
+
+    for (int slot = 1; slot <= 8; ++slot)
+        Wire(
+            33000 + slot, [this, slot]() { OpenRecent(slot); },
+            [this, slot](QAction& a) {
+                a.setEnabled(HasDiaryOpener() && !m_app.Settings().etcRecentDiary[std::size_t(slot - 1)].isEmpty());
+            });
+
+    Wire(32990, [this]() { m_mdi->activateNextSubWindow(); });
+    Wire(32991, [this]() { m_mdi->activatePreviousSubWindow(); });
+}
+
+// ---- Bars ----------------------------------------------------------------------------------
+
+void CMainFrame::WireViewCommands() {
+    for (int command : {32936, 32771, 32949}) {
+        Wire(
+            command, [this, command]() { SetBarVisible(command, !IsBarVisible(command)); },
+            [this, command](QAction& a) {
+                a.setCheckable(true);
+                a.setChecked(IsBarVisible(command));
+            });
+    }
+    // The sidebar's filters and wide opening need a visible sidebar.
+    for (int command : {32832, 33050, 32777}) {
+        Wire(command, {}, [this](QAction& a) {
+            if (!IsBarVisible(32771)) {
+                a.setEnabled(false);
+                a.setChecked(false);
+            }
+        });
+    }
+}
+
+// ---- Settings ------------------------------------------------------------------------------
+
+void CMainFrame::OnBodyFont() {
+    CAppSettings& s = m_app.Settings();
+    SBodyFont font = SBodyFont::FromSettings(s);
+    const SBodyFont before = font;
+    if (!m_app.Dialogs().Font(font, this) || font == before) return;
+    font.ToSettings(s);
+    if (!DiaryWindows().isEmpty()) {
+        m_app.Ui().ShowMessage(kTextFontChanged, {}, CUiPort::EIcon::Information);
+        (void)CloseAllDiaries();
+    }
+}
+
+void CMainFrame::OnPasswordChange() {
+    CDiaryStore& store = m_app.Store();
+    const auto password = m_app.Dialogs().PasswordChange(store.GetPassword(), m_app.Ui(), this);
+    if (!password) return;
+    // A password the user believes is set but is not would be worse than a message.
+    if (!store.SetPassword(*password)) m_app.Ui().ShowMessage(kTextStoreWriteFailed, {}, CUiPort::EIcon::Warning);
+}
+
+void CMainFrame::OnSecuritySettings() {
+    CStartupSequence& startup = m_app.Startup();
+    const auto withoutEnter = m_app.Dialogs().Security(startup.PasswordWithoutEnter(), this);
+    if (!withoutEnter) return;
+    if (!m_app.Store().SetPasswordWithoutEnter(*withoutEnter)) {
+        m_app.Ui().ShowMessage(kTextStoreWriteFailed, {}, CUiPort::EIcon::Warning);
+        return;
+    }
+    startup.SetPasswordWithoutEnter(*withoutEnter);
+}
+
+void CMainFrame::OnStartSettings() {
+    CAppSettings& s = m_app.Settings();
+    CDiaryStore& store = m_app.Store();
+    CUiPort& ui = m_app.Ui();
+    CStartSettingDlg::SStartSettings before;
+    before.todayOpen = s.etcTodayOpen;
+    before.imeEnable = s.etcImeEnable;
+    before.todayRange = s.etcTodayRange;
+    before.firstFocusTitle = s.etcFirstFocusTitle;
+    before.shrinkPictures = store.GetShrinkPictures();
+    const std::uint32_t side = store.GetMaxPictureSide();
+    before.maxPictureSide = side == 0 ? int(CDiaryStore::kDefaultMaxPictureSide) : int(std::min<std::uint32_t>(side, 1u << 30));
+    before.plainTextMode = store.GetPlainTextMode();
+    before.sepBeforeLine = s.etcSepBeforeLine;
+    before.sepAfterLine = s.etcSepAfterLine;
+    before.viewMode = s.etcViewMode;
+    before.autoClose = s.etcAutoClose;
+
+    const auto chosen = m_app.Dialogs().StartSettings(before, ui, this);
+    if (!chosen) return;
+    s.etcTodayOpen = chosen->todayOpen;
+    s.etcImeEnable = chosen->imeEnable;
+    s.etcTodayRange = chosen->todayRange;
+    s.etcFirstFocusTitle = chosen->firstFocusTitle;
+    s.etcSepBeforeLine = chosen->sepBeforeLine;
+    s.etcSepAfterLine = chosen->sepAfterLine;
+    s.etcViewMode = chosen->viewMode;
+    s.etcAutoClose = chosen->autoClose;
+
+    const bool plainChanged = chosen->plainTextMode != before.plainTextMode;
+    const bool picturesChanged =
+        chosen->shrinkPictures != before.shrinkPictures || chosen->maxPictureSide != before.maxPictureSide;
+    if (!plainChanged && !picturesChanged) return;
+    // The store-wide settings live in the store, which takes no write while read-only.
+    if (ReadOnly()) {
+        ui.ShowMessage(kTextReadOnly, {}, CUiPort::EIcon::Information);
+        return;
+    }
+    if (plainChanged) {
+        if (!store.SetPlainTextMode(chosen->plainTextMode)) {
+            ui.ShowMessage(kTextStoreWriteFailed, {}, CUiPort::EIcon::Warning);
+        } else {
+            ui.ShowMessage(kTextRestartNeeded, {}, CUiPort::EIcon::Warning);
+            if (!chosen->plainTextMode) s.editBarVisible = 1;
+        }
+    }
+    if (picturesChanged) {
+        const bool written = store.SetShrinkPictures(chosen->shrinkPictures) &&
+                             store.SetMaxPictureSide(std::uint32_t(std::max(0, chosen->maxPictureSide)));
+        if (written)
+            m_app.Startup().SetPictureSettings(chosen->shrinkPictures, chosen->maxPictureSide);
+        else
+            ui.ShowMessage(kTextStoreWriteFailed, {}, CUiPort::EIcon::Warning);
+    }
+}
+
+void CMainFrame::WireSettingsCommands() {
+    Wire(32817, [this]() { OnStartSettings(); });
+    Wire(32774, [this]() { OnBodyFont(); });
+    Wire(59415, [this]() { OnPasswordChange(); });
+    Wire(33097, [this]() { OnSecuritySettings(); });
+}
+
+// ---- Help and exit -------------------------------------------------------------------------
+
+void CMainFrame::WireHelpCommands() {
+    auto openHelp = []() { OpenHelpPage(); };
+    m_commands->SetHandler(57666, openHelp);
+    m_commands->SetHandler(57670, openHelp);
+    m_commands->SetHandler(33032, []() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildSettings::kProductUrl))); });
+    m_commands->SetHandler(33011, []() {
+        QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildSettings::kProductUrl) + QStringLiteral("update/") +
+                                       QString::fromLatin1(BuildSettings::kVersion)));
+    });
+    m_commands->SetHandler(57664, [this]() {
+        QMessageBox::about(this, CStringTable::CommandCaption(57664).remove(QStringLiteral("(&A)")),
+                           QStringLiteral("ルミヴェイン\nVersion %1").arg(QString::fromLatin1(BuildSettings::kVersion)));
+    });
+    m_commands->SetHandler(57665, [this]() { close(); });
+}

@@ -1,0 +1,234 @@
+// The main frame's data commands: the data location, backup, copy, handing the diary over
+// to or from another computer, and compaction. Each closes the store for its work and opens
+// it again at its end, whatever the outcome, unless the program ends.
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/settings/appsettings.h"
+#include "shell/common/commandtable.h"
+#include "shell/diary/diaryframebase.h"
+#include "shell/common/dialogcontrols.h"
+#include "shell/frame/lumivaneapp.h"
+#include "shell/frame/mainframe.h"
+#include "shell/dialogs/shelldialogs.h"
+#include "core/resources/stringtable.h"
+#include "core/store/diarystore.h"
+#include "core/maintenance/exportdiary.h"
+#include "core/maintenance/importdiary.h"
+#include "core/store/filecopy.h"
+#include "core/maintenance/mergestore.h"
+#include "core/store/storekey.h"
+#include "core/maintenance/storemaintenance.h"
+#include "core/store/uiport.h"
+
+namespace {
+
+using EAnswer = CUiPort::EAnswer;
+using EIcon = CUiPort::EIcon;
+
+enum : int {
+    kTextImportFailed = 137,
+    kTextCompactDone = 117,
+    kTextCompactFailed = 118,
+    kTextStoreInvalid = 142,
+    kTextAskCompact = 146,
+    kTextCopyDone = 169,
+    kTextCopyTarget = 187,
+    kTextCopying = 216,
+    kTextTargetExists = 263,
+    kTextCopyFailed = 268,
+    kTextAskBackup = 304,
+    kTextBackupDone = 305,
+    kTextPrepareMedium = 314,
+    kTextCopySource = 315,
+    kTextTakeoverDone = 316,
+    kTextInsertMedium = 498,
+    kTextMergeDone = 138,
+};
+
+}  // namespace
+
+void CMainFrame::ExitProgram() {
+    m_doNotSave = true;
+    close();
+}
+
+bool CMainFrame::ReopenStore() {
+    CDiaryStore& store = m_app.Store();
+    if (store.IsOpen() || store.OpenStore(m_app.Startup().StorePath()) == CDiaryStore::kOpened) {
+        emit m_app.storeOpened();
+        return true;
+    }
+    // Without its store the program cannot go on; nothing is left unsaved at this point.
+    m_app.Ui().ShowMessage(kTextStoreInvalid, {}, EIcon::Warning);
+    ExitProgram();
+    return false;
+}
+
+bool CMainFrame::SaveModifiedDiaries() {
+    for (CDiaryFrameBase* diary : DiaryWindows())
+        if (diary->IsModified() && !diary->SaveDiary()) return false;
+    return true;
+}
+
+void CMainFrame::ReopenDataAtStartup() {
+    if (!CloseAllDiaries()) return;
+    if (!m_app.OpenDataAtStartup()) ExitProgram();
+}
+
+void CMainFrame::OnDataSettings() {
+    if (!m_app.Startup().ChooseDataLocation(false)) return;
+    ReopenDataAtStartup();
+}
+
+void CMainFrame::OnSwitchDataLocation() {
+    CAppSettings& s = m_app.Settings();
+    if (s.fileLocationDefault != 0) {
+        if (s.fileLocation.isEmpty()) return;
+        s.fileLocationDefault = 0;
+    } else {
+        s.fileLocationDefault = 1;
+    }
+    m_app.SetWaitCursor(true);
+    ReopenDataAtStartup();
+    m_app.SetWaitCursor(false);
+}
+
+void CMainFrame::OnBackup() {
+    if (!CloseAllDiaries()) return;
+    CUiPort& ui = m_app.Ui();
+    if (ui.AskYesNo(kTextAskBackup, {}, false) != EAnswer::Yes) return;
+    bool done = false;
+    {
+        const CInputMethodOff imeOff(this);
+        m_app.Store().CloseStore();
+        done = m_app.Startup().RunBackup(true);
+        if (!ReopenStore()) return;
+    }
+    if (done) ui.ShowMessage(kTextBackupDone, {}, EIcon::Information);
+}
+
+void CMainFrame::OnCopyStore() {
+    // Only the store closes: the windows stay, with everything typed in them saved first.
+    if (!SaveModifiedDiaries()) return;
+    CUiPort& ui = m_app.Ui();
+    CDiaryStore& store = m_app.Store();
+    const QString source = m_app.Startup().StorePath();
+    store.CloseStore();
+    bool done = false;
+    const QString folder =
+        m_app.Dialogs().BrowseFolder(m_app.Startup().DataFolder(), CStringTable::Text(kTextCopyTarget), this);
+    if (!folder.isEmpty()) {
+        const QString target = QDir(folder).filePath(QString::fromLatin1(CStartupSequence::kStoreFileName));
+        const bool overwrite = !QFileInfo::exists(target) || ui.AskYesNo(kTextTargetExists, {}, false) == EAnswer::Yes;
+        if (overwrite)
+            done = CFileCopy::CopyFile(m_app.FileSystem(), source, target, ui, kTextCopying) ==
+                   CFileCopy::EResult::Copied;
+        if (done)
+            ui.ShowMessage(kTextCopyDone, {}, EIcon::Information);
+        else
+            ui.ShowMessage(kTextCopyFailed, {}, EIcon::Warning);
+    }
+    (void)ReopenStore();
+}
+
+void CMainFrame::OnHandOver() {
+    if (!CloseAllDiaries()) return;
+    if (m_app.Ui().AskYesNo(kTextPrepareMedium, {}, false) != EAnswer::Yes) return;
+    OnCopyStore();
+}
+
+void CMainFrame::OnTakeOver() {
+    CUiPort& ui = m_app.Ui();
+    if (ui.AskYesNo(kTextInsertMedium, {}, false) != EAnswer::Yes) return;
+    if (!CloseAllDiaries()) return;
+    CDiaryStore& store = m_app.Store();
+    store.CloseStore();
+    const QString folder =
+        m_app.Dialogs().BrowseFolder(m_app.Startup().DataFolder(), CStringTable::Text(kTextCopySource), this);
+    if (!ReopenStore() || folder.isEmpty()) return;
+    if (CMergeStore::RunMerge(store, folder, false, EMergeMode::Takeover, ui)) {
+        ui.ShowMessage(kTextTakeoverDone, {}, EIcon::Information);
+        ExitProgram();
+        return;
+    }
+    ui.ShowMessage(kTextImportFailed, {}, EIcon::Warning);
+    (void)ReopenStore();
+}
+
+void CMainFrame::OnCompact() {
+    if (!CloseAllDiaries()) return;
+    CUiPort& ui = m_app.Ui();
+    if (ui.AskYesNo(kTextAskCompact, {}, false) != EAnswer::Yes) return;
+    m_app.SetWaitCursor(true);
+    m_app.Store().CloseStore();
+    const EMaintenanceResult result = CStoreMaintenance::CompactStore(m_app.Startup().StorePath(), ui,
+                                                                      &m_app.FileSystem(), CStoreKey::Application());
+    const bool reopened = ReopenStore();
+    m_app.SetWaitCursor(false);
+    if (!reopened) return;
+    if (result == EMaintenanceResult::Done) ui.ShowMessage(kTextCompactDone, {}, EIcon::Information);
+    else if (result == EMaintenanceResult::Failed) ui.ShowMessage(kTextCompactFailed, {}, EIcon::Warning);
+}
+
+void CMainFrame::OnExport() {
+    if (!CloseAllDiaries()) return;
+    const auto options = m_app.Dialogs().Export(m_app.Settings(), m_app.Ui(), this);
+    if (!options) return;
+    (void)CExportDiary::RunExport(m_app.Store(), *options);
+}
+
+void CMainFrame::OnImport() {
+    if (!CloseAllDiaries()) return;
+    const auto options = m_app.Dialogs().Import(m_app.Settings(), this);
+    if (!options) return;
+    (void)CImportDiary::RunImport(m_app.Store(), *options);
+}
+
+void CMainFrame::OnMerge() {
+    if (!CloseAllDiaries()) return;
+    CUiPort& ui = m_app.Ui();
+    const auto choice = m_app.Dialogs().Merge(m_app.Settings(), ui, this);
+    if (!choice) return;
+    const bool done = CMergeStore::RunMerge(m_app.Store(), choice->folder, choice->deleteFromSource,
+                                            EMergeMode::Merge, ui);
+    if (!ReopenStore()) return;
+    if (done) ui.ShowMessage(kTextMergeDone, {}, EIcon::Information);
+    else ui.ShowMessage(kTextImportFailed, {}, EIcon::Warning);
+}
+
+void CMainFrame::OnMigrateOldVersion() {
+    if (!CloseAllDiaries()) return;
+    const CInputMethodOff imeOff(this);
+    const auto folder =
+        m_app.Dialogs().ConvertOld(m_app.Settings(), m_app.ProgramFolder(), m_app.Ui(), this);
+    if (!folder) return;
+    if (m_app.MigrateOldData(*folder)) {
+        // The sticky notes of the migrated data, written back in the current layout.
+        m_app.CloseStickyNotes();
+        m_app.LoadStickyNotes();
+    }
+    (void)ReopenStore();
+}
+
+void CMainFrame::RemoveTemporaryFiles() {
+    QStringList& files = m_app.TemporaryFiles();
+    if (files.isEmpty()) return;
+    files = CStoreMaintenance::RemoveTemporaryFiles(files, m_app.FileSystem(), [this](const QString& name) {
+        return m_app.Dialogs().RetryTemporaryFile(name, this);
+    });
+}
+
+void CMainFrame::WireDataCommands() {
+    Wire(32846, [this]() { OnExport(); });
+    Wire(32962, [this]() { OnImport(); });
+    Wire(32843, [this]() { OnMerge(); });
+    Wire(32773, [this]() { OnMigrateOldVersion(); });
+    Wire(32845, [this]() { OnDataSettings(); });
+    Wire(32884, [this]() { OnSwitchDataLocation(); });
+    Wire(33013, [this]() { OnBackup(); });
+    Wire(32938, [this]() { OnCopyStore(); });
+    Wire(33093, [this]() { OnHandOver(); });
+    Wire(33094, [this]() { OnTakeOver(); });
+    Wire(32813, [this]() { OnCompact(); });
+}

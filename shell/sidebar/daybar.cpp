@@ -1,0 +1,543 @@
+#include "shell/sidebar/daybar.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QMenu>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/settings/appsettings.h"
+#include "shell/common/commandtable.h"
+#include "shell/common/dialogcontrols.h"
+#include "shell/frame/lumivaneapp.h"
+#include "shell/frame/mainframe.h"
+#include "shell/dialogs/shelldialogs.h"
+#include "core/richtext/bodyedits.h"
+#include "shell/diary/childframe.h"
+#include "shell/diary/diarydocuments.h"
+#include "shell/diary/headview.h"
+#include "core/store/picturenames.h"
+#include "core/resources/menutable.h"
+#include "core/resources/stringtable.h"
+#include "core/calendar/calendar.h"
+#include "shell/sidebar/calenderctl.h"
+#include "core/calendar/checkholiday.h"
+#include "shell/dialogs/colorsettingdlg.h"
+#include "shell/sidebar/daywnd.h"
+#include "shell/sidebar/monthyearmenus.h"
+#include "core/calendar/titlestyles.h"
+#include "core/store/diarystore.h"
+#include "core/store/uiport.h"
+
+namespace {
+
+using EIcon = CUiPort::EIcon;
+
+constexpr int kTextOpenWide = 258;
+constexpr int kTextCloseWide = 259;
+constexpr int kTextColourSample = 109;
+constexpr int kTextWriteFailed = 133;
+constexpr int kFirstYear = 1900;
+constexpr int kLastYear = 9999;
+
+// The first line of a button's tooltip (the rest is its status-bar text).
+QString ButtonTip(int command) {
+    const CMenuTable::SCommand* c = CMenuTable::Command(command);
+    return c ? c->tooltip.section(QLatin1Char('\n'), 0, 0) : QString();
+}
+
+}  // namespace
+
+CDayBar::CDayBar(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
+    : QWidget(parent), m_app(app), m_frame(frame), m_holidays(std::make_unique<CCheckHoliday>()) {
+    (void)m_holidays->LoadHolidayFile();
+    setObjectName(QStringLiteral("DayBar"));
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    const QDate today = Today();
+    m_year = today.year();
+    m_month = today.month();
+
+    m_buttonRow = new QWidget(this);
+    auto button = [this](int command, const QString& text) {
+        auto* b = new QToolButton(m_buttonRow);
+        SetControlId(b, command);
+        b->setText(text);
+        b->setAutoRaise(true);
+        return b;
+    };
+    m_today = button(32806, QStringLiteral("今日"));
+    m_yesterday = button(32881, QStringLiteral("昨日"));
+    m_calendarToggle = button(1071, CStringTable::CommandCaption(1071));
+    m_calendarToggle->setCheckable(true);
+    m_close = button(32771, QStringLiteral("×"));
+    connect(m_today, &QToolButton::clicked, this, [this]() { (void)m_frame.RunCommand(32806); });
+    connect(m_yesterday, &QToolButton::clicked, this, [this]() { (void)m_frame.RunCommand(32881); });
+    connect(m_calendarToggle, &QToolButton::clicked, this, [this]() { ToggleCalendar(); });
+    connect(m_close, &QToolButton::clicked, this, [this]() { m_frame.SetBarVisible(32771, false); });
+
+    m_calendar = new CCalenderCtl(*this, this);
+    m_dayList = new CDayWnd(*this, this);
+    m_monthUp = new QToolButton(this);
+    SetControlId(m_monthUp, 103);
+    m_monthUp->setArrowType(Qt::UpArrow);
+    m_monthUp->setToolTip(ButtonTip(103));
+    m_monthDown = new QToolButton(this);
+    SetControlId(m_monthDown, 104);
+    m_monthDown->setArrowType(Qt::DownArrow);
+    m_monthDown->setToolTip(ButtonTip(104));
+    connect(m_monthUp, &QToolButton::clicked, this, [this]() { m_dayList->ScrollRows(-kMonthRows); });
+    connect(m_monthDown, &QToolButton::clicked, this, [this]() { m_dayList->ScrollRows(kMonthRows); });
+    // Attachments leave the store as files in the temporary folder: dragged out to other
+    // programs, or opened with their programs (no picture viewer of our own yet).
+    m_dayList->exportAttachmentFile = [this](int y, int m, int d, std::uint32_t n) { return ExportAttachment(y, m, d, n); };
+    connect(m_dayList, &CDayWnd::attachmentActivated, this,
+            [this](int y, int m, int d, std::uint32_t n, bool) { RunDateCommand(33098, y, m, d, n); });
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    // The day strip's single click offers the month popup; its commands are the calendar's.
+    m_dayList->showMonthMenu = [this](int month, QPoint globalPos) {
+        SetDisplayedMonth(month);
+        std::unique_ptr<QMenu> menu = MonthYearMenus::MakeMonthMenu(m_month, this);
+        QAction* chosen = m_dayList->execMenu ? m_dayList->execMenu(*menu, globalPos) : menu->exec(globalPos);
+        if (chosen) (void)m_calendar->RunCommand(chosen->data().toInt());
+    };
+    // The day list saves on focus itself; the calendar's focus is seen here.
+    m_calendar->installEventFilter(this);
+
+    connect(&m_frame, &CMainFrame::blinkPhaseChanged, this, [this]() {
+        m_calendar->Refresh();
+        m_dayList->Refresh();
+    });
+    connect(&m_frame, &CMainFrame::logicalDayChanged, this, [this]() {
+        m_calendar->Refresh();
+        m_dayList->Refresh();
+    });
+    m_calendar->SetDpi(m_app.Dpi());
+    m_dayList->SetDpi(m_app.Dpi());
+    connect(&m_frame, &CMainFrame::entryChanged, this, &CDayBar::OnEntryChanged);
+    connect(&m_app, &CLumivaneApp::storeOpened, this, &CDayBar::ScrollToToday);
+    ReloadYear();
+}
+
+CDayBar::~CDayBar() = default;
+
+CDayBar* CDayBar::Install(CLumivaneApp& app, CMainFrame& frame) {
+    QWidget* strip = frame.SideBar();
+    auto* layout = new QVBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new CDayBar(app, frame, strip);
+    layout->addWidget(bar);
+    bar->WireCommands();
+    bar->ScrollToToday();
+    return bar;
+}
+
+int CDayBar::S(int size) const { return CAppSettings::Scaled(size, m_app.Dpi()); }
+
+QToolButton* CDayBar::Button(int command) const {
+    for (QToolButton* b : {m_today, m_yesterday, m_calendarToggle, m_close, m_monthUp, m_monthDown})
+        if (b->objectName() == QStringLiteral("id%1").arg(command)) return b;
+    return nullptr;
+}
+
+const CAppSettings& CDayBar::Settings() const { return m_app.Settings(); }
+
+QDate CDayBar::Today() const { return CCalendar::LogicalToday(m_app.Settings().etcTodayRange, m_app.Now()); }
+
+std::optional<QDate> CDayBar::CurrentEntryDay() const {
+    const CDiaryFrameBase* diary = m_frame.ActiveDiary();
+    if (!diary || diary->Day() == 0) return std::nullopt;
+    return QDate(diary->Year(), diary->Month(), diary->Day());
+}
+
+bool CDayBar::BlinkPhase() const { return m_frame.BlinkPhase(); }
+bool CDayBar::ReadOnly() const { return m_app.IsReadOnlyStore(); }
+bool CDayBar::IsHoliday(const QDate& date) const { return m_holidays->IsHoliday(date); }
+QString CDayBar::HolidayName(const QDate& date) const { return m_holidays->GetHolidayName(date).value_or(QString()); }
+
+bool CDayBar::HasStickyNote(int year, int month, int day) const {
+    return m_app.Store().IsOpen() && m_app.Store().ReadStickyNote(CDateKey::Day(year, month, day)) != 0;
+}
+
+void CDayBar::OpenDiary(int year, int month, int day, bool kept) { (void)m_frame.OpenDiary(year, month, day, kept); }
+
+void CDayBar::SaveModifiedDiaries() { (void)m_frame.SaveModifiedDiaries(); }
+
+// ---- The year index ------------------------------------------------------------------------
+
+void CDayBar::ReloadYear() {
+    const CAppSettings& s = m_app.Settings();
+    CYearIndex::SFilter filter;
+    filter.entriesOnly = s.dayBarExistOnly == 1;
+    filter.picturesOnly = s.dayBarPictureOnly == 1;
+    if (m_app.Store().IsOpen())
+        m_index.Reload(m_app.Store(), m_year, s.etcTextInSidebar == 1, filter, &PictureNames::IsAttachmentPicture);
+    else
+        m_index = CYearIndex();
+    m_dayList->Reload();
+    m_calendar->Refresh();
+}
+
+void CDayBar::ShowYear(int year) {
+    if (year < kFirstYear || year > kLastYear || year == m_year) return;
+    // The top row stays on its day where the new year has it.
+    const int top = m_dayList->TopRow();
+    const auto& rows = m_index.Rows();
+    const std::optional<std::pair<int, int>> topDay =
+        top >= 0 && top < int(rows.size()) ? std::optional(std::pair(rows[top].month, rows[top].day)) : std::nullopt;
+    m_year = year;
+    ReloadYear();
+    if (topDay) {
+        const auto& newRows = m_index.Rows();
+        const auto it = std::find_if(newRows.begin(), newRows.end(), [&](const SDayRow& r) {
+            return std::pair(r.month, r.day) >= *topDay;
+        });
+        m_dayList->ScrollToTopRow(it == newRows.end() ? std::max(0, int(newRows.size()) - 1)
+                                                      : int(it - newRows.begin()));
+    }
+}
+
+void CDayBar::SetDisplayedMonth(int month) {
+    if (month < 1 || month > 12) return;
+    const bool changed = month != m_month;
+    m_month = month;
+    m_calendar->Refresh();
+    if (!changed) return;
+    // The new month comes into view with its first row at the top, unless part of it is
+    // already shown (a click on one of its rows must not move the list).
+    const auto& rows = m_index.Rows();
+    const auto first = std::find_if(rows.begin(), rows.end(), [month](const SDayRow& r) { return r.month >= month; });
+    if (first == rows.end()) return;
+    const int row = int(first - rows.begin());
+    const int top = m_dayList->TopRow();
+    const int visible = std::max(1, m_dayList->height() / std::max(1, m_dayList->RowHeight()));
+    bool shown = false;
+    for (int r = std::max(0, top); r < std::min(int(rows.size()), top + visible); ++r)
+        shown = shown || rows[std::size_t(r)].month == month;
+    if (!shown) m_dayList->ScrollToTopRow(row);
+}
+
+void CDayBar::ShowMonth(int year, int month, int day) {
+    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12) return;
+    if (year != m_year) {
+        m_year = year;
+        ReloadYear();
+    }
+    m_month = month;
+    // The row of the day (the month's first day for 0), or the next row the filter kept.
+    const auto& rows = m_index.Rows();
+    const auto it = std::find_if(rows.begin(), rows.end(), [&](const SDayRow& r) {
+        return std::pair(r.month, r.day) >= std::pair(month, std::max(day, 1));
+    });
+    if (!rows.empty()) m_dayList->ScrollToRowLast(it == rows.end() ? int(rows.size()) - 1 : int(it - rows.begin()));
+    m_calendar->Refresh();
+}
+
+void CDayBar::ScrollToToday() {
+    ReloadYear();
+    const QDate today = Today();
+    ShowMonth(today.year(), today.month(), today.day());
+}
+
+void CDayBar::OnEntryChanged(int year, int month, int day) {
+    if (year != m_year) return;
+    CDiaryStore& store = m_app.Store();
+    const CDateKey key = CDateKey::Day(year, month, day);
+    CEntryRecord entry;
+    // A save that removed the entry, a delete or a move: the whole year again.
+    if (!store.IsOpen() || store.ReadEntry(key, &entry) == 0) {
+        ReloadYear();
+        return;
+    }
+    const QString body = m_app.Settings().etcTextInSidebar == 1
+                             ? CYearIndex::SidebarLine(store.ReadPlainText(key).value_or(QString()))
+                             : QString();
+    if (!m_index.UpdateRow(year, month, day, entry.title, body, entry.colours)) {
+        ReloadYear();
+        return;
+    }
+    m_dayList->Refresh();
+    m_calendar->Refresh();
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+QString CDayBar::ExportAttachment(int year, int month, int day, std::uint32_t number) {
+    const CDateKey key = CDateKey::Day(year, month, day);
+    const QString folder = QDir(m_app.TemporaryFolder()).filePath(key.Stem());
+    if (!QDir().mkpath(folder)) return {};
+    QString written;
+    if (!m_app.Store().SaveAttachmentToFile(key, number, folder, false, &written)) return {};
+    if (!m_app.TemporaryFiles().contains(written)) m_app.TemporaryFiles().append(written);
+    return written;
+}
+
+void CDayBar::RunDateCommand(int command, int year, int month, int day, std::optional<std::uint32_t> attachment) {
+    switch (command) {
+    case 33098:
+        if (attachment) {
+            const QString path = ExportAttachment(year, month, day, *attachment);
+            if (!path.isEmpty() && openUrl) (void)openUrl(QUrl::fromLocalFile(path));
+        }
+        break;
+    case 32780:
+    case 33100:
+    case 32808:
+    case 32810:
+        OpenDiary(year, month, day, true);
+        break;
+    case 32778:
+    case 32809:
+    case 32811:
+        if (CDiaryDocuments* documents = m_app.Documents()) documents->DeleteEntry(year, month, day);
+        break;
+    case 32940:
+    case 32942:
+    case 32944:
+        CopyDiaryLink(year, month, day);
+        break;
+    case 33054:
+        ChooseColours(year, month, day);
+        break;
+    case 33058:
+        ScrollToToday();
+        break;
+    case 33062: {
+        const QDate today = Today();
+        ShowMonth(today.year(), today.month(), today.day());
+        break;
+    }
+    case 32967:
+        if (const auto chosen = m_app.Dialogs().SpecifyYearMonth(m_year, m_month, m_app.Ui(), this))
+            ShowMonth(chosen->year, chosen->month, 0);
+        break;
+    case 57665:
+        m_frame.close();
+        break;
+    default:
+        if (command >= 33020 && command <= 33030) ApplyStyle(command, year, month, day);
+        // Sticky notes and attachment commands belong to their own windows, not built here.
+        break;
+    }
+}
+
+void CDayBar::CopyDiaryLink(int year, int month, int day) {
+    QGuiApplication::clipboard()->setText(BodyEdits::DiaryLink(year, month, day));
+}
+
+void CDayBar::ChooseColours(int year, int month, int day) {
+    if (ReadOnly()) return;
+    CDiaryStore& store = m_app.Store();
+    const CDateKey key = CDateKey::Day(year, month, day);
+    CColorSettingDlg dialog(CStringTable::Text(kTextColourSample), TitleStyles::ColoursForDialog(store, key, m_app.Settings()),
+                            m_frame.BlinkPhase(), this);
+    connect(&m_frame, &CMainFrame::blinkPhaseChanged, &dialog, &CColorSettingDlg::SetBlinkPhase);
+    if (dialog.exec() == QDialog::Accepted) {
+        if (!TitleStyles::WriteDialogColours(store, key, dialog.Colours())) {
+            m_app.Ui().ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
+            ReloadYear();
+            return;
+        }
+        AfterColourChange(year, month, day);
+    }
+    ReloadYear();
+}
+
+void CDayBar::ApplyStyle(int command, int year, int month, int day) {
+    if (ReadOnly()) return;
+    // A failed write changes nothing and says nothing.
+    if (TitleStyles::ApplyStyle(m_app.Store(), CDateKey::Day(year, month, day), command))
+        AfterColourChange(year, month, day);
+    ReloadYear();
+}
+
+void CDayBar::AfterColourChange(int year, int month, int day) {
+    CDiaryDocuments* documents = m_app.Documents();
+    CChildFrame* window = documents ? documents->Find(year, month, day) : nullptr;
+    if (!window) return;
+    CEntryRecord entry;
+    if (m_app.Store().ReadEntry(CDateKey::Day(year, month, day), &entry) != 0)
+        window->Header().SetColours(entry.colours);
+    window->RepaintHeader();
+}
+
+void CDayBar::WireCommands() {
+    CCommandTable& commands = m_frame.Commands();
+    // The frame's rules disable these while the sidebar is hidden; the bar adds its state.
+    auto layer = [&commands](int command, std::function<void()> handler, std::function<void(QAction&)> state) {
+        const CCommandTable::FUpdate prior = commands.UpdateRule(command);
+        commands.SetHandler(command, std::move(handler));
+        commands.SetUpdate(command, [prior, state = std::move(state)](QAction& a) {
+            state(a);
+            if (prior) prior(a);
+        });
+    };
+    layer(32777, [this]() { ToggleOpen(); },
+          [this](QAction& a) {
+              QString text = CStringTable::Text(IsOpenWide() ? kTextCloseWide : kTextOpenWide);
+              a.setText(text.replace(QStringLiteral("\\t"), QStringLiteral("\t")));
+          });
+    for (const bool pictures : {false, true}) {
+        layer(pictures ? 33050 : 32832, [this, pictures]() { ToggleFilter(pictures); },
+              [this, pictures](QAction& a) {
+                  a.setCheckable(true);
+                  const CAppSettings& s = m_app.Settings();
+                  a.setChecked((pictures ? s.dayBarPictureOnly : s.dayBarExistOnly) == 1);
+              });
+    }
+}
+
+bool CDayBar::IsOpenWide() const { return m_frame.SideBar()->width() >= S(kOpenWidth); }
+
+void CDayBar::SetWidth(int width) {
+    width = std::clamp(width, S(kNarrowWidth), S(kMaxWidth));
+    m_frame.SideBar()->setFixedWidth(width);
+    m_app.Settings().dayBarWidth = width;
+}
+
+void CDayBar::ToggleOpen() { SetWidth(IsOpenWide() ? S(kNarrowWidth) : S(kOpenWidth)); }
+
+void CDayBar::ToggleFilter(bool picturesOnly) {
+    CAppSettings& s = m_app.Settings();
+    int& flag = picturesOnly ? s.dayBarPictureOnly : s.dayBarExistOnly;
+    flag = flag == 1 ? 0 : 1;
+    // The day in view stays in view where the filter keeps it.
+    const int selected = m_dayList->SelectedRow() >= 0 ? m_dayList->SelectedRow() : m_dayList->TopRow();
+    const auto& rows = m_index.Rows();
+    const std::optional<std::pair<int, int>> keep =
+        selected >= 0 && selected < int(rows.size()) ? std::optional(std::pair(rows[selected].month, rows[selected].day))
+                                                     : std::nullopt;
+    ReloadYear();
+    if (keep) ShowMonth(m_year, keep->first, keep->second);
+}
+
+void CDayBar::ToggleCalendar() {
+    CAppSettings& s = m_app.Settings();
+    const bool shown = s.dayBarCalenderDisp == 1 && width() >= S(kCalendarMinWidth);
+    s.dayBarCalenderDisp = shown ? 0 : 1;
+    Layout();
+    ScrollToToday();
+}
+
+// ---- Layout and mouse ----------------------------------------------------------------------
+
+void CDayBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void CDayBar::Layout() {
+    const int w = width();
+    const int h = height();
+    const int grip = S(kEdgeGrip);
+    const bool left = m_app.Settings().dayBarLeft == 1;
+    // Keep the inner edge free for the resize grip.
+    const int x0 = left ? 0 : grip;
+    const int inner = std::max(0, w - grip);
+
+    m_buttonRow->setGeometry(x0, 0, inner, S(kButtonRowHeight));
+    const int bh = S(kButtonRowHeight) - S(4);
+    const int bw = std::max(S(36), bh);
+    int x = S(2);
+    m_today->setGeometry(x, S(2), bw, bh);
+    x += bw + S(2);
+    const bool yesterday = w >= S(kYesterdayMinWidth);
+    m_yesterday->setVisible(yesterday);
+    if (yesterday) {
+        m_yesterday->setGeometry(x, S(2), bw, bh);
+        x += bw + S(2);
+    }
+    m_calendarToggle->setGeometry(x, S(2), std::max(0, inner - x - bh - S(4)), bh);
+    m_close->setGeometry(inner - bh - S(2), S(2), bh, bh);
+
+    int y = S(kButtonRowHeight);
+    const bool calendar = m_app.Settings().dayBarCalenderDisp == 1 && w >= S(kCalendarMinWidth);
+    m_calendarToggle->setChecked(calendar);
+    m_calendar->setVisible(calendar);
+    if (calendar) {
+        m_calendar->setGeometry(x0, y, inner, S(kCalendarHeight));
+        y += S(kCalendarHeight);
+    }
+    const bool list = h - y >= S(kListMinHeight);
+    QScrollBar* bar = m_dayList->ScrollBar();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_dayList, bar, m_monthUp, m_monthDown})
+        if (w) w->setVisible(list);
+    if (list) {
+        // The list, and at its side the scroll bar between the two month buttons.
+        const int side = bar ? bar->sizeHint().width() : S(17);
+        m_dayList->setGeometry(x0, y, std::max(0, inner - side), h - y);
+        m_monthUp->setGeometry(x0 + inner - side, y, side, side);
+        m_monthDown->setGeometry(x0 + inner - side, h - side, side, side);
+        if (bar) bar->setGeometry(x0 + inner - side, y + side, side, std::max(0, h - y - 2 * side));
+        // Today's row is placed once the list first has a height to place it in.
+        if (!m_placedToday && m_dayList->height() >= m_dayList->RowHeight()) {
+            m_placedToday = true;
+            const QDate today = Today();
+            if (today.year() == m_year) ShowMonth(today.year(), today.month(), today.day());
+        }
+    }
+}
+
+void CDayBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient band(0, 0, 0, height());
+    band.setColorAt(0, QColor(247, 247, 252));
+    band.setColorAt(1, QColor(226, 228, 238));
+    p.fillRect(rect(), band);
+}
+
+bool CDayBar::OnInnerEdge(const QPoint& pos) const {
+    const bool left = m_app.Settings().dayBarLeft == 1;
+    return left ? pos.x() >= width() - S(kEdgeGrip) : pos.x() < S(kEdgeGrip);
+}
+
+void CDayBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    m_drag = OnInnerEdge(event->position().toPoint()) ? EDrag::kResize : EDrag::kMove;
+}
+
+void CDayBar::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (m_drag == EDrag::kNone) {
+        setCursor(OnInnerEdge(pos) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        return;
+    }
+    if (m_drag == EDrag::kResize) {
+        const bool left = m_app.Settings().dayBarLeft == 1;
+        SetWidth(left ? pos.x() : width() - pos.x());
+        return;
+    }
+    // A drag outside the bar docks it on the half of the main window it crosses into.
+    if (rect().contains(pos)) return;
+    const QPoint inFrame = m_frame.mapFromGlobal(event->globalPosition().toPoint());
+    const bool toLeft = inFrame.x() < m_frame.width() / 2;
+    if (toLeft != (m_app.Settings().dayBarLeft == 1)) {
+        m_app.Settings().dayBarLeft = toLeft ? 1 : 0;
+        m_frame.PlaceSideBar(toLeft);
+        Layout();
+    }
+}
+
+void CDayBar::mouseReleaseEvent(QMouseEvent*) {
+    if (m_drag == EDrag::kResize) SetWidth(std::max(width(), S(kNarrowWidth)));
+    m_drag = EDrag::kNone;
+}
+
+void CDayBar::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    SaveModifiedDiaries();
+}
+
+bool CDayBar::eventFilter(QObject* watched, QEvent* event) {
+    // Modified diaries are saved whenever the calendar takes the focus.
+    if (event->type() == QEvent::FocusIn) SaveModifiedDiaries();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,132 @@
+// CDayBar: the calendar sidebar at the left or right edge of the main window.
+//
+// From the top: a button row ("今日", "昨日", the calendar toggle "月間カレンダ", close), the
+// month calendar (while shown and the bar is wide enough) and the day list with its two
+// month buttons (103, 104). The bar owns the year index of the displayed year, which the
+// calendar and the day list paint from, and is their host: it opens entries through the main
+// frame, runs the commands of their menus for a date, follows saves of entries (a row is
+// updated in place), and moves between years and months. Its inner edge resizes it; a drag
+// elsewhere moves it to the other side. F4 toggles between the open and the narrow width.
+//
+// Contract on failure: a command that writes to a read-only store is not offered; a failed
+// colour write shows message 133; year arithmetic stops at 1900 and 9999.
+#pragma once
+
+#include <QPoint>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "shell/sidebar/sidebarhost.h"
+#include "core/calendar/yearindex.h"
+
+class CCalenderCtl;
+class CDayWnd;
+class CLumivaneApp;
+class CMainFrame;
+class QToolButton;
+
+class CDayBar : public QWidget, public CSidebarHost {
+    Q_OBJECT
+public:
+    // Unscaled sizes.
+    static constexpr int kButtonRowHeight = 30;
+    static constexpr int kCalendarHeight = 150;
+    static constexpr int kOpenWidth = 264;
+    static constexpr int kNarrowWidth = 65;
+    static constexpr int kMaxWidth = 837;
+    static constexpr int kYesterdayMinWidth = 155;
+    static constexpr int kCalendarMinWidth = 168;
+    static constexpr int kListMinHeight = 24;
+    static constexpr int kEdgeGrip = 6;
+    static constexpr int kMonthRows = 31;
+
+    CDayBar(CLumivaneApp& app, CMainFrame& frame, QWidget* parent);
+    ~CDayBar() override;
+
+    // Puts a sidebar into the frame's sidebar strip and wires its commands.
+    static CDayBar* Install(CLumivaneApp& app, CMainFrame& frame);
+
+    CCalenderCtl* Calendar() const { return m_calendar; }
+    CDayWnd* DayList() const { return m_dayList; }
+    QToolButton* Button(int command) const;
+
+    // Rebuilds the index of the displayed year with the filters and repaints.
+    void ReloadYear();
+    void ScrollToToday();
+    // An entry of a date was saved, moved or deleted: its row follows.
+    void OnEntryChanged(int year, int month, int day);
+    // The bar is wide (at least the open width).
+    bool IsOpenWide() const;
+    // F4: open wide or narrow.
+    void ToggleOpen();
+    // 32832 / 33050.
+    void ToggleFilter(bool picturesOnly);
+    // 1071: the calendar shown or hidden.
+    void ToggleCalendar();
+    // Writes an attachment into the program's temporary folder (one folder per date) for
+    // another program; the path written, empty when it could not be (the store said why).
+    QString ExportAttachment(int year, int month, int day, std::uint32_t number);
+    // How files are opened with their programs; QDesktopServices by default.
+    std::function<bool(const QUrl&)> openUrl;
+
+    // CSidebarHost
+    const CYearIndex& Index() const override { return m_index; }
+    const CAppSettings& Settings() const override;
+    int DisplayedYear() const override { return m_year; }
+    int DisplayedMonth() const override { return m_month; }
+    void SetDisplayedMonth(int month) override;
+    void ShowYear(int year) override;
+    void ShowMonth(int year, int month, int day) override;
+    QDate Today() const override;
+    std::optional<QDate> CurrentEntryDay() const override;
+    bool BlinkPhase() const override;
+    bool ReadOnly() const override;
+    bool IsHoliday(const QDate& date) const override;
+    QString HolidayName(const QDate& date) const override;
+    bool HasStickyNote(int year, int month, int day) const override;
+    void OpenDiary(int year, int month, int day, bool kept) override;
+    void SaveModifiedDiaries() override;
+    void RunDateCommand(int command, int year, int month, int day,
+                        std::optional<std::uint32_t> attachment = std::nullopt) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int S(int size) const;
+    void Layout();
+    void WireCommands();
+    void SetWidth(int width);
+    bool OnInnerEdge(const QPoint& pos) const;
+    void CopyDiaryLink(int year, int month, int day);
+    void ChooseColours(int year, int month, int day);
+    void ApplyStyle(int command, int year, int month, int day);
+    void AfterColourChange(int year, int month, int day);
+
+    CLumivaneApp& m_app;
+    CMainFrame& m_frame;
+    CYearIndex m_index;
+    int m_year = 0;
+    int m_month = 1;
+    QWidget* m_buttonRow = nullptr;
+    QToolButton* m_today = nullptr;
+    QToolButton* m_yesterday = nullptr;
+    QToolButton* m_calendarToggle = nullptr;
+    QToolButton* m_close = nullptr;
+    CCalenderCtl* m_calendar = nullptr;
+    CDayWnd* m_dayList = nullptr;
+    QToolButton* m_monthUp = nullptr;
+    QToolButton* m_monthDown = nullptr;
+    enum class EDrag { kNone, kResize, kMove };
+    EDrag m_drag = EDrag::kNone;
+    bool m_placedToday = false;
+    std::unique_ptr<class CCheckHoliday> m_holidays;
+};

@@ -1,0 +1,165 @@
+// Changing the password: every check of OK in its order, exact and case-sensitive
+// comparisons, and the question before a password is removed.
+#include "shell/dialogs/pwchangedlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "tests/support/scriptedui.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Also records the default button each Yes/No question asked for.
+class CRecordingUiPort : public CScriptedUiPort {
+public:
+    std::vector<bool> defaultNo;
+    EAnswer AskYesNo(int id, const QList<QVariant>& args, bool no) override {
+        defaultNo.push_back(no);
+        return CScriptedUiPort::AskYesNo(id, args, no);
+    }
+};
+
+QLineEdit* Box(QDialog& dlg, int id) { return FindControl<QLineEdit>(&dlg, id); }
+
+TEST(PwChangeDlgTest, Controls) {
+    CRecordingUiPort ui;
+    CPwChangeDlg dlg(u"Secret"_s, ui);
+    EXPECT_EQ(dlg.windowTitle(), u"パスワードの変更"_s);
+    QStringList labels;
+    for (QLabel* label : dlg.findChildren<QLabel*>()) labels << label->text();
+    for (const auto& [id, label] : {std::pair{CPwChangeDlg::kCurrentId, u"現在のパスワード"_s},
+                                    std::pair{CPwChangeDlg::kNewId, u"新パスワード"_s},
+                                    std::pair{CPwChangeDlg::kConfirmId, u"新パスワードの確認"_s}}) {
+        QLineEdit* box = Box(dlg, id);
+        ASSERT_NE(box, nullptr) << id;
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(box->maxLength(), 10);
+        EXPECT_TRUE(labels.contains(label));
+    }
+}
+
+TEST(PwChangeDlgTest, OkChecks) {
+    using EAnswer = CUiPort::EAnswer;
+    const struct {
+        const char* name;
+        const char* stored;
+        const char* current;
+        const char* next;
+        const char* confirm;
+        std::optional<EAnswer> answer;  // the answer to question 173
+        int message;                    // 0: none
+        int focusId;                    // the box with the focus after a message
+        bool accepted;
+    } cases[] = {
+        {"set a first password", "", "", "abc", "abc", {}, 0, 0, true},
+        {"change", "Secret", "Secret", "Other1", "Other1", {}, 0, 0, true},
+        {"current in other case",
+         "Secret",
+         "secret",
+         "x",
+         "x",
+         {},
+         171,
+         CPwChangeDlg::kCurrentId,
+         false},
+        {"current empty", "Secret", "", "x", "x", {}, 171, CPwChangeDlg::kCurrentId, false},
+        {"current given but none stored",
+         "",
+         "Secret",
+         "x",
+         "x",
+         {},
+         171,
+         CPwChangeDlg::kCurrentId,
+         false},
+        {"current wrong and new mismatch",
+         "Secret",
+         "Secre",
+         "x",
+         "y",
+         {},
+         171,
+         CPwChangeDlg::kCurrentId,
+         false},
+        {"mismatch", "Secret", "Secret", "abc", "abd", {}, 172, CPwChangeDlg::kNewId, false},
+        {"mismatch in case",
+         "Secret",
+         "Secret",
+         "Abc",
+         "abc",
+         {},
+         172,
+         CPwChangeDlg::kNewId,
+         false},
+        {"confirmation empty", "Secret", "Secret", "abc", "", {}, 172, CPwChangeDlg::kNewId, false},
+        {"remove, Yes", "Secret", "Secret", "", "", EAnswer::Yes, 0, 0, true},
+        {"remove, No", "Secret", "Secret", "", "", EAnswer::No, 0, 0, false},
+        {"nothing to remove", "", "", "", "", {}, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingUiPort ui;
+        if (c.answer) ui.answers.push_back(*c.answer);
+        CPwChangeDlg dlg(QString::fromLatin1(c.stored), ui);
+        dlg.show();
+        Box(dlg, CPwChangeDlg::kCurrentId)->setText(QString::fromLatin1(c.current));
+        Box(dlg, CPwChangeDlg::kNewId)->setText(QString::fromLatin1(c.next));
+        Box(dlg, CPwChangeDlg::kConfirmId)->setText(QString::fromLatin1(c.confirm));
+        FindControl<QPushButton>(&dlg, 1)->setFocus();
+        FindControl<QPushButton>(&dlg, 1)->click();
+
+        EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(dlg.isVisible(), !c.accepted);
+        if (c.message) {
+            EXPECT_EQ(ui.MessageIds(), std::vector<int>{c.message});
+            EXPECT_EQ(ui.messages[0].icon, CUiPort::EIcon::Warning);
+            QLineEdit* box = Box(dlg, c.focusId);
+            EXPECT_EQ(dlg.focusWidget(), box);
+            EXPECT_EQ(box->selectionLength(), box->text().size());
+        } else {
+            EXPECT_TRUE(ui.messages.empty());
+        }
+        if (c.answer) {
+            EXPECT_EQ(ui.questions, std::vector<int>{173});
+            EXPECT_EQ(ui.defaultNo, std::vector<bool>{true});
+        } else {
+            EXPECT_TRUE(ui.questions.empty());
+        }
+        if (c.accepted) {
+            EXPECT_EQ(dlg.NewPassword(), QString::fromLatin1(c.next));
+        }
+    }
+}
+
+TEST(PwChangeDlgTest, FixingTheEntryAfterAMessageCloses) {
+    CRecordingUiPort ui;
+    CPwChangeDlg dlg(u"Secret"_s, ui);
+    dlg.show();
+    Box(dlg, CPwChangeDlg::kCurrentId)->setText(u"secret"_s);
+    Box(dlg, CPwChangeDlg::kNewId)->setText(u"abc"_s);
+    Box(dlg, CPwChangeDlg::kConfirmId)->setText(u"abc"_s);
+    FindControl<QPushButton>(&dlg, 1)->click();
+    ASSERT_EQ(ui.MessageIds(), std::vector<int>{171});
+    Box(dlg, CPwChangeDlg::kCurrentId)->setText(u"Secret"_s);
+    FindControl<QPushButton>(&dlg, 1)->click();
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{171});
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.NewPassword(), u"abc"_s);
+}
+
+TEST(PwChangeDlgTest, CancelRejectsWithoutChecks) {
+    CRecordingUiPort ui;
+    CPwChangeDlg dlg(u"Secret"_s, ui);
+    dlg.show();
+    Box(dlg, CPwChangeDlg::kCurrentId)->setText(u"wrong"_s);
+    FindControl<QPushButton>(&dlg, 2)->click();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace

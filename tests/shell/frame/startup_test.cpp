@@ -1,0 +1,374 @@
+// The application's real start-up and exit, driven through a scripted UI port and scripted
+// dialogs in temporary program and data folders, with a fixed clock.
+#include <sys/stat.h>
+
+#include "core/store/entryrecord.h"
+#include "tests/core/migration/oldstorebuilder.h"
+#include "tests/support/shellfixture.h"
+
+namespace {
+
+class StartupTest : public ShellFixture {};
+
+TEST_F(StartupTest, FirstStartInAnEmptyFolderCreatesTheStoreAndAsksForPlainTextMode) {
+    m_ui->answers = {EAnswer::Yes};  // 236
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(m_ui->questions, std::vector<int>{236});
+    EXPECT_TRUE(m_ui->messages.empty());
+    EXPECT_TRUE(QFile::exists(ProgramStore()));
+    EXPECT_TRUE(app->Store().IsOpen());
+    EXPECT_TRUE(app->Store().IsPlainTextModeChosen());
+    EXPECT_TRUE(app->Store().GetPlainTextMode());
+    EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("晴れ"));
+    // The automatic backup of a Sunday.
+    EXPECT_TRUE(QFile::exists(m_program + QStringLiteral("LumVan42(日).backup")));
+
+    // Today's entry opens after start-up has returned, pinned.
+    std::vector<std::tuple<int, int, int, bool>> opened;
+    app->MainFrame()->SetDiaryOpener([&](int y, int m, int d, bool pin) {
+        opened.emplace_back(y, m, d, pin);
+        return true;
+    });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::make_tuple(2026, 12, 13, true));
+
+    app->MainFrame()->close();
+    EXPECT_EQ(app->ExitInstance(0), 0);
+    EXPECT_TRUE(QFile::exists(m_program + QStringLiteral("setting.dat")));
+    EXPECT_FALSE(QFile::exists(m_program + QStringLiteral("setting.ini")));
+}
+
+TEST_F(StartupTest, PlainTextQuestionCancelledIsAskedAgainAndYesHidesTheFormatBarNextTime) {
+    m_ui->answers = {EAnswer::Cancel};
+    ASSERT_TRUE(Run());
+    m_ui->Clear();
+    m_ui->answers = {EAnswer::Yes};
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_ui->questions, std::vector<int>{236});
+    EXPECT_EQ(SavedSettings().editBarVisible, 1);  // the choice takes effect from the next start
+    m_ui->Clear();
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(m_ui->questions.empty());
+    EXPECT_EQ(SavedSettings().editBarVisible, 0);
+}
+
+TEST_F(StartupTest, MissingStoreInAUserFolderAsksBeforeCreating) {
+    struct SCase {
+        const char* name;
+        std::deque<EAnswer> answers;
+        bool dialogOk;
+        bool started;
+        std::vector<int> questions;
+        bool createdInUserFolder;
+        bool createdInProgramFolder;
+    };
+    const std::vector<SCase> cases = {
+        {"yes creates", {EAnswer::Yes, EAnswer::Yes}, false, true, {183, 236}, true, false},
+        {"no, then no change ends", {EAnswer::No, EAnswer::No}, false, false, {183, 184}, false, false},
+        {"no, then change to the program folder", {EAnswer::No, EAnswer::Yes, EAnswer::Yes}, true, true,
+         {183, 184, 236}, false, true},
+        {"no, then change but cancel", {EAnswer::No, EAnswer::Yes}, false, false, {183, 184}, false, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString user = Folder(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        ChangeSettings([&](CAppSettings& s) {
+            s.fileLocationDefault = 0;
+            s.fileLocation = user;
+            s.backupAutoBackup = 0;
+        });
+        QFile::remove(ProgramStore());
+        m_ui->Clear();
+        m_ui->answers = c.answers;
+        m_dialogs->dataFile.clear();
+        m_dialogs->dataFile.push_back(c.dialogOk ? CScriptedShellDialogs::FDataFileAnswer(
+                                                       [](CAppSettings& s) { s.fileLocationDefault = 1; })
+                                                 : std::nullopt);
+        EXPECT_EQ(Run(), c.started);
+        EXPECT_EQ(m_ui->questions, c.questions);
+        EXPECT_EQ(m_ui->messages.size(), 0u);
+        EXPECT_EQ(QFile::exists(user + QStringLiteral("/LumVan42.dat")), c.createdInUserFolder);
+        EXPECT_EQ(QFile::exists(ProgramStore()), c.createdInProgramFolder);
+    }
+}
+
+TEST_F(StartupTest, AUserFolderThatIsGoneShows119ThenTheDataSettingsDialog) {
+    ChangeSettings([&](CAppSettings& s) {
+        s.fileLocationDefault = 0;
+        s.fileLocation = m_root.path() + QStringLiteral("/gone");
+    });
+    EXPECT_FALSE(Run());  // Cancel in the dialog ends the program
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{119});
+    EXPECT_EQ(m_dialogs->dataFileShown, 1);
+
+    m_ui->Clear();
+    const QString user = Folder(QStringLiteral("chosen"));
+    MakeStore(user + QStringLiteral("/LumVan42.dat"), QStringLiteral("chosen"));
+    m_dialogs->dataFile.push_back([&](CAppSettings& s) { s.fileLocation = user; });
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{119});
+    EXPECT_EQ(app->Startup().StorePath(), user + QStringLiteral("/LumVan42.dat"));
+    app->MainFrame()->close();
+    app->ExitInstance(0);
+    EXPECT_EQ(SavedSettings().fileLocation, user);  // the dialog's choice is kept
+}
+
+TEST_F(StartupTest, DamagedStoreIsRestoredFromTheNewestBackup) {
+    {
+        QFile damaged(ProgramStore());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(1000, 'x'));
+    }
+    MakeStore(m_program + QStringLiteral("LumVan42.backup"), QStringLiteral("older"));
+    MakeStore(m_program + QStringLiteral("LumVan42(水).backup"), QStringLiteral("newer"));
+    MakeStore(m_program + QStringLiteral("LumVan42(月).backup"), QStringLiteral("oldest"));
+    SetMTime(m_program + QStringLiteral("LumVan42.backup"), m_clock.addDays(-2));
+    SetMTime(m_program + QStringLiteral("LumVan42(水).backup"), m_clock.addDays(-1));
+    SetMTime(m_program + QStringLiteral("LumVan42(月).backup"), m_clock.addDays(-6));
+    ChangeSettings([](CAppSettings& s) { s.backupAutoBackup = 0; });
+    m_ui->answers = {EAnswer::Yes};  // 244
+
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{142});
+    EXPECT_EQ(m_ui->questions, std::vector<int>{244});
+    EXPECT_EQ(MarkOf(ProgramStore()), QStringLiteral("newer"));
+}
+
+TEST_F(StartupTest, DamagedStoreWithoutBackupAsksToChangeTheLocation) {
+    QFile damaged(ProgramStore());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(300, '\0'));
+    damaged.close();
+    m_ui->answers = {EAnswer::No};  // 184
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{142});
+    EXPECT_EQ(m_ui->questions, std::vector<int>{184});
+    EXPECT_EQ(QFile(ProgramStore()).size(), 300);  // left as it was
+}
+
+TEST_F(StartupTest, StoreInUseByAnotherProgramAsks188) {
+    MakeStore(ProgramStore(), QStringLiteral("busy"));
+    CDiaryStore other;
+    other.SetStoreKey(CStoreKey::Application());
+    ASSERT_EQ(other.OpenStore(ProgramStore()), CDiaryStore::kOpened);
+    m_ui->answers = {EAnswer::No};
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(m_ui->questions, std::vector<int>{188});
+    EXPECT_TRUE(m_ui->messages.empty());
+}
+
+TEST_F(StartupTest, ReadOnlyStoreShows186AndMakesNoBackup) {
+    MakeStore(ProgramStore(), QStringLiteral("ro"));
+    ASSERT_EQ(::chmod(QFile::encodeName(ProgramStore()).constData(), 0444), 0);
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{186});
+    EXPECT_EQ(m_ui->messages[0].icon, CUiPort::EIcon::Information);
+    EXPECT_TRUE(m_ui->questions.empty());
+    EXPECT_TRUE(app->IsReadOnlyStore());
+    EXPECT_FALSE(QFile::exists(m_program + QStringLiteral("LumVan42(日).backup")));
+    app->MainFrame()->close();
+    app->ExitInstance(0);
+}
+
+TEST_F(StartupTest, PasswordGetsThreeAttempts) {
+    struct SCase {
+        const char* name;
+        std::deque<SStep> steps;
+        bool started;
+        size_t wrongMessages;
+    };
+    const std::vector<SCase> cases = {
+        {"right at once", {SStep::Type(QStringLiteral("Secret"))}, true, 0},
+        {"two wrong then right",
+         {SStep::Type(QStringLiteral("x")), SStep::Type(QStringLiteral("secret")), SStep::Type(QStringLiteral("Secret"))},
+         true, 2},
+        {"three wrong",
+         {SStep::Type(QStringLiteral("x")), SStep::Type(QStringLiteral("y")), SStep::Type(QStringLiteral("SECRET")),
+          SStep::Type(QStringLiteral("Secret"))},
+         false, 3},
+        {"cancel", {SStep::Type(QStringLiteral("x")), SStep::Cancel()}, false, 1},
+    };
+    MakeStore(ProgramStore(), QStringLiteral("pw"), QStringLiteral("Secret"));
+    ChangeSettings([](CAppSettings& s) { s.backupAutoBackup = 0; });
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui->Clear();
+        m_dialogs->password = c.steps;
+        EXPECT_EQ(Run(), c.started);
+        EXPECT_EQ(m_ui->messages.size(), c.wrongMessages);
+        for (const auto& m : m_ui->messages) EXPECT_EQ(m.id, 143);
+    }
+}
+
+TEST_F(StartupTest, DataSettingsButtonOfThePasswordPromptSwitchesStores) {
+    MakeStore(ProgramStore(), QStringLiteral("locked"), QStringLiteral("Secret"));
+    const QString open = Folder(QStringLiteral("open"));
+    MakeStore(open + QStringLiteral("/LumVan42.dat"), QStringLiteral("open"));
+    const QString other = Folder(QStringLiteral("other"));
+    MakeStore(other + QStringLiteral("/LumVan42.dat"), QStringLiteral("other"), QStringLiteral("Other1"));
+    ChangeSettings([](CAppSettings& s) { s.backupAutoBackup = 0; });
+
+    // To a store without password: accepted without comparison.
+    m_dialogs->password = {SStep::DataSettings()};
+    m_dialogs->dataFile.push_back([&](CAppSettings& s) {
+        s.fileLocationDefault = 0;
+        s.fileLocation = open;
+    });
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(MarkOf(ProgramStore()), QStringLiteral("locked"));
+    EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("open"));
+    EXPECT_EQ(m_dialogs->dataSettingsOffered, std::vector<bool>{true});
+    app->MainFrame()->close();
+    app->ExitInstance(0);
+
+    // To a store with another password: from then on that one is checked.
+    m_ui->Clear();
+    m_dialogs->dataSettingsOffered.clear();
+    m_dialogs->passwordsChecked.clear();
+    ChangeSettings([](CAppSettings& s) { s.fileLocationDefault = 1; });
+    m_dialogs->password = {SStep::DataSettings(), SStep::Type(QStringLiteral("Secret")), SStep::Type(QStringLiteral("Other1"))};
+    m_dialogs->dataFile.push_back([&](CAppSettings& s) {
+        s.fileLocationDefault = 0;
+        s.fileLocation = other;
+    });
+    auto second = MakeApp();
+    ASSERT_TRUE(second->InitInstance());
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{143});  // the first store's password no longer opens
+    EXPECT_EQ(second->Store().ReadWeatherList()->value(0), QStringLiteral("other"));
+    EXPECT_EQ(m_dialogs->passwordsChecked,
+              (std::vector<QString>{QStringLiteral("Secret"), QStringLiteral("Other1"), QStringLiteral("Other1")}));
+    second->MainFrame()->close();
+    second->ExitInstance(0);
+}
+
+TEST_F(StartupTest, AutomaticBackupOnceADayFollowsTheDayChangeHour) {
+    MakeStore(ProgramStore(), QStringLiteral("daily"));
+    const QString weekly = m_program + QStringLiteral("LumVan42(月).backup");
+    const QString single = m_program + QStringLiteral("LumVan42.backup");
+    struct SCase {
+        const char* name;
+        int weekday;
+        QDateTime now;
+        QString file;
+        QDateTime fileTime;  // invalid: no file before the start
+        bool copied;
+    };
+    const QDateTime monday0130(QDate(2026, 12, 14), QTime(1, 30));
+    const QDateTime monday0300(QDate(2026, 12, 14), QTime(3, 0));
+    const QDateTime sunday2300(QDate(2026, 12, 13), QTime(23, 0));
+    const std::vector<SCase> cases = {
+        {"no file yet", 1, monday0130, weekly, {}, true},
+        {"weekday file of last week, before the day-change hour", 1, monday0130, weekly,
+         QDateTime(QDate(2026, 12, 7), QTime(9, 0)), true},
+        {"single file made yesterday evening, before the day-change hour", 0, monday0130, single, sunday2300, false},
+        {"single file made yesterday evening, after the day-change hour", 0, monday0300, single, sunday2300, true},
+        {"made today already", 0, monday0300, single, QDateTime(QDate(2026, 12, 14), QTime(3, 0)), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(weekly);
+        QFile::remove(single);
+        ChangeSettings([&](CAppSettings& s) {
+            s.backupWeekday = c.weekday;
+            s.backupOnceDay = 1;
+            s.etcTodayRange = 3;
+        });
+        if (c.fileTime.isValid()) {
+            MakeStore(c.file, QStringLiteral("stale"));
+            SetMTime(c.file, c.fileTime);
+        }
+        m_clock = c.now;
+        m_ui->Clear();
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(MarkOf(c.file), c.copied ? QStringLiteral("daily") : QStringLiteral("stale"));
+    }
+}
+
+TEST_F(StartupTest, FailedAutomaticBackupAsks181) {
+    MakeStore(ProgramStore(), QStringLiteral("s"));
+    ChangeSettings([&](CAppSettings& s) {
+        s.backupLocationDefault = 0;
+        s.backupLocation = m_root.path() + QStringLiteral("/no-such-folder");
+    });
+    for (EAnswer answer : {EAnswer::No, EAnswer::Yes}) {
+        m_ui->Clear();
+        m_ui->answers = {answer};
+        EXPECT_EQ(Run(), answer == EAnswer::Yes);
+        EXPECT_EQ(m_ui->questions, std::vector<int>{181});
+    }
+}
+
+TEST_F(StartupTest, SecondCopyRaisesTheFirstAndEndsSilently) {
+    auto first = MakeApp();
+    m_ui->answers = {EAnswer::No};
+    ASSERT_TRUE(first->InitInstance());
+    first->MainFrame()->showMinimized();
+    const QByteArray settingsBefore = [&] {
+        QFile f(m_program + QStringLiteral("setting.dat"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    m_ui->Clear();
+
+    auto second = MakeApp();
+    EXPECT_FALSE(second->InitInstance());
+    second->ExitInstance(1);
+    second.reset();
+    EXPECT_TRUE(m_ui->messages.empty());
+    EXPECT_TRUE(m_ui->questions.empty());
+
+    bool raised = false;
+    for (int i = 0; i < 200 && !raised; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        raised = !first->MainFrame()->isMinimized();
+    }
+    EXPECT_TRUE(raised);
+    QFile after(m_program + QStringLiteral("setting.dat"));
+    EXPECT_EQ(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), settingsBefore);
+    first->MainFrame()->close();
+    first->ExitInstance(0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, OldVersionDataInTheDataFolderIsOfferedAtStartUp) {
+    MakeStore(ProgramStore(), QStringLiteral("current"));
+    COldStoreBuilder old;
+    const CDateKey day = CDateKey::Day(1999, 9, 9);
+    old.Append(COldStoreBuilder::Entry(9, day, QStringLiteral("旧日記"), {}, 1, {}));
+    old.Append(COldStoreBuilder::PlainText(9, day, QStringLiteral("旧日記の本文")));
+    ASSERT_TRUE(old.Save(m_program + QStringLiteral("LumVan31.dat")));
+    ChangeSettings([](CAppSettings& s) { s.backupAutoBackup = 0; });
+    m_ui->answers = {EAnswer::Yes};  // 149
+
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(m_ui->questions, std::vector<int>{149});
+    EXPECT_NE(m_ui->messages.size(), 0u);
+    EXPECT_TRUE(m_ui->Shown(223));
+    EXPECT_FALSE(m_ui->Shown(150));
+    CEntryRecord entry;
+    ASSERT_NE(app->Store().ReadEntry(day, &entry), 0u);
+    EXPECT_EQ(entry.title, QStringLiteral("旧日記"));
+    EXPECT_FALSE(QFile::exists(m_program + QStringLiteral("LumVan31.dat")));
+    app->MainFrame()->close();
+    app->ExitInstance(0);
+
+    // A read-only store is not offered anything.
+    m_ui->Clear();
+    ASSERT_TRUE(old.Save(m_program + QStringLiteral("LumVan30.dat")));
+    ASSERT_EQ(::chmod(QFile::encodeName(ProgramStore()).constData(), 0444), 0);
+    auto readOnly = MakeApp();
+    ASSERT_TRUE(readOnly->InitInstance());
+    EXPECT_TRUE(m_ui->questions.empty());
+    readOnly->MainFrame()->close();
+    readOnly->ExitInstance(0);
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// The sidebar in the running program: the year it shows, its filters, F4, its layout by
+// width, following saves, the commands of its menus for a date, and year limits.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include "shell/common/commandtable.h"
+#include "shell/frame/lumivaneapp.h"
+#include "shell/frame/mainframe.h"
+#include "shell/frame/mdiclient.h"
+#include "shell/diary/childframe.h"
+#include "shell/diary/diarydocuments.h"
+#include "shell/diary/headview.h"
+#include "shell/diary/lumivanedoc.h"
+#include "shell/diary/lumivaneview.h"
+#include "tests/support/shellfixture.h"
+#include "shell/sidebar/calenderctl.h"
+#include "shell/sidebar/daybar.h"
+#include "shell/sidebar/daywnd.h"
+#include "core/calendar/titlestyles.h"
+
+namespace {
+
+class DayBarTest : public RunningAppFixture {
+protected:
+    void StartBar(const std::function<void(CDiaryStore&)>& fill = {}) {
+        StartRunning(fill, QSize(1000, 760));
+        ASSERT_TRUE(m_app);
+        m_bar = m_app->MainFrame()->SideBar()->findChild<CDayBar*>();
+        ASSERT_TRUE(m_bar);
+    }
+    int RowCount() const { return int(m_bar->Index().Rows().size()); }
+    const SDayRow* Row(int month, int day) const {
+        const int row = m_bar->Index().RowOf(month, day);
+        return row < 0 ? nullptr : &m_bar->Index().Rows()[std::size_t(row)];
+    }
+
+    CDayBar* m_bar = nullptr;
+};
+
+// The bar starts on the logical today's year and month with the whole year listed.
+TEST_F(DayBarTest, StartsOnTodaysYearAndMonth) {
+    StartBar([](CDiaryStore& store) { SaveDay(store, 2026, 12, 1); });
+    EXPECT_EQ(m_bar->DisplayedYear(), 2026);
+    EXPECT_EQ(m_bar->DisplayedMonth(), 12);
+    EXPECT_EQ(RowCount(), 365);
+    ASSERT_TRUE(Row(12, 1));
+    EXPECT_TRUE(Row(12, 1)->hasEntry);
+    m_bar->ShowYear(2024);
+    EXPECT_EQ(RowCount(), 366);
+}
+
+TEST_F(DayBarTest, YearStaysWithinItsLimits) {
+    StartBar();
+    m_bar->ShowYear(1900);
+    m_bar->ShowYear(1899);
+    EXPECT_EQ(m_bar->DisplayedYear(), 1900);
+    m_bar->ShowYear(9999);
+    m_bar->ShowYear(10000);
+    EXPECT_EQ(m_bar->DisplayedYear(), 9999);
+    m_bar->ShowMonth(2000, 1, 15);
+    EXPECT_EQ(m_bar->DisplayedYear(), 2000);
+    EXPECT_EQ(m_bar->DisplayedMonth(), 1);
+}
+
+// F6 and Shift+F6 toggle the filters, kept in the settings; the menu items show their state.
+TEST_F(DayBarTest, FiltersToggleThroughTheirCommands) {
+    StartBar([](CDiaryStore& store) {
+        SaveDay(store, 2026, 3, 3);
+        ASSERT_TRUE(TitleStyles::ApplyStyle(store, CDateKey::Day(2026, 3, 4), 33022));
+    });
+    ASSERT_TRUE(Frame().RunCommand(32832));
+    EXPECT_EQ(m_app->Settings().dayBarExistOnly, 1);
+    EXPECT_EQ(RowCount(), 2);
+    Frame().UpdateCommandStates();
+    EXPECT_TRUE(Frame().Commands().Action(32832)->isChecked());
+    ASSERT_TRUE(Frame().RunCommand(33050));
+    EXPECT_EQ(RowCount(), 0);  // no day has a picture
+    ASSERT_TRUE(Frame().RunCommand(33050));
+    ASSERT_TRUE(Frame().RunCommand(32832));
+    EXPECT_EQ(RowCount(), 365);
+}
+
+// F4 switches between the open and the narrow width; the menu text says which comes next,
+// and the narrow bar hides the calendar and the "昨日" button.
+TEST_F(DayBarTest, F4SwitchesWidthAndLayoutFollows) {
+    StartBar();
+    const int dpi = m_app->Dpi();
+    QWidget* strip = Frame().SideBar();
+    strip->setFixedWidth(CAppSettings::Scaled(CDayBar::kOpenWidth, dpi));
+    Flush();
+    Frame().UpdateCommandStates();
+    EXPECT_EQ(Frame().Commands().Action(32777)->text(), QStringLiteral("サイドバーを閉じる(&W)\tF4"));
+    EXPECT_TRUE(m_bar->Calendar()->isVisible());
+    EXPECT_TRUE(m_bar->Button(32806)->isVisible());
+    EXPECT_TRUE(m_bar->Button(32881)->isVisible());
+    EXPECT_FALSE(m_bar->Button(32806)->geometry().intersects(m_bar->Button(32881)->geometry()));
+    EXPECT_FALSE(m_bar->Button(32881)->geometry().intersects(m_bar->Button(1071)->geometry()));
+
+    ASSERT_TRUE(Frame().RunCommand(32777));
+    Flush();
+    EXPECT_EQ(strip->width(), CAppSettings::Scaled(CDayBar::kNarrowWidth, dpi));
+    EXPECT_EQ(m_app->Settings().dayBarWidth, strip->width());
+    EXPECT_FALSE(m_bar->Calendar()->isVisible());
+    EXPECT_FALSE(m_bar->Button(32881)->isVisible());
+    Frame().UpdateCommandStates();
+    EXPECT_EQ(Frame().Commands().Action(32777)->text(), QStringLiteral("サイドバーを開く(&W)\tF4"));
+
+    ASSERT_TRUE(Frame().RunCommand(32777));
+    Flush();
+    EXPECT_EQ(strip->width(), CAppSettings::Scaled(CDayBar::kOpenWidth, dpi));
+    EXPECT_TRUE(m_bar->Calendar()->isVisible());
+}
+
+// A saved entry's row follows at once: its title, its first line and its colours.
+TEST_F(DayBarTest, SavedEntryUpdatesItsRow) {
+    StartBar();
+    ASSERT_TRUE(Frame().OpenDiary(2026, 12, 5, true));
+    Flush();
+    CChildFrame* w = m_app->Documents()->Find(2026, 12, 5);
+    ASSERT_TRUE(w);
+    w->Header().TitleField()->setText(QStringLiteral("師走"));
+    w->View().setPlainText(QStringLiteral("12:00\n大掃除をした"));
+    ASSERT_TRUE(Frame().RunCommand(57603));
+    const SDayRow* row = Row(12, 5);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->hasEntry);
+    EXPECT_EQ(row->title, QStringLiteral("師走"));
+    EXPECT_EQ(row->body, QStringLiteral("大掃除をした"));
+
+    // Emptied and saved: the entry is gone and so is the row's mark.
+    w->Header().TitleField()->clear();
+    w->View().clear();
+    ASSERT_TRUE(Frame().RunCommand(57603));
+    ASSERT_TRUE(Row(12, 5));
+    EXPECT_FALSE(Row(12, 5)->hasEntry);
+}
+
+// A style from the day menu writes the colours, and an open window of the day shows them.
+TEST_F(DayBarTest, StyleCommandColoursTheDayAndItsWindow) {
+    StartBar();
+    ASSERT_TRUE(Frame().OpenDiary(2026, 12, 7, true));
+    Flush();
+    m_bar->RunDateCommand(33025, 2026, 12, 7);
+    const STitleColours style = TitleStyles::StyleColours(33025);
+    ASSERT_TRUE(Row(12, 7));
+    EXPECT_EQ(Row(12, 7)->colours, style);
+    EXPECT_EQ(m_app->Documents()->Find(2026, 12, 7)->Header().Colours(), style);
+    CEntryRecord entry;
+    ASSERT_NE(m_app->Store().ReadEntry(CDateKey::Day(2026, 12, 7), &entry), 0u);
+    EXPECT_EQ(entry.colours, style);
+}
+
+TEST_F(DayBarTest, DateCommandsOpenCopyAndDelete) {
+    StartBar([](CDiaryStore& store) { SaveDay(store, 2026, 11, 20); });
+    // Opened from the menu: kept.
+    m_bar->RunDateCommand(32780, 2026, 11, 20);
+    Flush();
+    CChildFrame* w = m_app->Documents()->Find(2026, 11, 20);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->Doc().Kept());
+    // Links by kind of entry.
+    const struct {
+        int command, y, m, d;
+        const char16_t* link;
+    } links[] = {{32940, 2026, 11, 20, u"【日記:2026/11/20】"},
+                 {32942, 2026, 11, 0, u"【日記:2026/11】"},
+                 {32944, 2026, 0, 0, u"【日記:2026】"}};
+    for (const auto& l : links) {
+        m_bar->RunDateCommand(l.command, l.y, l.m, l.d);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(l.link));
+    }
+    // Delete asks, and Yes removes the entry, its window and its mark.
+    m_ui->answers = {EAnswer::Yes};
+    m_bar->RunDateCommand(32778, 2026, 11, 20);
+    Flush();
+    EXPECT_EQ(m_ui->questions, std::vector<int>{158});
+    EXPECT_EQ(m_app->Documents()->Find(2026, 11, 20), nullptr);
+    ASSERT_TRUE(Row(11, 20));
+    EXPECT_FALSE(Row(11, 20)->hasEntry);
+}
+
+TEST_F(DayBarTest, YearMonthDialogMovesTheBar) {
+    StartBar();
+    m_dialogs->yearMonths = {CDateCaption::SDate{2019, 4, 0}};
+    m_bar->RunDateCommand(32967, 2026, 12, 0);
+    ASSERT_EQ(m_dialogs->yearMonthsShown.size(), 1u);
+    EXPECT_EQ(m_dialogs->yearMonthsShown[0], (CDateCaption::SDate{2026, 12, 0}));
+    EXPECT_EQ(m_bar->DisplayedYear(), 2019);
+    EXPECT_EQ(m_bar->DisplayedMonth(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// An attachment opened from the sidebar leaves the store as a file in the program's
+// temporary folder (one folder per date), is listed for the clean-up at exit and goes to the
+// desktop; two days' attachments of the same name do not overwrite each other.
+TEST_F(DayBarTest, AttachmentOpensAsATemporaryFile) {
+    const QString source = Folder(QStringLiteral("in")) + QStringLiteral("/memo.txt");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("first");
+    }
+    StartBar([&](CDiaryStore& store) {
+        ASSERT_TRUE(store.AddAttachment(source, CDateKey::Day(2026, 12, 1), 1));
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("second");
+        f.close();
+        ASSERT_TRUE(store.AddAttachment(source, CDateKey::Day(2026, 12, 2), 1));
+    });
+    std::vector<QUrl> opened;
+    m_bar->openUrl = [&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    m_bar->RunDateCommand(33098, 2026, 12, 1, 1u);
+    m_bar->RunDateCommand(33098, 2026, 12, 2, 1u);
+    ASSERT_EQ(opened.size(), 2u);
+    const QString first = opened[0].toLocalFile(), second = opened[1].toLocalFile();
+    EXPECT_NE(first, second);
+    for (const auto& [path, content] : {std::pair{first, QByteArray("first")}, std::pair{second, QByteArray("second")}}) {
+        EXPECT_TRUE(path.startsWith(m_app->TemporaryFolder()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(f.readAll(), content);
+        EXPECT_TRUE(m_app->TemporaryFiles().contains(path));
+    }
+    // Without an attachment number nothing is opened.
+    m_bar->RunDateCommand(33098, 2026, 12, 1);
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The inner edge resizes the bar, held between the narrow and the widest width; a drag from
+// elsewhere onto the other half of the main window docks the bar there.
+TEST_F(DayBarTest, InnerEdgeResizesAndADragMovesTheBarAcross) {
+    StartBar();
+    const int dpi = m_app->Dpi();
+    QWidget* strip = Frame().SideBar();
+    const int edge = m_bar->width() - 2;
+    QTest::mousePress(m_bar, Qt::LeftButton, {}, QPoint(edge, 100));
+    QTest::mouseMove(m_bar, QPoint(edge + 40, 100));
+    QTest::mouseRelease(m_bar, Qt::LeftButton, {}, QPoint(edge + 40, 100));
+    EXPECT_EQ(strip->width(), edge + 40);
+    QTest::mousePress(m_bar, Qt::LeftButton, {}, QPoint(m_bar->width() - 2, 100));
+    QTest::mouseMove(m_bar, QPoint(5, 100));
+    QTest::mouseRelease(m_bar, Qt::LeftButton, {}, QPoint(5, 100));
+    EXPECT_EQ(strip->width(), CAppSettings::Scaled(CDayBar::kNarrowWidth, dpi));
+
+    ASSERT_EQ(m_app->Settings().dayBarLeft, 1);
+    const QPoint inside(m_bar->width() / 2, 10);
+    const QPoint farRight = m_bar->mapFrom(&Frame(), QPoint(Frame().width() - 20, 200));
+    QTest::mousePress(m_bar, Qt::LeftButton, {}, inside);
+    QTest::mouseMove(m_bar, farRight);
+    QTest::mouseRelease(m_bar, Qt::LeftButton, {}, farRight);
+    EXPECT_EQ(m_app->Settings().dayBarLeft, 0);
+    Flush();
+    EXPECT_GT(strip->x(), Frame().MdiClient()->x());
+}
+
+}  // namespace
