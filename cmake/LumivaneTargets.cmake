@@ -45,6 +45,11 @@ function(lumivane_use_pch target holder)
 endfunction()
 
 option(LUMIVANE_PRECOMPILED_HEADERS "Compile Qt and GoogleTest headers once per build folder" ON)
+if(LUMIVANE_PRECOMPILED_HEADERS)
+    # A set the compiler would silently skip (a target whose Qt modules differ from its holder's)
+    # fails the build instead of making it slow.
+    add_compile_options(-Werror=invalid-pch)
+endif()
 
 # lumivane_core_library(name SOURCES... LINKS...): one folder of the headless core as a static
 # library.
