@@ -6,8 +6,6 @@
 
 using namespace StoreFormat;
 
-// ---- Sticky notes ----------------------------------------------------------------------
-
 std::uint64_t CDiaryStore::ReadStickyNote(const CDateKey& key, CStickyNoteRecord* note) const {
     QByteArray blocks;
     const std::uint64_t pos = FindRecord(kStickyNote, key, note ? &blocks : nullptr);

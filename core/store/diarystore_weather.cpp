@@ -10,8 +10,6 @@ std::uint8_t* Bytes(QByteArray& a) { return reinterpret_cast<std::uint8_t*>(a.da
 
 }  // namespace
 
-// ---- Weather list ----------------------------------------------------------------------
-
 QStringList CDiaryStore::DefaultWeatherList() {
     QStringList names = {QStringLiteral("晴れ"), QStringLiteral("曇り"), QStringLiteral("雨"),
                          QStringLiteral("雪")};
