@@ -1,12 +1,8 @@
 #include "tools/cliexportimport.h"
 
-#include <unistd.h>
-
 #include <QRegularExpression>
-#include <csignal>
 
 #include "core/resources/stringids.h"
-#include "core/resources/stringtable.h"
 #include "core/store/diarystore.h"
 #include "core/maintenance/exportdiary.h"
 #include "core/maintenance/exportrange.h"
@@ -14,89 +10,9 @@
 #include "core/store/storekey.h"
 #include "tools/clicommands.h"
 #include "tools/cliports.h"
+#include "tools/terminalprogressport.h"
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnInterrupt(int) { g_interrupted = 1; }
-
-// The port of one export or import on the terminal: messages and questions go to the
-// tool's port; progress is one line "TITLE NN%" on standard error, drawn only when that is
-// a terminal; Ctrl+C presses the cancel button (a second Ctrl+C ends the tool at once).
-class CTerminalProgressPort : public CUiPort {
-public:
-    CTerminalProgressPort(CTerminalUiPort& ui, std::FILE* err)
-        : m_ui(ui), m_err(err), m_tty(::isatty(::fileno(err)) == 1) {
-        g_interrupted = 0;
-        struct sigaction on {};
-        on.sa_handler = OnInterrupt;
-        on.sa_flags = SA_RESETHAND;
-        sigemptyset(&on.sa_mask);
-        m_hooked = ::sigaction(SIGINT, &on, &m_previous) == 0;
-    }
-    ~CTerminalProgressPort() override {
-        EndLine();
-        if (m_hooked) (void)::sigaction(SIGINT, &m_previous, nullptr);
-    }
-    CTerminalProgressPort(const CTerminalProgressPort&) = delete;
-    CTerminalProgressPort& operator=(const CTerminalProgressPort&) = delete;
-
-    void ShowMessage(int id, const QList<QVariant>& args, EIcon icon) override {
-        EndLine();
-        m_ui.ShowMessage(id, args, icon);
-    }
-    void ShowSystemError(const QString& text) override {
-        EndLine();
-        m_ui.ShowSystemError(text);
-    }
-    EAnswer AskYesNo(int id, const QList<QVariant>& args, bool defaultNo) override {
-        EndLine();
-        return m_ui.AskYesNo(id, args, defaultNo);
-    }
-    EAnswer AskYesNoCancel(int id, const QList<QVariant>& args) override {
-        EndLine();
-        return m_ui.AskYesNoCancel(id, args);
-    }
-    std::optional<QString> AskPassword(int promptId) override {
-        EndLine();
-        return m_ui.AskPassword(promptId);
-    }
-    void ProgressOpen(int titleId) override {
-        m_title = CStringTable::Text(titleId);
-        m_percent = -1;
-    }
-    bool ProgressPump(int percent) override {
-        if (m_tty && percent != m_percent) {
-            m_percent = percent;
-            const QByteArray line =
-                (u'\r' + m_title + QStringLiteral(" %1%").arg(percent, 3)).toUtf8();
-            std::fwrite(line.constData(), 1, std::size_t(line.size()), m_err);
-            std::fflush(m_err);
-            m_drawn = true;
-        }
-        return g_interrupted != 0;
-    }
-    void ProgressClose() override { EndLine(); }
-
-private:
-    void EndLine() {
-        if (!m_drawn) return;
-        std::fputc('\n', m_err);
-        std::fflush(m_err);
-        m_drawn = false;
-        m_percent = -1;
-    }
-
-    CTerminalUiPort& m_ui;
-    std::FILE* m_err;
-    bool m_tty;
-    bool m_drawn = false;
-    int m_percent = -1;
-    QString m_title;
-    bool m_hooked = false;
-    struct sigaction m_previous {};
-};
 
 void Print(std::FILE* out, const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -206,7 +122,8 @@ int CCliExportImport::Export(const SCliArgs& a, CTerminalUiPort& ui, std::FILE* 
         return CCliCommands::kExitUsage;
     }
 
-    CTerminalProgressPort port(ui, stderr);
+    CTerminalProgressPort port(ui);
+    port.CancelOnInterrupt();
     CDiaryStore store(&port);
     if (const int rc = OpenStore(store, a.positional[0], true, ui); rc != CCliCommands::kExitOk)
         return rc;
@@ -232,7 +149,8 @@ int CCliExportImport::Import(const SCliArgs& a, CTerminalUiPort& ui, std::FILE* 
     o.folder = a.positional[1];
     if (!ParseEncoding(a, ui, o.encoding)) return CCliCommands::kExitUsage;
 
-    CTerminalProgressPort port(ui, stderr);
+    CTerminalProgressPort port(ui);
+    port.CancelOnInterrupt();
     CDiaryStore store(&port);
     if (const int rc = OpenStore(store, a.positional[0], false, ui); rc != CCliCommands::kExitOk)
         return rc;

@@ -1,14 +1,9 @@
 #include "tools/climaintenance.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <QFileInfo>
-#include <cstdlib>
 #include <optional>
 
 #include "core/resources/stringids.h"
-#include "core/resources/stringtable.h"
 #include "core/store/attachmentheader.h"
 #include "core/store/diarystore.h"
 #include "core/maintenance/mergestore.h"
@@ -16,101 +11,9 @@
 #include "core/maintenance/storemaintenance.h"
 #include "tools/clicommands.h"
 #include "tools/cliports.h"
+#include "tools/terminalprogressport.h"
 
 namespace {
-
-// The port of the maintenance commands. Messages and questions are shown as the terminal
-// port shows them. On a terminal the progress is one line rewritten in place ("title
-// NN%"); elsewhere it is not shown. A password is read from the terminal without echo, or,
-// when standard input is not a terminal, as one line of it per prompt (none left: cancel).
-class CMaintenancePort : public CUiPort {
-public:
-    CMaintenancePort(CTerminalUiPort& terminal, std::FILE* in, std::FILE* err)
-        : m_terminal(terminal), m_in(in), m_err(err), m_tty(::isatty(::fileno(err)) != 0) {}
-
-    void ShowMessage(int id, const QList<QVariant>& args, EIcon icon) override {
-        EndLine();
-        m_terminal.ShowMessage(id, args, icon);
-    }
-    void ShowSystemError(const QString& text) override {
-        EndLine();
-        m_terminal.ShowSystemError(text);
-    }
-    EAnswer AskYesNo(int id, const QList<QVariant>& args, bool defaultNo) override {
-        EndLine();
-        return m_terminal.AskYesNo(id, args, defaultNo);
-    }
-    EAnswer AskYesNoCancel(int id, const QList<QVariant>& args) override {
-        EndLine();
-        return m_terminal.AskYesNoCancel(id, args);
-    }
-    std::optional<QString> AskPassword(int promptId) override {
-        EndLine();
-        const int fd = ::fileno(m_in);
-        const bool typed = ::isatty(fd) != 0;
-        // The engine has shown what the password is for (text `promptId`) just before.
-        (void)promptId;
-        Print(typed ? QStringLiteral("lumivane-cli: password: ")
-                    : QStringLiteral("lumivane-cli: password read from standard input\n"));
-        termios saved{};
-        const bool quiet = typed && ::tcgetattr(fd, &saved) == 0;
-        if (quiet) {
-            termios noEcho = saved;
-            noEcho.c_lflag &= ~tcflag_t(ECHO);
-            (void)::tcsetattr(fd, TCSAFLUSH, &noEcho);
-        }
-        char* line = nullptr;
-        std::size_t capacity = 0;
-        const ssize_t n = ::getline(&line, &capacity, m_in);
-        if (quiet) {
-            (void)::tcsetattr(fd, TCSAFLUSH, &saved);
-            Print(QStringLiteral("\n"));
-        }
-        std::optional<QString> password;
-        if (n >= 0) {
-            QByteArray bytes(line, qsizetype(n));
-            while (bytes.endsWith('\n') || bytes.endsWith('\r')) bytes.chop(1);
-            password = QString::fromUtf8(bytes);
-        }
-        std::free(line);
-        return password;
-    }
-    void ProgressOpen(int titleId) override {
-        EndLine();
-        m_title = CStringTable::Text(titleId);
-        m_percent = -1;
-        ProgressPump(0);
-    }
-    bool ProgressPump(int percent) override {
-        if (m_tty && percent != m_percent) {
-            m_percent = percent;
-            Print(QStringLiteral("\rlumivane-cli: %1 %2%").arg(m_title).arg(percent, 3));
-            m_lineOpen = true;
-        }
-        return false;
-    }
-    void ProgressClose() override { EndLine(); }
-
-private:
-    void Print(const QString& text) {
-        const QByteArray bytes = text.toUtf8();
-        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), m_err);
-        std::fflush(m_err);
-    }
-    void EndLine() {
-        if (!m_lineOpen) return;
-        Print(QStringLiteral("\n"));
-        m_lineOpen = false;
-    }
-
-    CTerminalUiPort& m_terminal;
-    std::FILE* m_in;
-    std::FILE* m_err;
-    bool m_tty;
-    bool m_lineOpen = false;
-    QString m_title;
-    int m_percent = -1;
-};
 
 void Out(std::FILE* out, const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -159,7 +62,7 @@ int CCliMaintenance::Merge(const SCliArgs& args, CTerminalUiPort& ui, std::FILE*
     const QString folder = args.positional[1];
     const bool deleteSource = args.Has(QStringLiteral("--delete-source"));
     const bool takeover = args.Has(QStringLiteral("--takeover"));
-    CMaintenancePort port(ui, stdin, stderr);
+    CTerminalProgressPort port(ui);
     CDiaryStore store(&port);
     if (const int rc = OpenStore(store, path, ui); rc != CCliCommands::kExitOk) return rc;
     SMergeReport report;
@@ -200,7 +103,7 @@ int CCliMaintenance::Merge(const SCliArgs& args, CTerminalUiPort& ui, std::FILE*
 
 int CCliMaintenance::Compact(const SCliArgs& args, CTerminalUiPort& ui, std::FILE* out) {
     const QString path = args.positional[0];
-    CMaintenancePort port(ui, stdin, stderr);
+    CTerminalProgressPort port(ui);
     CDiaryStore store(&port);
     if (const int rc = OpenStore(store, path, ui); rc != CCliCommands::kExitOk) return rc;
     if (port.AskYesNo(MaintenanceStrId::AskCompact, {}, false) != CUiPort::EAnswer::Yes)
@@ -226,7 +129,7 @@ int CCliMaintenance::Compact(const SCliArgs& args, CTerminalUiPort& ui, std::FIL
 
 int CCliMaintenance::Rebuild(const SCliArgs& args, CTerminalUiPort& ui, std::FILE* out) {
     const QString path = args.positional[0];
-    CMaintenancePort port(ui, stdin, stderr);
+    CTerminalProgressPort port(ui);
     CDiaryStore store(&port);
     if (const int rc = OpenStore(store, path, ui); rc != CCliCommands::kExitOk) return rc;
     const std::uint64_t before = store.BlockCount();

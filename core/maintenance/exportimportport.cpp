@@ -5,61 +5,32 @@
 #include "core/store/diarystore.h"
 
 CExportImportPort::CExportImportPort(CDiaryStore& store, int progressTitleId)
-    : m_store(store), m_outer(store.Ui()), m_title(progressTitleId) {
-    m_store.SetUiPort(this);
-}
+    : CUiPortWrapper(store.Ui()), m_loan(store, *this), m_title(progressTitleId) {}
 
-CExportImportPort::~CExportImportPort() {
-    ProgressClose();
-    m_store.SetUiPort(&m_outer);
-}
+// The loan, a member, gives the store its previous port back after this.
+CExportImportPort::~CExportImportPort() { ProgressClose(); }
 
-void CExportImportPort::BeforeMessage(int id) {
+void CExportImportPort::BeforeInteraction(int id) {
     ProgressClose();
     m_shown.push_back(id);
-}
-
-void CExportImportPort::ShowMessage(int id, const QList<QVariant>& args, EIcon icon) {
-    BeforeMessage(id);
-    m_outer.ShowMessage(id, args, icon);
-}
-
-void CExportImportPort::ShowSystemError(const QString& text) {
-    BeforeMessage(0);
-    m_outer.ShowSystemError(text);
-}
-
-CUiPort::EAnswer CExportImportPort::AskYesNo(int id, const QList<QVariant>& args, bool defaultNo) {
-    BeforeMessage(id);
-    return m_outer.AskYesNo(id, args, defaultNo);
-}
-
-CUiPort::EAnswer CExportImportPort::AskYesNoCancel(int id, const QList<QVariant>& args) {
-    BeforeMessage(id);
-    return m_outer.AskYesNoCancel(id, args);
-}
-
-std::optional<QString> CExportImportPort::AskPassword(int promptId) {
-    BeforeMessage(promptId);
-    return m_outer.AskPassword(promptId);
 }
 
 void CExportImportPort::ProgressOpen(int titleId) {
     // A run inside this one brings no window of its own: this run's window serves both.
     if (m_open || titleId == 0) return;
-    m_outer.ProgressOpen(titleId);
+    Inner().ProgressOpen(titleId);
     m_open = true;
 }
 
 bool CExportImportPort::ProgressPump(int percent) {
     if (!m_open) return false;
-    return m_outer.ProgressPump(percent);
+    return Inner().ProgressPump(percent);
 }
 
 void CExportImportPort::ProgressClose() {
     if (!m_open) return;
     m_open = false;
-    m_outer.ProgressClose();
+    Inner().ProgressClose();
 }
 
 bool CExportImportPort::Step(std::uint64_t done, std::uint64_t total) {

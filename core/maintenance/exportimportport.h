@@ -21,7 +21,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/store/uiport.h"
+#include "core/store/uiloan.h"
+#include "core/store/uiportwrapper.h"
 
 class CDiaryStore;
 
@@ -60,7 +61,7 @@ inline constexpr int SaveOutOfMemory = 132;  // メモリ不足です。\n日記
 inline constexpr int SaveWriteFailed = 133;  // ディスクへの書き込みに失敗しました。
 }  // namespace ExportImportText
 
-class CExportImportPort : public CUiPort {
+class CExportImportPort : public CUiPortWrapper {
 public:
     // Puts itself between `store` and the store's port. `progressTitleId` is the text of
     // the progress window; 0 for a run without one.
@@ -69,11 +70,6 @@ public:
     CExportImportPort(const CExportImportPort&) = delete;
     CExportImportPort& operator=(const CExportImportPort&) = delete;
 
-    void ShowMessage(int id, const QList<QVariant>& args, EIcon icon) override;
-    void ShowSystemError(const QString& text) override;
-    EAnswer AskYesNo(int id, const QList<QVariant>& args, bool defaultNo) override;
-    EAnswer AskYesNoCancel(int id, const QList<QVariant>& args) override;
-    std::optional<QString> AskPassword(int promptId) override;
     void ProgressOpen(int titleId) override;
     bool ProgressPump(int percent) override;
     void ProgressClose() override;
@@ -90,11 +86,12 @@ public:
     std::size_t Mark() const { return m_shown.size(); }
     bool ShownSince(std::size_t mark, std::initializer_list<int> ids) const;
 
-private:
-    void BeforeMessage(int id);
+protected:
+    // Closes the progress window and remembers `id`.
+    void BeforeInteraction(int id) override;
 
-    CDiaryStore& m_store;
-    CUiPort& m_outer;
+private:
+    CUiLoan m_loan;
     int m_title = 0;
     bool m_open = false;
     std::vector<int> m_shown;

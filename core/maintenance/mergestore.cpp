@@ -12,6 +12,7 @@
 #include "core/resources/stringtable.h"
 #include "core/store/diarystore.h"
 #include "core/store/filesystem.h"
+#include "core/store/uiloan.h"
 #include "core/store/uiport.h"
 
 using namespace StoreFormat;
@@ -72,21 +73,6 @@ bool CopyStoreFile(CFileSystem& fs, const QString& from, const QString& to) {
     }
     return out->Length() == length && out->Sync() == EIoError::Ok;
 }
-
-// Lends the store the merge's UI port while it runs (see CStoreMaintenance).
-class CUiLoan {
-public:
-    CUiLoan(CDiaryStore& store, CUiPort& ui) : m_store(store), m_old(&store.Ui()) {
-        store.SetUiPort(&ui);
-    }
-    ~CUiLoan() { m_store.SetUiPort(m_old); }
-    CUiLoan(const CUiLoan&) = delete;
-    CUiLoan& operator=(const CUiLoan&) = delete;
-
-private:
-    CDiaryStore& m_store;
-    CUiPort* m_old;
-};
 
 // The passes, in their order.
 constexpr std::uint8_t kPassKinds[] = {kEntry,      kPlainText,  kRichText,

@@ -12,6 +12,7 @@
 #include "core/store/storekey.h"
 #include "core/store/streamcodec.h"
 #include "core/store/temporarystore.h"
+#include "core/store/uiloan.h"
 #include "core/store/uiport.h"
 
 using namespace StoreFormat;
@@ -24,22 +25,6 @@ std::uint8_t* Bytes(QByteArray& a) { return reinterpret_cast<std::uint8_t*>(a.da
 constexpr int kCompressedFlag = 72;
 constexpr int kStoredSize = 80;
 constexpr int kRecordLength = 8;
-
-// Lends the store the operation's UI port, so that the store's own messages (full disk,
-// size limit) reach the same user, and gives the old one back.
-class CUiLoan {
-public:
-    CUiLoan(CDiaryStore& store, CUiPort& ui) : m_store(store), m_old(&store.Ui()) {
-        store.SetUiPort(&ui);
-    }
-    ~CUiLoan() { m_store.SetUiPort(m_old); }
-    CUiLoan(const CUiLoan&) = delete;
-    CUiLoan& operator=(const CUiLoan&) = delete;
-
-private:
-    CDiaryStore& m_store;
-    CUiPort* m_old;
-};
 
 int MessageFor(CTemporaryStore::EFailure failure) {
     switch (failure) {

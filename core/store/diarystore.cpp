@@ -1,71 +1,30 @@
-// The layout level of CDiaryStore: creating, opening and validating the file, the cipher,
-// the store header, the record walk and index, allocation, growth, writing and freeing.
+// CDiaryStore apart from the kinds of record that have files of their own: creating a store
+// with its first settings, the store-wide settings and the password in the header, finding,
+// walking and counting records, and deleting a day or all data.
 #include "core/store/diarystore.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
+#include <optional>
 
-#include "core/resources/stringids.h"
-#include "core/store/filesystem.h"
-#include "core/store/storekey.h"
-#include "core/store/uiport.h"
+#include "core/store/codepage.h"
 
 using namespace StoreFormat;
 
 namespace {
 
-std::atomic<bool> g_storeFull{false};
-
-CSilentUiPort& SilentPort() {
-    static CSilentUiPort port;
-    return port;
-}
-
-// Bytes read per system call while walking record headers.
-constexpr std::size_t kWalkWindow = 16 * 1024;
-
 std::uint8_t* Bytes(QByteArray& a) { return reinterpret_cast<std::uint8_t*>(a.data()); }
-const std::uint8_t* Bytes(const QByteArray& a) { return reinterpret_cast<const std::uint8_t*>(a.constData()); }
+const std::uint8_t* Bytes(const QByteArray& a) {
+    return reinterpret_cast<const std::uint8_t*>(a.constData());
+}
 
 }  // namespace
 
-CDiaryStore::CDiaryStore(CUiPort* ui, CFileSystem* fs)
-    : m_ui(ui), m_fs(fs ? fs : &CFileSystem::Native()) {}
-
-CDiaryStore::~CDiaryStore() { CloseStore(); }
-
-void CDiaryStore::SetUiPort(CUiPort* ui) { m_ui = ui; }
-
-CUiPort& CDiaryStore::Ui() const { return m_ui ? *m_ui : SilentPort(); }
-
-void CDiaryStore::Message(int id, const QList<QVariant>& args) const { Ui().Warn(id, args); }
-
-bool CDiaryStore::IsStoreFull() { return g_storeFull.load(); }
-void CDiaryStore::ResetStoreFullForNewRun() { g_storeFull.store(false); }
-
-void CDiaryStore::SetStoreKey(const QByteArray& key) {
-    m_key = key;
-    m_cipher.SetKey(key);
-}
-
-bool CDiaryStore::CanWrite() const { return m_file.IsOpen() && !m_readOnly && m_file.IsWritable(); }
-
-// ---- Creating, opening, validating ---------------------------------------------------
+CDiaryStore::CDiaryStore(CUiPort* ui, CFileSystem* fs) : CBlockStore(ui, fs) {}
 
 bool CDiaryStore::CreateStore(const QString& path, ECreateValues values, bool failIfExists) {
-    if (!m_cipher.HasKey()) return false;
-    EIoError err = EIoError::Ok;
-    auto handle = m_fs->OpenExclusive(
-        path, failIfExists ? CFileSystem::EOpenMode::CreateNew : CFileSystem::EOpenMode::CreateTruncate, &err);
-    if (!handle) return false;
     QByteArray header(kBlockSize, '\0');
     auto* h = Bytes(header);
-    h[0] = kStoreHeader;
-    Put32(h + 8, 1);
-    Put32(h + Header::kBlockCount, 1);
-    std::memcpy(h + Header::kMagic, Header::kMagicText, 7);
-    h[Header::kFormatFlag] = 1;
     if (values == ECreateValues::Normal) {
         h[Header::kStamp1] = 4;
         h[Header::kStamp2] = 70;
@@ -78,370 +37,166 @@ bool CDiaryStore::CreateStore(const QString& path, ECreateValues values, bool fa
         h[Header::kStamp2] = 1;
         h[Header::kPlainTextMode] = 1;
     }
-    m_cipher.Encipher(h, kBlockSize);
-    CZQFile file(std::move(handle));
-    file.AllowHeaderWrite();
-    const bool ok = file.Write(0, header.constData(), kBlockSize).Ok() && file.Sync() == EIoError::Ok;
-    file.Close();
-    return ok;
-}
-
-int CDiaryStore::OpenStore(const QString& path, bool readOnlyWanted) {
-    CloseStore();
-    if (!m_cipher.HasKey()) return kOpenFailed;
-    const SFileStatus st = m_fs->Status(path);
-    if (!st.exists || st.isFolder) return kOpenFailed;
-    m_readOnly = readOnlyWanted || !st.writable;
-    EIoError err = EIoError::Ok;
-    auto handle = m_fs->OpenExclusive(
-        path, m_readOnly ? CFileSystem::EOpenMode::ReadOnly : CFileSystem::EOpenMode::ReadWrite, &err);
-    if (!handle) return err == EIoError::InUse ? kInUse : kOpenFailed;
-    m_file = CZQFile(std::move(handle));
-    m_path = path;
-    m_header = QByteArray(kBlockSize, '\0');
-    m_blockCount = 0;
-    if (m_file.Read(0, m_header.data(), kBlockSize).Ok()) {
-        m_cipher.Decipher(Bytes(m_header), kBlockSize);
-        m_blockCount = Get32(Bytes(m_header) + Header::kBlockCount);
-    } else {
-        m_header.fill('\0');
-    }
-    ReloadIndex();
-    return kOpened;
-}
-
-bool CDiaryStore::ValidateStore() {
-    if (!m_file.IsOpen() || m_blockCount == 0) return false;
-    if (std::memcmp(Bytes(m_header) + Header::kMagic, Header::kMagicText, 7) != 0) return false;
-    return m_chainOk;
-}
-
-void CDiaryStore::CloseStore() {
-    if (m_file.IsOpen() && CanWrite()) (void)m_file.Sync();
-    m_file.Close();
-    m_index.Clear();
-    m_blockCount = 0;
-    m_chainOk = false;
-    m_readOnly = false;
-}
-
-bool CDiaryStore::Sync() { return m_file.IsOpen() && m_file.Sync() == EIoError::Ok; }
-
-// ---- The walk and the index ----------------------------------------------------------
-
-bool CDiaryStore::WalkFile(CRecordIndex& index, bool* chainOk) const {
-    index.Clear();
-    *chainOk = false;
-    if (!m_file.IsOpen() || m_blockCount == 0) return false;
-    QByteArray window;
-    std::uint64_t windowStart = 0;  // byte offset of window[0]
-    std::uint64_t pos = 0;
-    std::uint8_t head[32];
-    const std::uint64_t endByte = m_blockCount * kBlockSize;
-    // A file shorter than its block count says has lost the end of its last record.
-    if (m_file.Length() < endByte) return false;
-    while (pos < m_blockCount) {
-        const std::uint64_t at = pos * kBlockSize;
-        // Attachment and thumbnail records carry their number in bytes 24-27.
-        if (at < windowStart || at + 32 > windowStart + std::uint64_t(window.size())) {
-            const std::uint64_t want = std::min<std::uint64_t>(kWalkWindow, endByte - at);
-            window.resize(qsizetype(want));
-            const SIoResult r = m_file.Read(at, window.data(), want);
-            window.resize(qsizetype(r.bytes));
-            windowStart = at;
-            if (r.bytes < kRecordHeaderSize) return false;  // a header that cannot be read in full
-        }
-        const std::size_t have = std::min<std::size_t>(32, windowStart + window.size() - at);
-        std::memcpy(head, window.constData() + (at - windowStart), have);
-        m_cipher.Decipher(head, have);
-        const SRecordHeader h = SRecordHeader::Decode(head);
-        if ((h.kind >= 8 && h.kind <= 254) || h.length == 0) return false;
-        if (std::uint64_t(h.length) > m_blockCount - pos) return false;  // runs past the end
-        SIndexEntry e{h.kind, h.key, h.length, 0};
-        if ((h.kind == kAttachment || h.kind == kThumbnail) && have >= 28) e.number = Get32(head + 24);
-        index.Append(pos, e);
-        pos += h.length;
-    }
-    *chainOk = true;
-    return true;
-}
-
-void CDiaryStore::ReloadIndex() { WalkFile(m_index, &m_chainOk); }
-
-bool CDiaryStore::IndexMatchesFile() const {
-    CRecordIndex fresh;
-    bool ok = false;
-    WalkFile(fresh, &ok);
-    return ok == m_chainOk && fresh == m_index;
-}
-
-// ---- Reading and writing blocks ------------------------------------------------------
-
-bool CDiaryStore::ReadStoreHeader(QByteArray& header) const {
-    header = QByteArray(kBlockSize, '\0');
-    if (!m_file.Read(0, header.data(), kBlockSize).Ok()) return false;
-    m_cipher.Decipher(Bytes(header), kBlockSize);
-    return true;
-}
-
-bool CDiaryStore::WriteStoreHeader(const QByteArray& header) {
-    if (header.size() != qsizetype(kBlockSize)) return false;
-    if (!WriteCipherAt(0, header, true)) return false;
-    m_header = header;
-    return true;
-}
-
-bool CDiaryStore::WriteCipherAt(std::uint64_t offset, QByteArray bytes, bool headerWrite) {
-    if (!CanWrite()) return false;
-    m_cipher.Encipher(Bytes(bytes), std::size_t(bytes.size()));
-    return WriteCipherRawAt(offset, bytes) || (void(headerWrite), false);
-}
-
-bool CDiaryStore::WriteCipherRawAt(std::uint64_t offset, const QByteArray& cipherBytes) {
-    return WriteCipherRawAt(offset, cipherBytes.constData(), std::uint64_t(cipherBytes.size()));
-}
-
-bool CDiaryStore::WriteCipherRawAt(std::uint64_t offset, const char* cipherBytes, std::uint64_t size) {
-    if (!CanWrite()) return false;
-    if (offset < kBlockSize) m_file.AllowHeaderWrite();
-    return m_file.Write(offset, cipherBytes, std::size_t(size)).Ok();
-}
-
-bool CDiaryStore::ReadRecordHeader(std::uint64_t block, SRecordHeader& header) const {
-    if (block >= m_blockCount) return false;
-    std::uint8_t raw[kRecordHeaderSize];
-    if (!m_file.Read(block * kBlockSize, raw, sizeof raw).Ok()) return false;
-    m_cipher.Decipher(raw, sizeof raw);
-    header = SRecordHeader::Decode(raw);
-    return true;
-}
-
-bool CDiaryStore::WriteRecordHeader(std::uint64_t block, const SRecordHeader& header) {
-    if (block == 0 || block >= m_blockCount) return false;  // block 0 only through WriteStoreHeader
-    QByteArray raw(kRecordHeaderSize, '\0');
-    header.Encode(Bytes(raw));
-    return WriteCipherAt(block * kBlockSize, raw);
-}
-
-bool CDiaryStore::ReadBlocks(std::uint64_t block, std::uint64_t count, QByteArray& out) const {
-    if (!ReadRawBlocks(block, count, out)) return false;
-    m_cipher.Decipher(Bytes(out), std::size_t(out.size()));
-    return true;
-}
-
-bool CDiaryStore::ReadRawBlocks(std::uint64_t block, std::uint64_t count, QByteArray& out) const {
-    out.clear();
-    if (count == 0 || block >= m_blockCount || count > m_blockCount - block) return false;
-    const std::uint64_t bytes = count * kBlockSize;
-    if (bytes > std::uint64_t(std::numeric_limits<qsizetype>::max() / 2)) return false;
-    out.resize(qsizetype(bytes));
-    if (!m_file.Read(block * kBlockSize, out.data(), bytes).Ok()) {
-        out.clear();
-        return false;
-    }
-    return true;
-}
-
-bool CDiaryStore::WriteBlocks(std::uint64_t block, const QByteArray& image) {
-    if (image.isEmpty() || image.size() % qsizetype(kBlockSize) != 0) return false;
-    const std::uint64_t count = std::uint64_t(image.size()) / kBlockSize;
-    if (block == 0 || block >= m_blockCount || count > m_blockCount - block) return false;
-    return WriteCipherAt(block * kBlockSize, image);
-}
-
-bool CDiaryStore::WriteFreeHeader(std::uint64_t block, std::uint32_t length) {
-    SRecordHeader h;
-    h.kind = kFree;
-    h.length = length;
-    QByteArray raw(kRecordHeaderSize, '\0');
-    h.Encode(Bytes(raw));
-    return WriteCipherAt(block * kBlockSize, raw);
-}
-
-// ---- Allocation and growth -----------------------------------------------------------
-
-std::uint64_t CDiaryStore::AllocateBlocks(std::uint64_t n) {
-    bool failed = false;
-    return AllocateBlocks(n, failed);
-}
-
-std::uint64_t CDiaryStore::AllocateBlocks(std::uint64_t n, bool& failed) {
-    failed = false;
-    if (m_blockCount == 0 || n == 0 || !CanWrite()) return 0;
-    const auto& records = m_index.Records();
-    const auto& free = m_index.FreeRecords();
-    auto it = free.begin();
-    while (it != free.end()) {
-        const std::uint64_t s = *it;
-        if (s == 0) {
-            ++it;
-            continue;
-        }
-        std::uint64_t d = m_index.At(s)->length;
-        std::uint64_t next = s + d;
-        while (d < n && next < m_blockCount) {
-            auto r = records.find(next);
-            if (r == records.end() || r->second.kind != kFree) break;
-            d += r->second.length;
-            next += r->second.length;
-        }
-        if (d >= n) {
-            // Claim: the remainder's header first, then the claimed head, so that an
-            // interrupted claim still leaves a chain a walk can follow.
-            const bool ok = (d == n || WriteFreeHeader(s + n, std::uint32_t(d - n))) &&
-                            WriteFreeHeader(s, std::uint32_t(n));
-            if (!ok) {
-                failed = true;
-                ReloadIndex();
-                return 0;
-            }
-            for (auto r = records.lower_bound(s); r != records.end() && r->first < s + d;)
-                m_index.Remove((r++)->first);
-            m_index.Put(s, SIndexEntry{kFree, CDateKey(), std::uint32_t(n), 0});
-            if (d > n) m_index.Put(s + n, SIndexEntry{kFree, CDateKey(), std::uint32_t(d - n), 0});
-            return s;
-        }
-        it = free.lower_bound(next);
-    }
-    return 0;
-}
-
-std::uint64_t CDiaryStore::GrowStore(std::uint64_t newCount) {
-    if (!CanWrite() || newCount <= m_blockCount || newCount > 0xFFFFFFFFull) return 0;
-    const std::uint64_t oldCount = m_blockCount;
-    const std::uint64_t oldLength = m_file.Length();
-    const EIoError grown = m_file.SetLength(newCount * kBlockSize);
-    if (grown != EIoError::Ok) {
-        if (grown == EIoError::DiskFull) Message(StrId::DiskFull);
-        (void)m_file.SetLength(oldLength);
-        return 0;
-    }
-    // The new blocks become one free record before the header counts them, so the chain
-    // stays whole whatever happens to the write that follows.
-    QByteArray header = m_header;
-    Put32(Bytes(header) + Header::kBlockCount, std::uint32_t(newCount));
-    if (!WriteFreeHeader(oldCount, std::uint32_t(newCount - oldCount)) || !WriteStoreHeader(header)) {
-        (void)m_file.SetLength(oldLength);
-        return 0;
-    }
-    m_blockCount = newCount;
-    m_index.Put(oldCount, SIndexEntry{kFree, CDateKey(), std::uint32_t(newCount - oldCount), 0});
-    return oldCount;
-}
-
-// ---- Writing and freeing records -----------------------------------------------------
-
-bool CDiaryStore::WriteRecord(const QByteArray& image, std::uint64_t* position) {
-    return WriteRecord(QByteArray(image), position);
-}
-
-bool CDiaryStore::WriteRecord(QByteArray&& image, std::uint64_t* position) {
-    if (image.size() < qsizetype(kBlockSize) || image.size() % qsizetype(kBlockSize) != 0) return false;
-    const SRecordHeader h = SRecordHeader::Decode(Bytes(image));
-    if (h.length == 0 || std::uint64_t(h.length) * kBlockSize != std::uint64_t(image.size())) return false;
-    m_cipher.Encipher(Bytes(image), std::size_t(image.size()));  // in place: the image is ours now
-    return WriteRawRecord(image, h, position);
-}
-
-bool CDiaryStore::WriteRawRecord(const QByteArray& cipherImage, const SRecordHeader& h, std::uint64_t* position) {
-    if (!CanWrite()) return false;
-    const std::uint64_t n = h.length;
-    if (n == 0 || n * kBlockSize != std::uint64_t(cipherImage.size())) return false;
-    if (h.kind >= 8) return false;
-    bool claimFailed = false;
-    std::uint64_t s = AllocateBlocks(n, claimFailed);
-    if (claimFailed) return false;
-    if (s == 0) {
-        if ((m_blockCount + n) * kBlockSize > kMaxStoreBytes) {
-            Message(StrId::StoreTooLarge);
-            g_storeFull.store(true);
-            return false;
-        }
-        s = GrowStore(m_blockCount + n);
-        if (s == 0) return false;
-    }
-    // The body first and the record's own header last: until the header is written the
-    // space is still a free record of length n.
-    bool ok = true;
-    if (n > 1) ok = WriteCipherRawAt((s + 1) * kBlockSize, cipherImage.constData() + kBlockSize, (n - 1) * kBlockSize);
-    if (ok) ok = WriteCipherRawAt(s * kBlockSize, cipherImage.constData(), kBlockSize);
-    if (!ok) {
-        ReloadIndex();
-        return false;
-    }
-    SIndexEntry e{h.kind, h.key, h.length, 0};
-    if (h.kind == kAttachment || h.kind == kThumbnail) {
-        std::uint8_t unit[8];
-        std::memcpy(unit, cipherImage.constData() + 24, 8);
-        m_cipher.Decipher(unit, 8);
-        e.number = Get32(unit);
-    }
-    m_index.Put(s, e);
-    if (position) *position = s;
-    return true;
-}
-
-bool CDiaryStore::FreeRecord(std::uint64_t block) { return SetRecordKind(block, kFree); }
-
-bool CDiaryStore::SetRecordKind(std::uint64_t block, std::uint8_t kind) {
-    if (!CanWrite() || block == 0) return false;
-    const SIndexEntry* e = m_index.At(block);
-    if (!e) return false;  // not the start of a record: rewriting a header there would break the chain
-    // The kind lives in the first cipher unit with the date key and two reserved zero
-    // bytes, all of which the index knows: rewrite that one unit without reading it.
-    std::uint8_t unit[8] = {};
-    unit[0] = kind;
-    Put16(unit + 2, static_cast<std::uint16_t>(e->key.year()));
-    unit[4] = e->key.month();
-    unit[5] = e->key.day();
-    std::uint32_t number = 0;
-    if (kind == kAttachment || kind == kThumbnail) {
-        // Bringing back an attachment: its number is in the fourth unit.
-        std::uint8_t fourth[8];
-        if (!m_file.Read(block * kBlockSize + 24, fourth, sizeof fourth).Ok()) return false;
-        m_cipher.Decipher(fourth, sizeof fourth);
-        number = Get32(fourth);
-    }
-    m_cipher.Encipher(unit, sizeof unit);
-    if (!WriteCipherRawAt(block * kBlockSize, reinterpret_cast<const char*>(unit), sizeof unit)) return false;
-    SIndexEntry changed = *e;
-    changed.kind = kind;
-    changed.number = number;
-    m_index.Put(block, changed);
-    return true;
-}
-
-bool CDiaryStore::FreeRecords(const std::vector<std::uint64_t>& blocks) {
-    bool ok = true;
-    for (std::uint64_t b : blocks) ok = FreeRecord(b) && ok;
-    return ok;
+    return CreateBlockFile(path, header, failIfExists);
 }
 
 // ---- Store-wide settings in the header -------------------------------------------------
 
-bool CDiaryStore::WriteHeaderField(int offset, const QByteArray& bytes) {
-    if (!CanWrite()) return false;
-    QByteArray header = m_header;
-    std::memcpy(header.data() + offset, bytes.constData(), std::size_t(bytes.size()));
-    return WriteStoreHeader(header);
+bool CDiaryStore::GetPlainTextMode() const {
+    return Bytes(CachedHeader())[Header::kPlainTextMode] == 1;
 }
-
-bool CDiaryStore::GetPlainTextMode() const { return Bytes(m_header)[Header::kPlainTextMode] == 1; }
-bool CDiaryStore::IsPlainTextModeChosen() const { return Bytes(m_header)[Header::kPlainTextMode] != 0; }
+bool CDiaryStore::IsPlainTextModeChosen() const {
+    return Bytes(CachedHeader())[Header::kPlainTextMode] != 0;
+}
 bool CDiaryStore::SetPlainTextMode(bool on) {
     return WriteHeaderField(Header::kPlainTextMode, QByteArray(1, on ? 1 : 2));
 }
-bool CDiaryStore::GetPasswordWithoutEnter() const { return Bytes(m_header)[Header::kPasswordNoEnter] == 1; }
+bool CDiaryStore::GetPasswordWithoutEnter() const {
+    return Bytes(CachedHeader())[Header::kPasswordNoEnter] == 1;
+}
 bool CDiaryStore::SetPasswordWithoutEnter(bool on) {
     return WriteHeaderField(Header::kPasswordNoEnter, QByteArray(1, on ? 1 : 0));
 }
-bool CDiaryStore::GetShrinkPictures() const { return Bytes(m_header)[Header::kShrinkPictures] == 1; }
+bool CDiaryStore::GetShrinkPictures() const {
+    return Bytes(CachedHeader())[Header::kShrinkPictures] == 1;
+}
 bool CDiaryStore::SetShrinkPictures(bool on) {
     return WriteHeaderField(Header::kShrinkPictures, QByteArray(1, on ? 1 : 0));
 }
-std::uint32_t CDiaryStore::GetMaxPictureSide() const { return Get32(Bytes(m_header) + Header::kMaxPictureSide); }
+std::uint32_t CDiaryStore::GetMaxPictureSide() const {
+    return Get32(Bytes(CachedHeader()) + Header::kMaxPictureSide);
+}
 bool CDiaryStore::SetMaxPictureSide(std::uint32_t pixels) {
     QByteArray b(4, '\0');
     Put32(Bytes(b), pixels);
     return WriteHeaderField(Header::kMaxPictureSide, b);
+}
+
+// ---- Password ----------------------------------------------------------------------------
+
+QString CDiaryStore::GetPassword() const {
+    return CCodePage::FromAnsiZ(CachedHeader().constData() + Header::kPassword,
+                                Header::kPasswordSize);
+}
+
+bool CDiaryStore::SetPassword(const QString& password) {
+    // The header holds 11 bytes of CP932. A password that does not fit, or that has
+    // characters CP932 cannot hold, would read back as something else and lock the user
+    // out, so it is refused instead of being cut.
+    QByteArray ansi = CCodePage::ToAnsi(password);
+    if (ansi.size() > Header::kPasswordSize || CCodePage::FromAnsi(ansi) != password) return false;
+    ansi.resize(Header::kPasswordSize, '\0');  // NUL-padded
+    return WriteHeaderField(Header::kPassword, ansi);
+}
+
+// ---- Finding and walking -------------------------------------------------------------
+
+std::uint64_t CDiaryStore::FindRecord(std::uint8_t kind, const CDateKey& key,
+                                      QByteArray* fixedBlocks) const {
+    const std::uint64_t pos = Index().First(kind, key);
+    if (pos == 0 || !fixedBlocks) return pos;
+    const SIndexEntry* e = Index().At(pos);
+    std::uint64_t count = 1;
+    if (kind == kEntry) count = std::min<std::uint64_t>(2, e->length);
+    if (kind == kStickyNote) count = std::min<std::uint64_t>(3, e->length);
+    if (!ReadBlocks(pos, count, *fixedBlocks)) return 0;
+    return pos;
+}
+
+namespace {
+// The record header as the index knows it; the kind-specific bytes 12-23 are unused by
+// every record kind the store writes, so walks need not read the file for them.
+SRecordHeader HeaderFromIndex(const SIndexEntry& e) {
+    SRecordHeader h;
+    h.kind = e.kind;
+    h.key = e.key;
+    h.length = e.length;
+    return h;
+}
+}  // namespace
+
+std::uint64_t CDiaryStore::NextRecord(std::uint64_t from, CKindSet kinds,
+                                      SRecordHeader* header) const {
+    const auto& records = Index().Records();
+    for (auto it = records.lower_bound(from); it != records.end(); ++it) {
+        if (!kinds.Has(it->second.kind)) continue;
+        if (header) *header = HeaderFromIndex(it->second);
+        return it->first;
+    }
+    return 0;
+}
+
+std::uint64_t CDiaryStore::NextRecordOfYear(std::uint64_t from, int year,
+                                            SRecordHeader* header) const {
+    for (std::uint64_t pos : Index().RecordsOfYear(year)) {
+        if (pos < from) continue;
+        if (header) *header = HeaderFromIndex(*Index().At(pos));
+        return pos;
+    }
+    return 0;
+}
+
+std::uint64_t CDiaryStore::NextRecordByDate(const CDateKey& key) const {
+    // Nearest later key among plain-text and attachment records; on equal keys the first
+    // record in the file wins.
+    std::uint64_t bestPos = 0;
+    std::optional<CDateKey> best;
+    for (const auto& [pos, e] : Index().Records()) {
+        if (e.kind != kPlainText && e.kind != kAttachment) continue;
+        if (key < e.key && (!best || e.key < *best)) {
+            best = e.key;
+            bestPos = pos;
+        }
+    }
+    return bestPos;
+}
+
+std::uint64_t CDiaryStore::PreviousRecordByDate(const CDateKey& key) const {
+    std::uint64_t bestPos = 0;
+    std::optional<CDateKey> best;
+    for (const auto& [pos, e] : Index().Records()) {
+        if (e.kind != kPlainText && e.kind != kAttachment) continue;
+        if (e.key < key && (!best || *best < e.key)) {
+            best = e.key;
+            bestPos = pos;
+        }
+    }
+    return bestPos;
+}
+
+bool CDiaryStore::CountRecords(const QString& lowest, const QString& highest,
+                               std::array<std::uint64_t, 8>& counts) const {
+    counts.fill(0);
+    if (!IsOpen() || !ChainOk()) return false;
+    for (const auto& [pos, e] : Index().Records()) {
+        if (pos == 0) continue;
+        if (!CDateKey::InRange(e.key.ToText(), lowest, highest)) continue;
+        if (e.kind > 7) return false;
+        ++counts[e.kind];
+    }
+    return true;
+}
+
+// ---- Deleting --------------------------------------------------------------------------
+
+bool CDiaryStore::DeleteDay(const CDateKey& key, bool withAttachments, bool withStickyNote) {
+    if (!CanWrite()) return false;
+    std::vector<std::uint64_t> blocks;
+    std::vector<std::uint8_t> kinds = {kEntry, kPlainText, kRichText};
+    if (withAttachments) kinds.insert(kinds.end(), {kAttachment, kThumbnail});
+    if (withStickyNote) kinds.push_back(kStickyNote);
+    for (std::uint8_t kind : kinds)
+        if (const auto* s = Index().Find(kind, key))
+            blocks.insert(blocks.end(), s->begin(), s->end());
+    std::sort(blocks.begin(), blocks.end());
+    return FreeRecords(blocks);
+}
+
+bool CDiaryStore::DeleteAllData() {
+    if (!CanWrite()) return false;
+    std::vector<std::uint64_t> blocks;
+    for (const auto& [pos, e] : Index().Records())
+        if (pos != 0 && e.kind >= kEntry && e.kind <= kThumbnail && e.kind != kWeatherList)
+            blocks.push_back(pos);
+    return FreeRecords(blocks);
 }

@@ -63,15 +63,17 @@ QString CDiaryStore::SafeFileName(const QString& storedName) {
     for (QChar& c : name) {
         if (!IsValidFileName(QString(c))) c = u'_';
     }
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) name = QStringLiteral("attachment");
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("attachment");
     return name;
 }
 
 // ---- Attaching -------------------------------------------------------------------------
 
-std::unique_ptr<CFileHandle> CDiaryStore::OpenFileForAttach(const QString& path, SFileStatus& status, bool limits) {
+std::unique_ptr<CFileHandle> CDiaryStore::OpenFileForAttach(const QString& path,
+                                                            SFileStatus& status, bool limits) {
     EIoError err = EIoError::Ok;
-    auto file = m_fs->Open(path, CFileSystem::EOpenMode::ReadOnly, &err);
+    auto file = FileSystem().Open(path, CFileSystem::EOpenMode::ReadOnly, &err);
     if (!file) {
         Message(StrId::FileOpenFailed, {path});
         return nullptr;
@@ -80,7 +82,7 @@ std::unique_ptr<CFileHandle> CDiaryStore::OpenFileForAttach(const QString& path,
         Message(StrId::FileNameTooLong);
         return nullptr;
     }
-    status = m_fs->Status(path);
+    status = FileSystem().Status(path);
     const std::uint64_t size = file->Length();
     status.size = size;
     if (limits && size == 0) {
@@ -98,7 +100,8 @@ std::unique_ptr<CFileHandle> CDiaryStore::OpenFileForAttach(const QString& path,
     return file;
 }
 
-std::optional<QByteArray> CDiaryStore::ReadFileForAttach(const QString& path, SFileStatus& status, bool limits) {
+std::optional<QByteArray> CDiaryStore::ReadFileForAttach(const QString& path, SFileStatus& status,
+                                                         bool limits) {
     auto file = OpenFileForAttach(path, status, limits);
     if (!file) return std::nullopt;
     QByteArray bytes;
@@ -125,10 +128,10 @@ bool CDiaryStore::WriteAttachmentRecord(CAttachmentHeader header, QByteArray&& i
     return true;
 }
 
-bool CDiaryStore::AddAttachment(const QString& sourcePath, const CDateKey& key, std::uint32_t number,
-                                SAttachmentInfo* info, bool copy) {
+bool CDiaryStore::AddAttachment(const QString& sourcePath, const CDateKey& key,
+                                std::uint32_t number, SAttachmentInfo* info, bool copy) {
     if (!CanWrite()) return false;
-    const SFileStatus first = m_fs->Status(sourcePath);
+    const SFileStatus first = FileSystem().Status(sourcePath);
     if (!first.exists) {
         Message(StrId::FileOpenFailed, {sourcePath});
         return false;
@@ -141,7 +144,8 @@ bool CDiaryStore::AddAttachment(const QString& sourcePath, const CDateKey& key, 
     bool temporary = false;
     const bool isPicture = m_pictures && m_pictures->IsPicture(FileNameOf(sourcePath));
     if (isPicture) {
-        const std::uint32_t side = GetMaxPictureSide() ? GetMaxPictureSide() : kDefaultMaxPictureSide;
+        const std::uint32_t side =
+            GetMaxPictureSide() ? GetMaxPictureSide() : kDefaultMaxPictureSide;
         auto prepared = m_pictures->Prepare(sourcePath, GetShrinkPictures(), side, copy, temporary);
         if (!prepared) return false;
         path = *prepared;
@@ -153,7 +157,7 @@ bool CDiaryStore::AddAttachment(const QString& sourcePath, const CDateKey& key, 
         ~STempCleanup() {
             if (active) (void)fs->Remove(path);
         }
-    } cleanup{m_fs, path, temporary};
+    } cleanup{&FileSystem(), path, temporary};
 
     SFileStatus status;
     auto file = OpenFileForAttach(path, status, true);
@@ -232,13 +236,14 @@ bool CDiaryStore::AddAttachment(const QString& sourcePath, const CDateKey& key, 
     }
     if (isPicture) {
         // A thumbnail that cannot be made leaves the attachment without one.
-        if (auto thumb = m_pictures->MakeThumbnail(bytes)) (void)AddThumbnailData(*thumb, h.name, key, number);
+        if (auto thumb = m_pictures->MakeThumbnail(bytes))
+            (void)AddThumbnailData(*thumb, h.name, key, number);
     }
     return true;
 }
 
-bool CDiaryStore::AddThumbnail(const QString& bitmapPath, const QString& attachmentName, const CDateKey& key,
-                               std::uint32_t number) {
+bool CDiaryStore::AddThumbnail(const QString& bitmapPath, const QString& attachmentName,
+                               const CDateKey& key, std::uint32_t number) {
     if (!CanWrite()) return false;
     SFileStatus status;
     auto bytes = ReadFileForAttach(bitmapPath, status, false);
@@ -246,8 +251,8 @@ bool CDiaryStore::AddThumbnail(const QString& bitmapPath, const QString& attachm
     return AddThumbnailData(*bytes, attachmentName, key, number);
 }
 
-bool CDiaryStore::AddThumbnailData(const QByteArray& bitmap, const QString& attachmentName, const CDateKey& key,
-                                   std::uint32_t number) {
+bool CDiaryStore::AddThumbnailData(const QByteArray& bitmap, const QString& attachmentName,
+                                   const CDateKey& key, std::uint32_t number) {
     if (!CanWrite()) return false;
     CAttachmentHeader h;
     h.kind = kThumbnail;
@@ -262,28 +267,30 @@ bool CDiaryStore::AddThumbnailData(const QByteArray& bitmap, const QString& atta
 
 // ---- Finding and reading -----------------------------------------------------------------
 
-std::uint64_t CDiaryStore::FindAttachment(const CDateKey& key, std::uint32_t number, CAttachmentHeader* header,
-                                          bool withName) const {
-    const auto* blocks = m_index.Find(kAttachment, key);
+std::uint64_t CDiaryStore::FindAttachment(const CDateKey& key, std::uint32_t number,
+                                          CAttachmentHeader* header, bool withName) const {
+    const auto* blocks = Index().Find(kAttachment, key);
     if (!blocks) return 0;
     for (std::uint64_t pos : *blocks) {
-        const SIndexEntry* e = m_index.At(pos);
+        const SIndexEntry* e = Index().At(pos);
         if (number != 0 && e->number != number) continue;
         if (header) {
             QByteArray fixed;
             const std::uint64_t count = withName ? std::min<std::uint64_t>(5, e->length) : 1;
-            if (!ReadBlocks(pos, count, fixed) || !CAttachmentHeader::Decode(fixed, *header)) return 0;
+            if (!ReadBlocks(pos, count, fixed) || !CAttachmentHeader::Decode(fixed, *header))
+                return 0;
         }
         return pos;
     }
     return 0;
 }
 
-std::uint64_t CDiaryStore::FindThumbnail(const CDateKey& key, std::uint32_t number, CAttachmentHeader* header) const {
-    const auto* blocks = m_index.Find(kThumbnail, key);
+std::uint64_t CDiaryStore::FindThumbnail(const CDateKey& key, std::uint32_t number,
+                                         CAttachmentHeader* header) const {
+    const auto* blocks = Index().Find(kThumbnail, key);
     if (!blocks) return 0;
     for (std::uint64_t pos : *blocks) {
-        if (m_index.At(pos)->number != number) continue;
+        if (Index().At(pos)->number != number) continue;
         if (header) {
             QByteArray fixed;
             if (!ReadBlocks(pos, 1, fixed) || !CAttachmentHeader::Decode(fixed, *header)) return 0;
@@ -293,8 +300,9 @@ std::uint64_t CDiaryStore::FindThumbnail(const CDateKey& key, std::uint32_t numb
     return 0;
 }
 
-std::optional<QByteArray> CDiaryStore::ReadAttachmentRecordData(std::uint64_t position, std::uint8_t kind) const {
-    const SIndexEntry* e = m_index.At(position);
+std::optional<QByteArray> CDiaryStore::ReadAttachmentRecordData(std::uint64_t position,
+                                                                std::uint8_t kind) const {
+    const SIndexEntry* e = Index().At(position);
     if (!e || e->kind != kind || e->length < CAttachmentHeader::kFixedBlocks) return std::nullopt;
     QByteArray rec;
     if (!ReadBlocks(position, e->length, rec)) {
@@ -331,13 +339,14 @@ std::optional<QByteArray> CDiaryStore::ReadThumbnailData(std::uint64_t position)
 
 std::vector<CAttachmentHeader> CDiaryStore::ListAttachments(const CDateKey& key) const {
     std::vector<CAttachmentHeader> out;
-    const auto* blocks = m_index.Find(kAttachment, key);
+    const auto* blocks = Index().Find(kAttachment, key);
     if (!blocks) return out;
     for (std::uint64_t pos : *blocks) {
         QByteArray fixed;
         CAttachmentHeader h;
-        const SIndexEntry* e = m_index.At(pos);
-        if (ReadBlocks(pos, std::min<std::uint64_t>(5, e->length), fixed) && CAttachmentHeader::Decode(fixed, h))
+        const SIndexEntry* e = Index().At(pos);
+        if (ReadBlocks(pos, std::min<std::uint64_t>(5, e->length), fixed) &&
+            CAttachmentHeader::Decode(fixed, h))
             out.push_back(h);
     }
     return out;
@@ -345,11 +354,12 @@ std::vector<CAttachmentHeader> CDiaryStore::ListAttachments(const CDateKey& key)
 
 std::vector<CAttachmentHeader> CDiaryStore::ListAllAttachments() const {
     std::vector<CAttachmentHeader> out;
-    for (const auto& [pos, e] : m_index.Records()) {
+    for (const auto& [pos, e] : Index().Records()) {
         if (e.kind != kAttachment) continue;
         QByteArray fixed;
         CAttachmentHeader h;
-        if (ReadBlocks(pos, std::min<std::uint64_t>(5, e.length), fixed) && CAttachmentHeader::Decode(fixed, h))
+        if (ReadBlocks(pos, std::min<std::uint64_t>(5, e.length), fixed) &&
+            CAttachmentHeader::Decode(fixed, h))
             out.push_back(h);
     }
     return out;
@@ -372,24 +382,24 @@ bool CDiaryStore::DeleteAttachment(const CDateKey& key, std::uint32_t number) {
 }
 
 bool CDiaryStore::SetRecordNumber(std::uint64_t position, std::uint32_t number) {
-    const SIndexEntry* e = m_index.At(position);
+    const SIndexEntry* e = Index().At(position);
     if (!CanWrite() || !e || (e->kind != kAttachment && e->kind != kThumbnail)) return false;
     QByteArray block;
     if (!ReadBlocks(position, 1, block)) return false;
     Put32(Bytes(block) + 24, number);
     if (!WriteBlocks(position, block)) return false;
-    SIndexEntry changed = *e;
-    changed.number = number;
-    m_index.Put(position, changed);
+    SetIndexedNumber(position, number);
     return true;
 }
 
-bool CDiaryStore::SetThumbnailNumber(const CDateKey& key, std::uint32_t oldNumber, std::uint32_t newNumber) {
+bool CDiaryStore::SetThumbnailNumber(const CDateKey& key, std::uint32_t oldNumber,
+                                     std::uint32_t newNumber) {
     const std::uint64_t pos = FindThumbnail(key, oldNumber);
     return pos != 0 && SetRecordNumber(pos, newNumber);
 }
 
-bool CDiaryStore::SetAttachmentRotation(const CDateKey& key, std::uint32_t number, std::uint8_t quarterTurns) {
+bool CDiaryStore::SetAttachmentRotation(const CDateKey& key, std::uint32_t number,
+                                        std::uint8_t quarterTurns) {
     if (!CanWrite() || quarterTurns > 3) return false;
     const std::uint64_t pos = FindAttachment(key, number);
     if (pos == 0) return false;
@@ -399,10 +409,12 @@ bool CDiaryStore::SetAttachmentRotation(const CDateKey& key, std::uint32_t numbe
     return WriteBlocks(pos, block);
 }
 
-bool CDiaryStore::RenameAttachment(const CDateKey& key, std::uint32_t number, const QString& newName) {
-    if (!CanWrite() || newName.size() > CAttachmentHeader::kNameUnits || !IsValidFileName(newName)) return false;
+bool CDiaryStore::RenameAttachment(const CDateKey& key, std::uint32_t number,
+                                   const QString& newName) {
+    if (!CanWrite() || newName.size() > CAttachmentHeader::kNameUnits || !IsValidFileName(newName))
+        return false;
     const std::uint64_t pos = FindAttachment(key, number);
-    if (pos == 0 || m_index.At(pos)->length < CAttachmentHeader::kFixedBlocks) return false;
+    if (pos == 0 || Index().At(pos)->length < CAttachmentHeader::kFixedBlocks) return false;
     // The whole 512-byte name area, so no tail of a longer old name survives.
     QByteArray area(qsizetype(4 * kBlockSize), '\0');
     PutText16(Bytes(area), CAttachmentHeader::kNameUnits, newName);
@@ -411,8 +423,9 @@ bool CDiaryStore::RenameAttachment(const CDateKey& key, std::uint32_t number, co
 
 // ---- Saving to a file --------------------------------------------------------------------
 
-bool CDiaryStore::SaveAttachmentToFile(const CDateKey& key, std::uint32_t number, const QString& target,
-                                       bool isFullPath, QString* writtenPath) {
+bool CDiaryStore::SaveAttachmentToFile(const CDateKey& key, std::uint32_t number,
+                                       const QString& target, bool isFullPath,
+                                       QString* writtenPath) {
     CAttachmentHeader h;
     const std::uint64_t pos = FindAttachment(key, number, &h, true);
     if (pos == 0) {
@@ -429,7 +442,8 @@ bool CDiaryStore::SaveAttachmentToFile(const CDateKey& key, std::uint32_t number
             if (other.number < number && other.name == h.name) ++same;
         if (same > 0) {
             const QFileInfo fi(name);
-            const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+            const QString suffix =
+                fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
             const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size());
             name = QStringLiteral("%1(%2)%3").arg(base).arg(same + 1).arg(suffix);
         }
@@ -446,12 +460,12 @@ bool CDiaryStore::SaveAttachmentToFile(const CDateKey& key, std::uint32_t number
     // never leaves a partial file and never destroys an existing one.
     const QString temp = path + QStringLiteral(".lvpart");
     auto fail = [&](EIoError err) {
-        (void)m_fs->Remove(temp);
+        (void)FileSystem().Remove(temp);
         Message(err == EIoError::DiskFull ? StrId::DiskFull : StrId::FileWriteFailed);
         return false;
     };
     EIoError err = EIoError::Ok;
-    auto file = m_fs->Open(temp, CFileSystem::EOpenMode::CreateTruncate, &err);
+    auto file = FileSystem().Open(temp, CFileSystem::EOpenMode::CreateTruncate, &err);
     if (!file) {
         Message(err == EIoError::DiskFull ? StrId::DiskFull : StrId::FileWriteFailed);
         return false;
@@ -460,7 +474,7 @@ bool CDiaryStore::SaveAttachmentToFile(const CDateKey& key, std::uint32_t number
     if (!w.Ok()) return fail(w.error);
     if (const EIoError s = file->Sync(); s != EIoError::Ok) return fail(s);
     file.reset();
-    if (const EIoError r = m_fs->Rename(temp, path); r != EIoError::Ok) return fail(r);
+    if (const EIoError r = FileSystem().Rename(temp, path); r != EIoError::Ok) return fail(r);
     if (writtenPath) *writtenPath = path;
     return true;
 }

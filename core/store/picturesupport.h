@@ -1,9 +1,12 @@
-// What the store needs from picture handling when a file is attached.
+// CPictureSupport: the picture interface the core calls to treat pictures and make
+// thumbnails.
 //
-// The store stays free of image code: a picture implementation (QImage based, in
-// pictures/) is handed to the store and decides which files are pictures, may convert or
-// shrink a picture before it is stored, and makes the thumbnail bitmap. Without one,
-// every file is stored as it is and no thumbnail is made.
+// The store stays free of image code: an implementation handed to it with
+// CDiaryStore::SetPictureSupport decides which files are pictures, may convert or shrink a
+// picture before it is attached, and makes the thumbnail bitmap; the migration of old data
+// uses the same interface for the thumbnails of migrated pictures. The program has no
+// implementation yet (the picture work adds one, on QImage, in a target of its own that
+// links Qt Gui). Without one every file is stored as it is and no thumbnail is made.
 #pragma once
 
 #include <QByteArray>

@@ -2,9 +2,11 @@
 //
 // Block 0 holds the store header; a stray write there would make the whole store
 // unreadable. CZQFile refuses every write that touches the first 128 bytes unless the
-// header-write permission was set immediately before by the store's own header writes;
-// the permission is a one-shot flag cleared after every write, allowed or not. All other
-// calls forward to the CFileHandle. Failures are values, never exceptions.
+// header-write permission was set immediately before, which only the store's own header
+// writes do (CBlockStore::WriteStoreHeader and the creation of a new store); the permission
+// is a one-shot flag cleared by every write, allowed or not. It never cuts the file below
+// one block. All other calls forward to the CFileHandle. Failures are values, never
+// exceptions.
 #pragma once
 
 #include <memory>

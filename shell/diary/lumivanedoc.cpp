@@ -37,7 +37,7 @@ CLumivaneDoc::CLumivaneDoc(CLumivaneApp& app, CMainFrame& frame, CChildFrame& wi
 
 QString CLumivaneDoc::Caption() const { return CDateCaption::Format(m_year, m_month, m_day); }
 
-bool CLumivaneDoc::IsModified() const { return m_modified && !CDiaryStore::IsStoreFull(); }
+bool CLumivaneDoc::IsModified() const { return m_modified && !m_app.Store().IsStoreFull(); }
 
 void CLumivaneDoc::OnEdit() {
     m_kept = true;
@@ -116,7 +116,7 @@ bool CLumivaneDoc::OnSaveDocument() {
     // leaves the entry as it was last saved; an empty entry removes the day's records.
     if (!store.SaveEntry(Key(), content)) {
         // The store has said why when the write was refused for the store's size.
-        if (!CDiaryStore::IsStoreFull()) m_app.Ui().ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
+        if (!store.IsStoreFull()) m_app.Ui().ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
         return false;
     }
     emit m_frame.entryChanged(m_year, m_month, m_day);

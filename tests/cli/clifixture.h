@@ -9,56 +9,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
-#include "testpaths.h"
 #include "core/store/diarystore.h"
 #include "core/store/storekey.h"
+#include "tests/support/clirun.h"
 #include "tests/support/scriptedui.h"
 
 class CliFixture : public ::testing::Test {
 protected:
-    struct SRun {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-        QString Out() const { return QString::fromUtf8(out); }
-        QString Err() const { return QString::fromUtf8(err); }
-    };
+    using SRun = SCliRun;
 
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     // Runs the tool with `args`, feeding `input` to its standard input.
     static SRun Run(const QStringList& args, const QByteArray& input = {}) {
-        QProcess p;
-        p.setProgram(QStringLiteral(LUMIVANE_CLI_PATH));
-        p.setArguments(args);
-        p.start();
-        SRun r;
-        if (!p.waitForStarted(30000)) {
-            ADD_FAILURE() << "lumivane-cli did not start";
-            return r;
-        }
-        if (!input.isEmpty()) p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "lumivane-cli did not finish: " << args.join(u' ').toStdString();
-            return r;
-        }
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        if (p.exitStatus() != QProcess::NormalExit) {
-            ADD_FAILURE() << "lumivane-cli crashed: " << args.join(u' ').toStdString() << "\n"
-                          << r.err.toStdString();
-            return r;
-        }
-        r.exitCode = p.exitCode();
-        return r;
+        return RunCli(args, input);
     }
 
     QString PathOf(const QString& name) const { return QDir(m_dir.path()).filePath(name); }

@@ -41,13 +41,13 @@ private:
 }  // namespace
 
 std::unique_ptr<CFileHandle> CFaultyFileSystem::OpenExclusive(const QString& path, EOpenMode mode, EIoError* error) {
-    auto real = m_real.OpenExclusive(path, mode, error);
+    auto real = Inner().OpenExclusive(path, mode, error);
     if (!real) return nullptr;
     return std::make_unique<CFaultyHandle>(std::move(real), *this);
 }
 
 std::unique_ptr<CFileHandle> CFaultyFileSystem::Open(const QString& path, EOpenMode mode, EIoError* error) {
-    auto real = m_real.Open(path, mode, error);
+    auto real = Inner().Open(path, mode, error);
     if (!real) return nullptr;
     return std::make_unique<CFaultyHandle>(std::move(real), *this);
 }

@@ -1,7 +1,7 @@
 // A file system for tests that wraps the real one and injects faults into writes.
 //
-// Every write-like call (WriteAt, SetLength growing a file) made through files opened
-// from it is counted. The fault plan picks the Nth such call (1-based) and what happens:
+// Every write-like call (WriteAt and SetLength growing a file, made through files opened
+// from it, and Rename) is counted; every other call passes to the real file system. The fault plan picks the Nth such call (1-based) and what happens:
 // a full disk, an I/O error, a write torn as a disk tears it (the whole 512-byte sectors
 // before the middle of the write reach the file, nothing after), or a crash after which
 // every later write is lost (the process "died" at that point).
@@ -9,13 +9,13 @@
 
 #include <memory>
 
-#include "core/store/filesystem.h"
+#include "core/store/filesystemwrapper.h"
 
-class CFaultyFileSystem : public CFileSystem {
+class CFaultyFileSystem : public CFileSystemWrapper {
 public:
     enum class EFault { None, DiskFull, IoError, ShortWrite, Crash };
 
-    explicit CFaultyFileSystem(CFileSystem& real = CFileSystem::Native()) : m_real(real) {}
+    explicit CFaultyFileSystem(CFileSystem& real = CFileSystem::Native()) : CFileSystemWrapper(real) {}
 
     // Arms a fault at write number `n` (counted from now, 1-based).
     void FailAt(int n, EFault fault) {
@@ -64,17 +64,13 @@ public:
 
     std::unique_ptr<CFileHandle> OpenExclusive(const QString& path, EOpenMode mode, EIoError* error) override;
     std::unique_ptr<CFileHandle> Open(const QString& path, EOpenMode mode, EIoError* error) override;
-    EIoError Remove(const QString& path) override { return m_real.Remove(path); }
     EIoError Rename(const QString& from, const QString& to) override {
         std::size_t one = 1;
         const EIoError e = OnWrite(one);
-        return e == EIoError::Ok ? m_real.Rename(from, to) : EIoError::Other;
+        return e == EIoError::Ok ? Inner().Rename(from, to) : EIoError::Other;
     }
-    SFileStatus Status(const QString& path) override { return m_real.Status(path); }
-    EIoError SyncFolder(const QString& folder) override { return m_real.SyncFolder(folder); }
 
 private:
-    CFileSystem& m_real;
     int m_writes = 0;
     int m_failAt = 0;
     EFault m_fault = EFault::None;

@@ -33,7 +33,6 @@ public:
         ASSERT_TRUE(m_root.isValid());
         m_program = m_root.path() + QStringLiteral("/program/");
         ASSERT_TRUE(QDir().mkpath(m_program));
-        CDiaryStore::ResetStoreFullForNewRun();
         m_instance = QStringLiteral("LumivaneTest%1").arg(QRandomGenerator::global()->generate());
     }
 

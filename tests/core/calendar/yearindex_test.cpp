@@ -1,13 +1,11 @@
 // The sidebar's year index built from real stores, its in-place updates and queries, the
 // first line a row shows, the title styles and the dialog colours, the picture names, and
 // lumivane-cli year on a small store.
-#include "testpaths.h"
 #include "core/calendar/yearindex.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QString>
 #include <algorithm>
 #include <cstring>
@@ -20,6 +18,7 @@
 #include "core/resources/stringids.h"
 #include "core/calendar/titlestyles.h"
 #include "core/store/storeformat.h"
+#include "tests/support/clirun.h"
 #include "tests/support/storefixture.h"
 
 namespace {
@@ -659,34 +658,16 @@ TEST(PictureNames, TellsPicturesByTheirExtension) {
 
 // ---- lumivane-cli year -----------------------------------------------------------------
 
-class YearCliTest : public YearIndexTest {
-protected:
-    struct SRun {
-        int exitCode = -1;
-        QStringList lines;
-    };
-    static SRun RunCli(const QStringList& args) {
-        QProcess p;
-        p.start(QStringLiteral(LUMIVANE_CLI_PATH), args);
-        SRun r;
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
-            ADD_FAILURE() << "lumivane-cli did not finish";
-            return r;
-        }
-        r.exitCode = p.exitCode();
-        r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        return r;
-    }
-};
+using YearCliTest = YearIndexTest;
 
 TEST_F(YearCliTest, PrintsTheRowsNotesAndYearNoteAsTheSidebarBuildsThem) {
     auto store = Store2024();
     store->CloseStore();
     const QString path = StorePath();
 
-    const SRun all = RunCli({QStringLiteral("year"), path, QStringLiteral("2024")});
+    const SCliRun all = RunCli({QStringLiteral("year"), path, QStringLiteral("2024")});
     ASSERT_EQ(all.exitCode, 0);
-    ASSERT_EQ(all.lines.size(), 366 + 12 + 1);
+    ASSERT_EQ(all.OutLines().size(), 366 + 12 + 1);
     const struct {
         int line;
         const char* text;
@@ -705,30 +686,30 @@ TEST_F(YearCliTest, PrintsTheRowsNotesAndYearNoteAsTheSidebarBuildsThem) {
         {378, "00-00\tEF-\t1"},
     };
     for (const auto& e : expected)
-        EXPECT_EQ(all.lines.value(e.line), QString::fromUtf8(e.text)) << e.line;
+        EXPECT_EQ(all.OutLines().value(e.line), QString::fromUtf8(e.text)) << e.line;
 
-    const SRun entries = RunCli(
+    const SCliRun entries = RunCli(
         {QStringLiteral("year"), path, QStringLiteral("2024"), QStringLiteral("--entries-only")});
     ASSERT_EQ(entries.exitCode, 0);
-    ASSERT_EQ(entries.lines.size(), 8 + 13);
-    EXPECT_TRUE(entries.lines[1].startsWith(QStringLiteral("01-11\tE--\t")));
-    EXPECT_TRUE(entries.lines[7].startsWith(QStringLiteral("05-05\t")));
+    ASSERT_EQ(entries.OutLines().size(), 8 + 13);
+    EXPECT_TRUE(entries.OutLines()[1].startsWith(QStringLiteral("01-11\tE--\t")));
+    EXPECT_TRUE(entries.OutLines()[7].startsWith(QStringLiteral("05-05\t")));
 
     for (const QStringList& flags :
          {QStringList{QStringLiteral("--pictures-only")},
           QStringList{QStringLiteral("--entries-only"), QStringLiteral("--pictures-only")}}) {
-        const SRun pictures =
+        const SCliRun pictures =
             RunCli(QStringList{QStringLiteral("year"), path, QStringLiteral("2024")} + flags);
         ASSERT_EQ(pictures.exitCode, 0);
-        ASSERT_EQ(pictures.lines.size(), 2 + 13);
-        EXPECT_TRUE(pictures.lines[0].startsWith(QStringLiteral("02-03\t--P\t")));
-        EXPECT_TRUE(pictures.lines[1].startsWith(QStringLiteral("05-05\t-FP\t")));
+        ASSERT_EQ(pictures.OutLines().size(), 2 + 13);
+        EXPECT_TRUE(pictures.OutLines()[0].startsWith(QStringLiteral("02-03\t--P\t")));
+        EXPECT_TRUE(pictures.OutLines()[1].startsWith(QStringLiteral("05-05\t-FP\t")));
     }
 
-    const SRun previous = RunCli({QStringLiteral("year"), path, QStringLiteral("2023")});
+    const SCliRun previous = RunCli({QStringLiteral("year"), path, QStringLiteral("2023")});
     ASSERT_EQ(previous.exitCode, 0);
-    EXPECT_EQ(previous.lines.size(), 365 + 13);
-    EXPECT_EQ(previous.lines.value(364),
+    EXPECT_EQ(previous.OutLines().size(), 365 + 13);
+    EXPECT_EQ(previous.OutLines().value(364),
               QStringLiteral("12-31\tE-P\t大晦日\t去年\t#000000/0/#000000/0/0\t1*"));
 
     for (const char* year : {"99", "10000", "20x4"})

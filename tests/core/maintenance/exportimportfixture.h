@@ -61,7 +61,6 @@ class ExportImportFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        CDiaryStore::ResetStoreFullForNewRun();
         store = NewStore(QStringLiteral("LumVan42.dat"));
         exportDir = PathOf(QStringLiteral("out"));
         ASSERT_TRUE(QDir().mkpath(exportDir));

@@ -55,7 +55,6 @@ class MaintenanceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        CDiaryStore::ResetStoreFullForNewRun();
     }
 
     QString PathOf(const QString& name) const { return QDir(m_dir.path()).filePath(name); }

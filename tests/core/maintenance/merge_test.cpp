@@ -6,6 +6,7 @@
 
 #include "core/resources/stringids.h"
 #include "core/maintenance/mergestore.h"
+#include "core/store/filesystemwrapper.h"
 #include "tests/core/maintenance/maintenancefixture.h"
 #include "tests/support/rawstore.h"
 
@@ -365,30 +366,17 @@ TEST_F(Merge, RefusesWithTheMessageOfEachProblemAndChangesNothing) {
 }
 
 // A file system on which the source folder takes no new file.
-class CNoNewFilesFileSystem : public CFileSystem {
+class CNoNewFilesFileSystem : public CFileSystemWrapper {
 public:
-    explicit CNoNewFilesFileSystem(CFileSystem& real) : m_real(real) {}
-    std::unique_ptr<CFileHandle> OpenExclusive(const QString& path, EOpenMode mode,
-                                               EIoError* error) override {
-        return m_real.OpenExclusive(path, mode, error);
-    }
+    using CFileSystemWrapper::CFileSystemWrapper;
     std::unique_ptr<CFileHandle> Open(const QString& path, EOpenMode mode,
                                       EIoError* error) override {
         if (path.endsWith(QLatin1String("$zqtemp$"))) {
             if (error) *error = EIoError::ReadOnly;
             return nullptr;
         }
-        return m_real.Open(path, mode, error);
+        return Inner().Open(path, mode, error);
     }
-    EIoError Remove(const QString& path) override { return m_real.Remove(path); }
-    EIoError Rename(const QString& from, const QString& to) override {
-        return m_real.Rename(from, to);
-    }
-    SFileStatus Status(const QString& path) override { return m_real.Status(path); }
-    EIoError SyncFolder(const QString& folder) override { return m_real.SyncFolder(folder); }
-
-private:
-    CFileSystem& m_real;
 };
 
 TEST_F(Merge, ASourceFolderThatTakesNoNewFileCannotBeEmptied) {

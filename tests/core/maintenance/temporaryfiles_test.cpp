@@ -3,37 +3,25 @@
 #include <QFile>
 
 #include "core/maintenance/storemaintenance.h"
+#include "core/store/filesystemwrapper.h"
 #include "tests/core/maintenance/maintenancefixture.h"
 
 namespace {
 
 // Refuses to remove `path` the first `refusals` times it is asked to.
-class CStubbornFileSystem : public CFileSystem {
+class CStubbornFileSystem : public CFileSystemWrapper {
 public:
     CStubbornFileSystem(CFileSystem& real, QString path, int refusals)
-        : m_real(real), m_path(std::move(path)), m_refusals(refusals) {}
-    std::unique_ptr<CFileHandle> OpenExclusive(const QString& p, EOpenMode mode,
-                                               EIoError* error) override {
-        return m_real.OpenExclusive(p, mode, error);
-    }
-    std::unique_ptr<CFileHandle> Open(const QString& p, EOpenMode mode, EIoError* error) override {
-        return m_real.Open(p, mode, error);
-    }
+        : CFileSystemWrapper(real), m_path(std::move(path)), m_refusals(refusals) {}
     EIoError Remove(const QString& p) override {
         if (p == m_path && m_refusals > 0) {
             --m_refusals;
             return EIoError::InUse;
         }
-        return m_real.Remove(p);
+        return Inner().Remove(p);
     }
-    EIoError Rename(const QString& from, const QString& to) override {
-        return m_real.Rename(from, to);
-    }
-    SFileStatus Status(const QString& p) override { return m_real.Status(p); }
-    EIoError SyncFolder(const QString& folder) override { return m_real.SyncFolder(folder); }
 
 private:
-    CFileSystem& m_real;
     QString m_path;
     int m_refusals;
 };

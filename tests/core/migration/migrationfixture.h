@@ -65,7 +65,6 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        CDiaryStore::ResetStoreFullForNewRun();
         ASSERT_TRUE(QDir().mkpath(OldFolder()));
         ASSERT_TRUE(QDir().mkpath(ProgramFolder()));
         MakeCurrentStore();

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/resources/stringids.h"
+#include "core/store/filesystemwrapper.h"
 #include "core/store/picturesupport.h"
 #include "tests/support/rawstore.h"
 #include "tests/support/storefixture.h"
@@ -88,19 +89,14 @@ TEST_F(StoreAttachments, SizeLimitsAndRefusals) {
 }
 
 // A file system that answers for a name longer than any this file system can hold.
-class CLongNameFileSystem : public CFileSystem {
+class CLongNameFileSystem : public CFileSystemWrapper {
 public:
-    CLongNameFileSystem(QString longPath, QString realPath) : m_long(std::move(longPath)), m_real(std::move(realPath)) {}
-    std::unique_ptr<CFileHandle> OpenExclusive(const QString& p, EOpenMode m, EIoError* e) override {
-        return Native().OpenExclusive(p, m, e);
-    }
+    CLongNameFileSystem(QString longPath, QString realPath)
+        : CFileSystemWrapper(Native()), m_long(std::move(longPath)), m_real(std::move(realPath)) {}
     std::unique_ptr<CFileHandle> Open(const QString& p, EOpenMode m, EIoError* e) override {
-        return Native().Open(Map(p), m, e);
+        return Inner().Open(Map(p), m, e);
     }
-    EIoError Remove(const QString& p) override { return Native().Remove(p); }
-    EIoError Rename(const QString& a, const QString& b) override { return Native().Rename(a, b); }
-    SFileStatus Status(const QString& p) override { return Native().Status(Map(p)); }
-    EIoError SyncFolder(const QString& f) override { return Native().SyncFolder(f); }
+    SFileStatus Status(const QString& p) override { return Inner().Status(Map(p)); }
 
 private:
     QString Map(const QString& p) const { return p == m_long ? m_real : p; }

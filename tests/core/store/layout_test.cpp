@@ -285,41 +285,73 @@ TEST_F(StoreLayout, AllocationCoalescesFreeRunsFirstFit) {
     }
 }
 
-TEST_F(StoreLayout, SizeLimitIsOnTheFileSizeInBytes) {
-    // A sparse store whose one big record leaves exactly two blocks below the limit.
-    const std::uint64_t limitBlocks = kMaxStoreBytes / 128;  // 773,437,500
+// Blocks of a store file of exactly the size limit.
+constexpr std::uint64_t kLimitBlocks = kMaxStoreBytes / 128;  // 773,437,500
+
+// Makes `path` a sparse store whose one big record leaves exactly two blocks below the
+// size limit; false when this file system has no sparse files.
+bool SaveStoreNearTheLimit(const QString& path) {
     CRawStore raw;
     raw.Add(kPlainText, CDateKey::Day(2024, 1, 1), 1);
-    Put32(raw.Bytes() + 128 + 8, std::uint32_t(limitBlocks - 3));
-    Put32(raw.Bytes() + 24, std::uint32_t(limitBlocks - 2));
-    ASSERT_TRUE(raw.Save(StorePath()));
+    Put32(raw.Bytes() + 128 + 8, std::uint32_t(kLimitBlocks - 3));
+    Put32(raw.Bytes() + 24, std::uint32_t(kLimitBlocks - 2));
+    if (!raw.Save(path)) return false;
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.resize(qint64((kLimitBlocks - 2) * 128));
+}
+
+TEST_F(StoreLayout, SizeLimitIsOnTheFileSizeInBytes) {
+    if (!SaveStoreNearTheLimit(StorePath())) GTEST_SKIP() << "no sparse files here";
     {
-        QFile f(StorePath());
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        if (!f.resize(qint64((limitBlocks - 2) * 128))) GTEST_SKIP() << "no sparse files here";
+        CDiaryStore store(&ui, &fs);
+        store.SetStoreKey(CStoreKey::Application());
+        ASSERT_EQ(store.OpenStore(StorePath()), CDiaryStore::kOpened);
+        ASSERT_TRUE(store.ValidateStore());
+
+        // Three blocks would pass the limit: refused with 226 although the disk has room,
+        // and the store counts as full from then on, even after it is opened again.
+        EXPECT_FALSE(store.WriteRecord(Image(kEntry, CDateKey::Day(2024, 1, 2), 3)));
+        EXPECT_TRUE(ui.Shown(StrId::StoreTooLarge));
+        EXPECT_TRUE(store.IsStoreFull());
+        EXPECT_EQ(store.BlockCount(), kLimitBlocks - 2);
+        store.CloseStore();
+        ASSERT_EQ(store.OpenStore(StorePath()), CDiaryStore::kOpened);
+        EXPECT_TRUE(store.IsStoreFull());
     }
+
+    // Two blocks make the file exactly 99,000,000,000 bytes: allowed.
+    ui.Clear();
     CDiaryStore store(&ui, &fs);
     store.SetStoreKey(CStoreKey::Application());
     ASSERT_EQ(store.OpenStore(StorePath()), CDiaryStore::kOpened);
-    ASSERT_TRUE(store.ValidateStore());
-
-    // Three blocks would pass the limit: refused with 226 although the disk has room.
-    EXPECT_FALSE(store.WriteRecord(Image(kEntry, CDateKey::Day(2024, 1, 2), 3)));
-    EXPECT_TRUE(ui.Shown(StrId::StoreTooLarge));
-    EXPECT_TRUE(CDiaryStore::IsStoreFull());
-    EXPECT_EQ(store.BlockCount(), limitBlocks - 2);
-
-    // Two blocks make the file exactly 99,000,000,000 bytes: allowed.
-    CDiaryStore::ResetStoreFullForNewRun();
-    ui.Clear();
+    EXPECT_FALSE(store.IsStoreFull());
     ASSERT_TRUE(store.WriteRecord(Image(kEntry, CDateKey::Day(2024, 1, 2), 2)));
     EXPECT_EQ(QFileInfo(StorePath()).size(), qint64(kMaxStoreBytes));
     EXPECT_FALSE(ui.Shown(StrId::StoreTooLarge));
-    EXPECT_FALSE(CDiaryStore::IsStoreFull());
+    EXPECT_FALSE(store.IsStoreFull());
     EXPECT_FALSE(store.WriteRecord(Image(kEntry, CDateKey::Day(2024, 1, 3), 1)));
-    EXPECT_TRUE(CDiaryStore::IsStoreFull());
+    EXPECT_TRUE(store.IsStoreFull());
     store.CloseStore();
     QFile::remove(StorePath());
+}
+
+TEST_F(StoreLayout, AFullTemporaryStoreLeavesTheMainStoreNotFull) {
+    // The main store is open while a store beside it (as the merge's ".mtemp" copy) hits
+    // the size limit: only that store is full; the main one still saves and says so.
+    auto main = NewStore();
+    const QString temporaryPath = StorePath() + QStringLiteral(".mtemp");
+    if (!SaveStoreNearTheLimit(temporaryPath)) GTEST_SKIP() << "no sparse files here";
+    CDiaryStore temporary(&ui, &fs);
+    temporary.SetStoreKey(CStoreKey::Application());
+    ASSERT_EQ(temporary.OpenStore(temporaryPath), CDiaryStore::kOpened);
+    EXPECT_FALSE(temporary.WriteRecord(Image(kEntry, CDateKey::Day(2024, 1, 2), 3)));
+    EXPECT_TRUE(temporary.IsStoreFull());
+
+    EXPECT_FALSE(main->IsStoreFull());
+    EXPECT_TRUE(main->WriteRecord(Image(kEntry, CDateKey::Day(2024, 1, 2), 1)));
+    EXPECT_FALSE(main->IsStoreFull());
+    temporary.CloseStore();
+    QFile::remove(temporaryPath);
 }
 
 TEST_F(StoreLayout, GrowthOnAFullDiskRestoresTheLength) {
@@ -363,6 +395,23 @@ TEST_F(StoreLayout, HeaderBlockIsGuardedAgainstStrayWrites) {
     file.AllowHeaderWrite();
     EXPECT_TRUE(file.Write(0, "abcdefgh", 8).Ok());
     EXPECT_FALSE(file.Write(0, "abcdefgh", 8).Ok());
+}
+
+TEST_F(StoreLayout, ARecordWriteBelowTheFirstBlockIsRefused) {
+    // A header whose block count reads 0 opens (and fails validation); the space a write
+    // would grow into then starts at block 0, so growing writes a free record header over
+    // the store header. The file refuses that write and the header stays as it was.
+    CRawStore raw;
+    ASSERT_TRUE(raw.Save(StorePath()));
+    const QByteArray before = CRawStore::Decipher(StorePath());
+    CDiaryStore store(&ui, &fs);
+    store.SetStoreKey(CStoreKey::Application());
+    ASSERT_EQ(store.OpenStore(StorePath()), CDiaryStore::kOpened);
+    EXPECT_FALSE(store.ValidateStore());
+    EXPECT_FALSE(store.WriteRecord(Image(kEntry, CDateKey::Day(2024, 1, 1), 1)));
+    EXPECT_EQ(store.GrowStore(2), 0u);
+    store.CloseStore();
+    EXPECT_EQ(CRawStore::Decipher(StorePath()), before);
 }
 
 TEST_F(StoreLayout, FreedRecordsKeepTheirBytesUntilReused) {

@@ -1,0 +1,447 @@
+#include "core/store/blockstore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "core/resources/stringids.h"
+#include "core/store/filesystem.h"
+#include "core/store/uiport.h"
+
+using namespace StoreFormat;
+
+namespace {
+
+CSilentUiPort& SilentPort() {
+    static CSilentUiPort port;
+    return port;
+}
+
+// Bytes read per system call while walking record headers.
+constexpr std::size_t kWalkWindow = 16 * 1024;
+
+std::uint8_t* Bytes(QByteArray& a) { return reinterpret_cast<std::uint8_t*>(a.data()); }
+
+}  // namespace
+
+CBlockStore::CBlockStore(CUiPort* ui, CFileSystem* fs)
+    : m_ui(ui), m_fs(fs ? fs : &CFileSystem::Native()) {}
+
+CBlockStore::~CBlockStore() { CloseStore(); }
+
+CUiPort& CBlockStore::Ui() const { return m_ui ? *m_ui : SilentPort(); }
+
+void CBlockStore::Message(int id, const QList<QVariant>& args) const { Ui().Warn(id, args); }
+
+void CBlockStore::SetStoreKey(const QByteArray& key) {
+    m_key = key;
+    m_cipher.SetKey(key);
+}
+
+bool CBlockStore::CanWrite() const { return m_file.IsOpen() && !m_readOnly && m_file.IsWritable(); }
+
+// ---- Creating, opening, validating ---------------------------------------------------
+
+bool CBlockStore::CreateBlockFile(const QString& path, QByteArray header, bool failIfExists) {
+    if (!m_cipher.HasKey() || header.size() != qsizetype(kBlockSize)) return false;
+    EIoError err = EIoError::Ok;
+    auto handle = m_fs->OpenExclusive(
+        path,
+        failIfExists ? CFileSystem::EOpenMode::CreateNew : CFileSystem::EOpenMode::CreateTruncate,
+        &err);
+    if (!handle) return false;
+    auto* h = Bytes(header);
+    h[0] = kStoreHeader;
+    Put32(h + 8, 1);
+    Put32(h + Header::kBlockCount, 1);
+    std::memcpy(h + Header::kMagic, Header::kMagicText, 7);
+    h[Header::kFormatFlag] = 1;
+    m_cipher.Encipher(h, kBlockSize);
+    CZQFile file(std::move(handle));
+    file.AllowHeaderWrite();
+    const bool ok =
+        file.Write(0, header.constData(), kBlockSize).Ok() && file.Sync() == EIoError::Ok;
+    file.Close();
+    return ok;
+}
+
+int CBlockStore::OpenStore(const QString& path, bool readOnlyWanted) {
+    CloseStore();
+    if (!m_cipher.HasKey()) return kOpenFailed;
+    const SFileStatus st = m_fs->Status(path);
+    if (!st.exists || st.isFolder) return kOpenFailed;
+    m_readOnly = readOnlyWanted || !st.writable;
+    EIoError err = EIoError::Ok;
+    auto handle = m_fs->OpenExclusive(
+        path, m_readOnly ? CFileSystem::EOpenMode::ReadOnly : CFileSystem::EOpenMode::ReadWrite,
+        &err);
+    if (!handle) return err == EIoError::InUse ? kInUse : kOpenFailed;
+    m_file = CZQFile(std::move(handle));
+    m_path = path;
+    m_header = QByteArray(kBlockSize, '\0');
+    m_blockCount = 0;
+    if (m_file.Read(0, m_header.data(), kBlockSize).Ok()) {
+        m_cipher.Decipher(Bytes(m_header), kBlockSize);
+        m_blockCount = Get32(Bytes(m_header) + Header::kBlockCount);
+    } else {
+        m_header.fill('\0');
+    }
+    ReloadIndex();
+    return kOpened;
+}
+
+bool CBlockStore::ValidateStore() {
+    if (!m_file.IsOpen() || m_blockCount == 0) return false;
+    if (std::memcmp(Bytes(m_header) + Header::kMagic, Header::kMagicText, 7) != 0) return false;
+    return m_chainOk;
+}
+
+void CBlockStore::CloseStore() {
+    if (m_file.IsOpen() && CanWrite()) (void)m_file.Sync();
+    m_file.Close();
+    m_index.Clear();
+    m_blockCount = 0;
+    m_chainOk = false;
+    m_readOnly = false;
+}
+
+bool CBlockStore::Sync() { return m_file.IsOpen() && m_file.Sync() == EIoError::Ok; }
+
+// ---- The walk and the index ----------------------------------------------------------
+
+bool CBlockStore::WalkFile(CRecordIndex& index, bool* chainOk) const {
+    index.Clear();
+    *chainOk = false;
+    if (!m_file.IsOpen() || m_blockCount == 0) return false;
+    QByteArray window;
+    std::uint64_t windowStart = 0;  // byte offset of window[0]
+    std::uint64_t pos = 0;
+    std::uint8_t head[32];
+    const std::uint64_t endByte = m_blockCount * kBlockSize;
+    // A file shorter than its block count says has lost the end of its last record.
+    if (m_file.Length() < endByte) return false;
+    while (pos < m_blockCount) {
+        const std::uint64_t at = pos * kBlockSize;
+        // Attachment and thumbnail records carry their number in bytes 24-27.
+        if (at < windowStart || at + 32 > windowStart + std::uint64_t(window.size())) {
+            const std::uint64_t want = std::min<std::uint64_t>(kWalkWindow, endByte - at);
+            window.resize(qsizetype(want));
+            const SIoResult r = m_file.Read(at, window.data(), want);
+            window.resize(qsizetype(r.bytes));
+            windowStart = at;
+            if (r.bytes < kRecordHeaderSize) return false;  // a header that cannot be read in full
+        }
+        const std::size_t have = std::min<std::size_t>(32, windowStart + window.size() - at);
+        std::memcpy(head, window.constData() + (at - windowStart), have);
+        m_cipher.Decipher(head, have);
+        const SRecordHeader h = SRecordHeader::Decode(head);
+        if ((h.kind >= 8 && h.kind <= 254) || h.length == 0) return false;
+        if (std::uint64_t(h.length) > m_blockCount - pos) return false;  // runs past the end
+        SIndexEntry e{h.kind, h.key, h.length, 0};
+        if ((h.kind == kAttachment || h.kind == kThumbnail) && have >= 28)
+            e.number = Get32(head + 24);
+        index.Append(pos, e);
+        pos += h.length;
+    }
+    *chainOk = true;
+    return true;
+}
+
+void CBlockStore::ReloadIndex() { WalkFile(m_index, &m_chainOk); }
+
+bool CBlockStore::IndexMatchesFile() const {
+    CRecordIndex fresh;
+    bool ok = false;
+    WalkFile(fresh, &ok);
+    return ok == m_chainOk && fresh == m_index;
+}
+
+// ---- Reading and writing blocks ------------------------------------------------------
+
+bool CBlockStore::ReadStoreHeader(QByteArray& header) const {
+    header = QByteArray(kBlockSize, '\0');
+    if (!m_file.Read(0, header.data(), kBlockSize).Ok()) return false;
+    m_cipher.Decipher(Bytes(header), kBlockSize);
+    return true;
+}
+
+bool CBlockStore::WriteStoreHeader(const QByteArray& header) {
+    if (header.size() != qsizetype(kBlockSize) || !CanWrite()) return false;
+    QByteArray cipher = header;
+    m_cipher.Encipher(Bytes(cipher), kBlockSize);
+    // The one write that may touch block 0: the file refuses every other.
+    m_file.AllowHeaderWrite();
+    if (!m_file.Write(0, cipher.constData(), kBlockSize).Ok()) return false;
+    m_header = header;
+    return true;
+}
+
+bool CBlockStore::WriteCipherAt(std::uint64_t offset, QByteArray bytes) {
+    if (!CanWrite()) return false;
+    m_cipher.Encipher(Bytes(bytes), std::size_t(bytes.size()));
+    return WriteCipherRawAt(offset, bytes.constData(), std::uint64_t(bytes.size()));
+}
+
+bool CBlockStore::WriteCipherRawAt(std::uint64_t offset, const char* cipherBytes,
+                                   std::uint64_t size) {
+    if (!CanWrite()) return false;
+    return m_file.Write(offset, cipherBytes, std::size_t(size)).Ok();
+}
+
+bool CBlockStore::ReadRecordHeader(std::uint64_t block, SRecordHeader& header) const {
+    if (block >= m_blockCount) return false;
+    std::uint8_t raw[kRecordHeaderSize];
+    if (!m_file.Read(block * kBlockSize, raw, sizeof raw).Ok()) return false;
+    m_cipher.Decipher(raw, sizeof raw);
+    header = SRecordHeader::Decode(raw);
+    return true;
+}
+
+bool CBlockStore::WriteRecordHeader(std::uint64_t block, const SRecordHeader& header) {
+    if (block == 0 || block >= m_blockCount) return false;  // block 0 only through WriteStoreHeader
+    QByteArray raw(kRecordHeaderSize, '\0');
+    header.Encode(Bytes(raw));
+    return WriteCipherAt(block * kBlockSize, raw);
+}
+
+bool CBlockStore::ReadBlocks(std::uint64_t block, std::uint64_t count, QByteArray& out) const {
+    if (!ReadRawBlocks(block, count, out)) return false;
+    m_cipher.Decipher(Bytes(out), std::size_t(out.size()));
+    return true;
+}
+
+bool CBlockStore::ReadRawBlocks(std::uint64_t block, std::uint64_t count, QByteArray& out) const {
+    out.clear();
+    if (count == 0 || block >= m_blockCount || count > m_blockCount - block) return false;
+    const std::uint64_t bytes = count * kBlockSize;
+    if (bytes > std::uint64_t(std::numeric_limits<qsizetype>::max() / 2)) return false;
+    out.resize(qsizetype(bytes));
+    if (!m_file.Read(block * kBlockSize, out.data(), bytes).Ok()) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CBlockStore::WriteBlocks(std::uint64_t block, const QByteArray& image) {
+    if (image.isEmpty() || image.size() % qsizetype(kBlockSize) != 0) return false;
+    const std::uint64_t count = std::uint64_t(image.size()) / kBlockSize;
+    if (block == 0 || block >= m_blockCount || count > m_blockCount - block) return false;
+    return WriteCipherAt(block * kBlockSize, image);
+}
+
+bool CBlockStore::WriteFreeHeader(std::uint64_t block, std::uint32_t length) {
+    SRecordHeader h;
+    h.kind = kFree;
+    h.length = length;
+    QByteArray raw(kRecordHeaderSize, '\0');
+    h.Encode(Bytes(raw));
+    return WriteCipherAt(block * kBlockSize, raw);
+}
+
+// ---- Allocation and growth -----------------------------------------------------------
+
+std::uint64_t CBlockStore::AllocateBlocks(std::uint64_t n) {
+    bool failed = false;
+    return AllocateBlocks(n, failed);
+}
+
+std::uint64_t CBlockStore::AllocateBlocks(std::uint64_t n, bool& failed) {
+    failed = false;
+    if (m_blockCount == 0 || n == 0 || !CanWrite()) return 0;
+    const auto& records = m_index.Records();
+    const auto& free = m_index.FreeRecords();
+    auto it = free.begin();
+    while (it != free.end()) {
+        const std::uint64_t s = *it;
+        if (s == 0) {
+            ++it;
+            continue;
+        }
+        std::uint64_t d = m_index.At(s)->length;
+        std::uint64_t next = s + d;
+        while (d < n && next < m_blockCount) {
+            auto r = records.find(next);
+            if (r == records.end() || r->second.kind != kFree) break;
+            d += r->second.length;
+            next += r->second.length;
+        }
+        if (d >= n) {
+            // Claim: the remainder's header first, then the claimed head, so that an
+            // interrupted claim still leaves a chain a walk can follow.
+            const bool ok = (d == n || WriteFreeHeader(s + n, std::uint32_t(d - n))) &&
+                            WriteFreeHeader(s, std::uint32_t(n));
+            if (!ok) {
+                failed = true;
+                ReloadIndex();
+                return 0;
+            }
+            for (auto r = records.lower_bound(s); r != records.end() && r->first < s + d;)
+                m_index.Remove((r++)->first);
+            m_index.Put(s, SIndexEntry{kFree, CDateKey(), std::uint32_t(n), 0});
+            if (d > n) m_index.Put(s + n, SIndexEntry{kFree, CDateKey(), std::uint32_t(d - n), 0});
+            return s;
+        }
+        it = free.lower_bound(next);
+    }
+    return 0;
+}
+
+std::uint64_t CBlockStore::GrowStore(std::uint64_t newCount) {
+    if (!CanWrite() || newCount <= m_blockCount || newCount > 0xFFFFFFFFull) return 0;
+    const std::uint64_t oldCount = m_blockCount;
+    const std::uint64_t oldLength = m_file.Length();
+    const EIoError grown = m_file.SetLength(newCount * kBlockSize);
+    if (grown != EIoError::Ok) {
+        if (grown == EIoError::DiskFull) Message(StrId::DiskFull);
+        (void)m_file.SetLength(oldLength);
+        return 0;
+    }
+    // The new blocks become one free record before the header counts them, so the chain
+    // stays whole whatever happens to the write that follows.
+    QByteArray header = m_header;
+    Put32(Bytes(header) + Header::kBlockCount, std::uint32_t(newCount));
+    if (!WriteFreeHeader(oldCount, std::uint32_t(newCount - oldCount)) ||
+        !WriteStoreHeader(header)) {
+        (void)m_file.SetLength(oldLength);
+        return 0;
+    }
+    m_blockCount = newCount;
+    m_index.Put(oldCount, SIndexEntry{kFree, CDateKey(), std::uint32_t(newCount - oldCount), 0});
+    return oldCount;
+}
+
+// ---- Writing and freeing records -----------------------------------------------------
+
+bool CBlockStore::WriteRecord(const QByteArray& image, std::uint64_t* position) {
+    return WriteRecord(QByteArray(image), position);
+}
+
+bool CBlockStore::WriteRecord(QByteArray&& image, std::uint64_t* position) {
+    if (image.size() < qsizetype(kBlockSize) || image.size() % qsizetype(kBlockSize) != 0)
+        return false;
+    const SRecordHeader h = SRecordHeader::Decode(Bytes(image));
+    if (h.length == 0 || std::uint64_t(h.length) * kBlockSize != std::uint64_t(image.size()))
+        return false;
+    m_cipher.Encipher(Bytes(image), std::size_t(image.size()));  // in place: the image is ours now
+    return WriteRawRecord(image, h, position);
+}
+
+bool CBlockStore::WriteRawRecord(const QByteArray& cipherImage, const SRecordHeader& h,
+                                 std::uint64_t* position) {
+    if (!CanWrite()) return false;
+    const std::uint64_t n = h.length;
+    if (n == 0 || n * kBlockSize != std::uint64_t(cipherImage.size())) return false;
+    if (h.kind >= 8) return false;
+    bool claimFailed = false;
+    std::uint64_t s = AllocateBlocks(n, claimFailed);
+    if (claimFailed) return false;
+    if (s == 0) {
+        if ((m_blockCount + n) * kBlockSize > kMaxStoreBytes) {
+            Message(StrId::StoreTooLarge);
+            m_storeFull = true;
+            return false;
+        }
+        s = GrowStore(m_blockCount + n);
+        if (s == 0) return false;
+    }
+    // The body first and the record's own header last: until the header is written the
+    // space is still a free record of length n.
+    bool ok = true;
+    if (n > 1)
+        ok = WriteCipherRawAt((s + 1) * kBlockSize, cipherImage.constData() + kBlockSize,
+                              (n - 1) * kBlockSize);
+    if (ok) ok = WriteCipherRawAt(s * kBlockSize, cipherImage.constData(), kBlockSize);
+    if (!ok) {
+        ReloadIndex();
+        return false;
+    }
+    SIndexEntry e{h.kind, h.key, h.length, 0};
+    if (h.kind == kAttachment || h.kind == kThumbnail) {
+        std::uint8_t unit[8];
+        std::memcpy(unit, cipherImage.constData() + 24, 8);
+        m_cipher.Decipher(unit, 8);
+        e.number = Get32(unit);
+    }
+    m_index.Put(s, e);
+    if (position) *position = s;
+    return true;
+}
+
+bool CBlockStore::FreeRecord(std::uint64_t block) { return SetRecordKind(block, kFree); }
+
+bool CBlockStore::SetRecordKind(std::uint64_t block, std::uint8_t kind) {
+    if (!CanWrite() || block == 0) return false;
+    const SIndexEntry* e = m_index.At(block);
+    if (!e)
+        return false;  // not the start of a record: rewriting a header there would break the chain
+    // The kind lives in the first cipher unit with the date key and two reserved zero
+    // bytes, all of which the index knows: rewrite that one unit without reading it.
+    std::uint8_t unit[8] = {};
+    unit[0] = kind;
+    Put16(unit + 2, static_cast<std::uint16_t>(e->key.year()));
+    unit[4] = e->key.month();
+    unit[5] = e->key.day();
+    std::uint32_t number = 0;
+    if (kind == kAttachment || kind == kThumbnail) {
+        // Bringing back an attachment: its number is in the fourth unit.
+        std::uint8_t fourth[8];
+        if (!m_file.Read(block * kBlockSize + 24, fourth, sizeof fourth).Ok()) return false;
+        m_cipher.Decipher(fourth, sizeof fourth);
+        number = Get32(fourth);
+    }
+    m_cipher.Encipher(unit, sizeof unit);
+    if (!WriteCipherRawAt(block * kBlockSize, reinterpret_cast<const char*>(unit), sizeof unit))
+        return false;
+    SIndexEntry changed = *e;
+    changed.kind = kind;
+    changed.number = number;
+    m_index.Put(block, changed);
+    return true;
+}
+
+bool CBlockStore::FreeRecords(const std::vector<std::uint64_t>& blocks) {
+    bool ok = true;
+    for (std::uint64_t b : blocks) ok = FreeRecord(b) && ok;
+    return ok;
+}
+
+bool CBlockStore::CommitReplacement(const std::vector<std::uint64_t>& old,
+                                    const std::vector<std::uint64_t>& written) {
+    // Free the old records; if a free fails, bring back the ones already freed and drop
+    // the new version, so that what the records hold is exactly as before.
+    std::vector<std::pair<std::uint64_t, std::uint8_t>> freed;
+    for (std::uint64_t pos : old) {
+        const std::uint8_t kind = m_index.At(pos)->kind;
+        if (!FreeRecord(pos)) {
+            for (const auto& [p, k] : freed) (void)SetRecordKind(p, k);
+            (void)FreeRecords(written);
+            return false;
+        }
+        freed.emplace_back(pos, kind);
+    }
+    return true;
+}
+
+void CBlockStore::SetIndexedNumber(std::uint64_t block, std::uint32_t number) {
+    const SIndexEntry* e = m_index.At(block);
+    if (!e) return;
+    SIndexEntry changed = *e;
+    changed.number = number;
+    m_index.Put(block, changed);
+}
+
+bool CBlockStore::ReadRecordData(std::uint64_t position, QByteArray& record) const {
+    const SIndexEntry* e = m_index.At(position);
+    if (!e) return false;
+    return ReadBlocks(position, e->length, record);
+}
+
+// ---- Fields of the store header ------------------------------------------------------
+
+bool CBlockStore::WriteHeaderField(int offset, const QByteArray& bytes) {
+    if (!CanWrite()) return false;
+    QByteArray header = m_header;
+    std::memcpy(header.data() + offset, bytes.constData(), std::size_t(bytes.size()));
+    return WriteStoreHeader(header);
+}

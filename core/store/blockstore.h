@@ -1,0 +1,152 @@
+// CBlockStore: the block layer of the store file.
+//
+// It owns the open store file (opened exclusively for the whole time it is open, through a
+// CZQFile that guards block 0), the Blowfish key schedule, a copy of the store header and
+// the index of every record header. It reads and writes enciphered 128-byte blocks, walks
+// the chain of records, allocates space (first fit with coalescing of free records), grows
+// the file, writes whole records and frees them. It knows the record header and the header
+// block, not what any record kind holds: that is CDiaryStore's, built on this class.
+//
+// Contract on failure: every operation returns a value that says whether it worked (false,
+// 0 for "no position", or an empty optional); nothing throws. Messages go through the UI
+// port: StrId::DiskFull when the file cannot grow for a full disk, StrId::StoreTooLarge when
+// a write would take the file past its size limit (and from then on IsStoreFull). A failed
+// write never leaves a record chain that a walk cannot follow: new space is claimed under
+// free record headers and a record's own header is written last. Only the header writes of
+// the store may touch block 0. A store opened read-only, or closed, writes nothing and
+// reports failure.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+#include "core/store/blowfishcipher.h"
+#include "core/store/recordindex.h"
+#include "core/store/storeformat.h"
+#include "core/store/zqfile.h"
+
+class CFileSystem;
+class CUiPort;
+
+class CBlockStore {
+public:
+    enum EOpenResult { kOpened = 0, kInUse = 1, kOpenFailed = 2 };
+
+    // `ui` receives the store's messages; `fs` is the file system (the native one when null).
+    explicit CBlockStore(CUiPort* ui = nullptr, CFileSystem* fs = nullptr);
+    ~CBlockStore();
+    CBlockStore(const CBlockStore&) = delete;
+    CBlockStore& operator=(const CBlockStore&) = delete;
+
+    void SetUiPort(CUiPort* ui) { m_ui = ui; }
+    // The port the store reports through; a silent one when none was given.
+    CUiPort& Ui() const;
+    CFileSystem& FileSystem() const { return *m_fs; }
+
+    // ---- The file --------------------------------------------------------------------------
+    void SetStoreKey(const QByteArray& key);
+    const QByteArray& StoreKey() const { return m_key; }
+    const QString& Path() const { return m_path; }
+
+    // Opens `path` exclusively; read-only when asked or when the file is not writable.
+    // Loads the header and builds the record index. Returns EOpenResult.
+    [[nodiscard]] int OpenStore(const QString& path, bool readOnlyWanted = false);
+    // Magic "LumVane" and an unbroken chain of records of known kinds ending on the block count.
+    [[nodiscard]] bool ValidateStore();
+    void CloseStore();
+    bool IsOpen() const { return m_file.IsOpen(); }
+    bool IsReadOnly() const { return m_readOnly; }
+    std::uint64_t BlockCount() const { return m_blockCount; }
+    // Flushes the file to the disk.
+    [[nodiscard]] bool Sync();
+
+    // ---- Blocks, record headers and the store header --------------------------------------
+    [[nodiscard]] bool ReadStoreHeader(QByteArray& header) const;
+    // Writes block 0 (deciphered `header`, one block long) and keeps it as CachedHeader.
+    [[nodiscard]] bool WriteStoreHeader(const QByteArray& header);
+    const QByteArray& CachedHeader() const { return m_header; }
+    [[nodiscard]] bool ReadRecordHeader(std::uint64_t block,
+                                        StoreFormat::SRecordHeader& header) const;
+    [[nodiscard]] bool WriteRecordHeader(std::uint64_t block,
+                                         const StoreFormat::SRecordHeader& header);
+    [[nodiscard]] bool ReadBlocks(std::uint64_t block, std::uint64_t count, QByteArray& out) const;
+    [[nodiscard]] bool WriteBlocks(std::uint64_t block, const QByteArray& image);
+    // Raw enciphered bytes of whole blocks, for moving records between stores unchanged.
+    [[nodiscard]] bool ReadRawBlocks(std::uint64_t block, std::uint64_t count,
+                                     QByteArray& out) const;
+
+    // ---- Space and records ------------------------------------------------------------------
+    // First fit with coalescing; 0 when no free run is long enough.
+    [[nodiscard]] std::uint64_t AllocateBlocks(std::uint64_t n);
+    // Extends the file to `newCount` blocks; returns the first new block, 0 on failure.
+    [[nodiscard]] std::uint64_t GrowStore(std::uint64_t newCount);
+    // Writes a complete record image (its first 24 bytes a filled-in record header).
+    [[nodiscard]] bool WriteRecord(const QByteArray& image, std::uint64_t* position = nullptr);
+    // The same, enciphering the image in place instead of copying it.
+    [[nodiscard]] bool WriteRecord(QByteArray&& image, std::uint64_t* position = nullptr);
+    // Writes a record of another store with the same key as it stands, without deciphering.
+    [[nodiscard]] bool WriteRawRecord(const QByteArray& cipherImage,
+                                      const StoreFormat::SRecordHeader& header,
+                                      std::uint64_t* position = nullptr);
+    [[nodiscard]] bool FreeRecord(std::uint64_t block);
+
+    const CRecordIndex& Index() const { return m_index; }
+    // Walks the file afresh and compares the result with the index (for checks and tests).
+    [[nodiscard]] bool IndexMatchesFile() const;
+
+    // Set when a write to this store was refused for the store's size limit; it stays set
+    // for the life of this object, whatever file it opens later.
+    bool IsStoreFull() const { return m_storeFull; }
+
+protected:
+    // Creates (or truncates) `path` as an empty store of one block whose header is `header`
+    // (deciphered, one block) with the record header, block count, magic and format flag
+    // filled in, and closes it. With `failIfExists` an existing file is never touched.
+    [[nodiscard]] bool CreateBlockFile(const QString& path, QByteArray header, bool failIfExists);
+
+    void Message(int id, const QList<QVariant>& args = {}) const;
+    bool CanWrite() const;
+    // Whether the open-time walk (and every change since) found an unbroken record chain.
+    bool ChainOk() const { return m_chainOk; }
+    // Rewrites `bytes` at `offset` of the store header.
+    bool WriteHeaderField(int offset, const QByteArray& bytes);
+    // The whole deciphered record at `position` (a record the index knows).
+    bool ReadRecordData(std::uint64_t position, QByteArray& record) const;
+    bool FreeRecords(const std::vector<std::uint64_t>& blocks);
+    // Frees `old` once `written` is complete; undoes both when a free fails.
+    bool CommitReplacement(const std::vector<std::uint64_t>& old,
+                           const std::vector<std::uint64_t>& written);
+    // Rewrites the kind byte of the record at `block` (freeing, or undoing a free).
+    bool SetRecordKind(std::uint64_t block, std::uint8_t kind);
+    // Tells the index the new number of the attachment or thumbnail record at `block`,
+    // after its first block was rewritten with it.
+    void SetIndexedNumber(std::uint64_t block, std::uint32_t number);
+
+private:
+    bool WriteCipherAt(std::uint64_t offset, QByteArray bytes);
+    bool WriteCipherRawAt(std::uint64_t offset, const char* cipherBytes, std::uint64_t size);
+    bool WriteFreeHeader(std::uint64_t block, std::uint32_t length);
+    // AllocateBlocks that tells "no free run" (0, !failed) from a claim that could not be
+    // written (0, failed).
+    std::uint64_t AllocateBlocks(std::uint64_t n, bool& failed);
+    // Walks the file from block 0 into `index`; false when the chain is broken.
+    bool WalkFile(CRecordIndex& index, bool* chainOk) const;
+    void ReloadIndex();
+
+    CUiPort* m_ui = nullptr;
+    CFileSystem* m_fs = nullptr;
+    QString m_path;
+    QByteArray m_key;
+    CBlowfishCipher m_cipher;
+    mutable CZQFile m_file;
+    bool m_readOnly = false;
+    std::uint64_t m_blockCount = 0;
+    QByteArray m_header;  // deciphered block 0
+    CRecordIndex m_index;
+    bool m_chainOk = false;
+    bool m_storeFull = false;
+};
