@@ -4,11 +4,13 @@
 #include <QLineEdit>
 #include <QSplitter>
 
-#include "shell/frame/lumivaneapp.h"
-#include "shell/frame/mainframe.h"
+#include "shell/common/diarycontext.h"
+#include "shell/common/shellevents.h"
 #include "shell/diary/headview.h"
 #include "shell/diary/lumivanedoc.h"
 #include "shell/diary/lumivaneview.h"
+#include "core/store/diarystore.h"
+#include "core/store/entryrecord.h"
 #include "core/store/uiport.h"
 
 namespace {
@@ -18,26 +20,27 @@ constexpr int kTextDropUnsaved = 901;
 
 }  // namespace
 
-CChildFrame::CChildFrame(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
-    : CDiaryFrameBase(parent), m_app(app), m_frame(frame) {
+CChildFrame::CChildFrame(CDiaryContext& context, CShellEvents& events, CCommandRouter& router, QWidget* parent)
+    : CDiaryFrameBase(parent), m_context(context) {
     setAttribute(Qt::WA_DeleteOnClose);
     // The tab strip in the header names the window; the window has no title bar of its own.
     setWindowFlags(Qt::FramelessWindowHint);
-    m_doc = std::make_unique<CLumivaneDoc>(app, frame, *this);
+    m_doc = std::make_unique<CLumivaneDoc>(context, events, *this);
 
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setHandleWidth(0);
     m_splitter->setChildrenCollapsible(true);
-    m_header = new CHeadView(app, frame, m_splitter);
+    m_header = new CHeadView(context, events, router, m_splitter);
     m_pictureRow = new QWidget(m_splitter);
     m_pictureRow->setObjectName(QStringLiteral("pictureRow"));
-    m_view = new CLumivaneView(app, frame, m_splitter);
+    m_view = new CLumivaneView(context, router, m_splitter);
     m_bannerRow = new QWidget(m_splitter);
     m_bannerRow->setObjectName(QStringLiteral("bannerRow"));
     m_bannerRow->setFixedHeight(0);
     for (int row : {kHeaderRow, kPictureRow, kBodyRow, kBannerRow}) m_splitter->setStretchFactor(row, row == kBodyRow);
     setWidget(m_splitter);
     ConnectViews();
+    connect(&events, &CShellEvents::entryColoursChanged, this, &CChildFrame::ReloadColours);
 }
 
 CChildFrame::~CChildFrame() = default;
@@ -90,8 +93,8 @@ void CChildFrame::SaveIfModified() {
 }
 
 bool CChildFrame::MayDropUnsavedText() {
-    if (!m_doc->HasUnsavedText() || m_app.IsReadOnlyStore() || m_frame.DoNotSave()) return true;
-    return m_app.Ui().AskYesNo(kTextDropUnsaved, {m_doc->Caption()}, true) == CUiPort::EAnswer::Yes;
+    if (!m_doc->HasUnsavedText() || m_context.IsReadOnlyStore() || m_context.DoNotSave()) return true;
+    return m_context.Ui().AskYesNo(kTextDropUnsaved, {m_doc->Caption()}, true) == CUiPort::EAnswer::Yes;
 }
 
 bool CChildFrame::CloseWindow() {
@@ -118,6 +121,14 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     m_closing = true;
     CDiaryFrameBase::closeEvent(event);
     if (event->isAccepted()) emit windowClosing(this);
+}
+
+void CChildFrame::ReloadColours(int year, int month, int day) {
+    if (!m_doc->IsDate(year, month, day)) return;
+    CEntryRecord entry;
+    if (m_context.Store().ReadEntry(CDateKey::Day(year, month, day), &entry) != 0)
+        m_header->SetColours(entry.colours);
+    RepaintHeader();
 }
 
 void CChildFrame::RepaintHeader() { m_header->RepaintTabs(); }

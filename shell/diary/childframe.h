@@ -5,7 +5,8 @@
 // 0). The window owns its document and connects the views to it: user changes mark it
 // modified and kept; the body or a header field losing the focus saves it, and so do a
 // colour change and closing the window. The document's date decides the header's layout:
-// a month or year note has no title row.
+// a month or year note has no title row. Title colours written to the store elsewhere (the
+// sidebar) reach the header through CShellEvents::entryColoursChanged.
 //
 // Contract on failure: a window whose save failed stays open with its text; closing a window
 // whose text is not in the store asks first (Yes drops the text, No keeps the window).
@@ -13,13 +14,14 @@
 
 #include <memory>
 
-#include "shell/diary/diaryframebase.h"
+#include "shell/common/diaryframebase.h"
 
+class CCommandRouter;
+class CDiaryContext;
 class CHeadView;
-class CLumivaneApp;
 class CLumivaneDoc;
 class CLumivaneView;
-class CMainFrame;
+class CShellEvents;
 class QSplitter;
 
 class CChildFrame : public CDiaryFrameBase {
@@ -28,7 +30,7 @@ public:
     // Row indexes of the splitter.
     enum ERow { kHeaderRow, kPictureRow, kBodyRow, kBannerRow };
 
-    CChildFrame(CLumivaneApp& app, CMainFrame& frame, QWidget* parent = nullptr);
+    CChildFrame(CDiaryContext& context, CShellEvents& events, CCommandRouter& router, QWidget* parent = nullptr);
     ~CChildFrame() override;
 
     CLumivaneDoc& Doc() { return *m_doc; }
@@ -58,6 +60,9 @@ public:
     // Saves when the document is modified and the store can still take it (the focus and
     // deactivation triggers).
     void SaveIfModified();
+    // The entry's title colours as the store has them now, shown in the header (a colour
+    // change written by someone else); nothing for another date or an unsaved entry.
+    void ReloadColours(int year, int month, int day);
 
 signals:
     // The window is closing for good (its document ends).
@@ -72,8 +77,7 @@ private:
     // Asks before dropping text that is not in the store; true when the window may close.
     bool MayDropUnsavedText();
 
-    CLumivaneApp& m_app;
-    CMainFrame& m_frame;
+    CDiaryContext& m_context;
     std::unique_ptr<CLumivaneDoc> m_doc;
     QSplitter* m_splitter = nullptr;
     CHeadView* m_header = nullptr;

@@ -7,10 +7,10 @@
 #include <QTextCursor>
 
 #include "core/settings/appsettings.h"
+#include "shell/common/commandrouter.h"
 #include "shell/common/commandtable.h"
-#include "shell/frame/lumivaneapp.h"
-#include "shell/frame/mainframe.h"
-#include "shell/frame/mdiclient.h"
+#include "shell/common/diarycontext.h"
+#include "shell/common/shellevents.h"
 #include "core/state/tablist.h"
 #include "shell/diary/childframe.h"
 #include "core/calendar/datecaption.h"
@@ -47,14 +47,17 @@ bool BodyHasFocus(CChildFrame& window) { return window.View().hasFocus(); }
 
 }  // namespace
 
-CDiaryDocuments::CDiaryDocuments(CLumivaneApp& app, CMainFrame& frame)
-    : QObject(&frame), m_app(app), m_frame(frame), m_printSetup(std::make_unique<CDiaryPrinter::CSetup>()) {}
+CDiaryDocuments::CDiaryDocuments(CDiaryContext& context, CShellEvents& events, CCommandRouter& router, QObject* parent)
+    : QObject(parent),
+      m_context(context),
+      m_events(events),
+      m_router(router),
+      m_printSetup(std::make_unique<CDiaryPrinter::CSetup>()) {}
 
 CDiaryDocuments::~CDiaryDocuments() = default;
 
 void CDiaryDocuments::Install() {
-    m_frame.SetDiaryOpener([this](int y, int m, int d, bool pin) { return OpenDiary(y, m, d, pin) != nullptr; });
-    connect(m_frame.MdiClient(), &QMdiArea::subWindowActivated, this,
+    connect(&m_context.DiaryArea(), &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow* w) { OnWindowActivated(qobject_cast<CChildFrame*>(w)); });
     WireCommands();
     WireBodyCommands();
@@ -62,7 +65,7 @@ void CDiaryDocuments::Install() {
 
 QList<CChildFrame*> CDiaryDocuments::Windows() const {
     QList<CChildFrame*> windows;
-    for (CDiaryFrameBase* diary : m_frame.DiaryWindows())
+    for (CDiaryFrameBase* diary : m_context.DiaryWindows())
         if (auto* w = AsWindow(*diary)) windows.append(w);
     return windows;
 }
@@ -74,35 +77,33 @@ CChildFrame* CDiaryDocuments::Find(int year, int month, int day) const {
 }
 
 CChildFrame* CDiaryDocuments::Active() const {
-    CDiaryFrameBase* diary = m_frame.ActiveDiary();
+    CDiaryFrameBase* diary = m_context.ActiveDiary();
     return diary ? AsWindow(*diary) : nullptr;
 }
 
-void CDiaryDocuments::RedrawSidebar() {
-    if (QWidget* sidebar = m_frame.SideBar()) sidebar->update();
-}
+QWidget* CDiaryDocuments::MainWindow() const { return m_context.DiaryArea().window(); }
 
 CLumivaneDoc* CDiaryDocuments::OpenDiary(int year, int month, int day, bool pin) {
     if (!CLumivaneDoc::IsEntryDate(year, month, day)) return nullptr;
     if (CChildFrame* active = Active(); active && !active->Doc().IsDate(year, month, day))
-        m_frame.SetPreviousDiary(active->Year(), active->Month(), active->Day());
+        m_context.SetPreviousDiary(active->Year(), active->Month(), active->Day());
 
     // Windows that nobody kept give way to the new date.
     for (CChildFrame* w : Windows())
         if (!w->Doc().Kept() && !w->Doc().IsDate(year, month, day)) (void)w->CloseWindow();
 
-    CTabList& tabs = m_app.Tabs();
+    CTabList& tabs = m_context.Tabs();
     CChildFrame* window = Find(year, month, day);
     const bool existed = window != nullptr;
     if (!existed) {
         if (tabs.Find(year, month, day) < 0 && tabs.Count() >= CTabList::kMaxTabs) {
-            m_app.Ui().ShowMessage(kTextCannotOpenMore, {}, EIcon::Warning);
+            m_context.Ui().ShowMessage(kTextCannotOpenMore, {}, EIcon::Warning);
             return nullptr;
         }
-        window = new CChildFrame(m_app, m_frame);
+        window = new CChildFrame(m_context, m_events, m_router);
         connect(window, &CChildFrame::windowClosing, this, [this](CChildFrame* w) { OnCloseDocument(*w); });
         ConnectHeader(*window);
-        m_frame.MdiClient()->addSubWindow(window);
+        m_context.DiaryArea().addSubWindow(window);
         if (!window->Doc().OnOpenDocument(CDateCaption::Format(year, month, day))) {
             window->Doc().SetModifiedFlag(false);
             (void)window->CloseDiary();
@@ -121,15 +122,15 @@ CLumivaneDoc* CDiaryDocuments::OpenDiary(int year, int month, int day, bool pin)
         tabs.At(index).pinned = true;
     }
     window->showMaximized();
-    m_frame.MdiClient()->setActiveSubWindow(window);
-    m_frame.RecomputeTabCaptions();
+    m_context.DiaryArea().setActiveSubWindow(window);
+    m_context.RecomputeTabCaptions();
     window->Header().ScrollToActiveTab();
     window->Header().ClearTabHover();
-    RedrawSidebar();
+    emit m_events.diaryWindowsChanged();
 
     if (!existed) {
         window->LayoutRows();
-        if (window->Doc().Day() != 0 && m_app.Settings().etcFirstFocusTitle == 1)
+        if (window->Doc().Day() != 0 && m_context.Settings().etcFirstFocusTitle == 1)
             window->Header().TitleField()->setFocus(Qt::OtherFocusReason);
         else
             window->FocusBody();
@@ -141,13 +142,13 @@ void CDiaryDocuments::ConnectHeader(CChildFrame& window) {
     CHeadView& header = window.Header();
     connect(&header, &CHeadView::tabActivated, this, [this](int y, int m, int d) {
         m_handedOver = {y, m, d};
-        (void)m_frame.Commands().Run(59420);
+        (void)m_router.Commands().Run(59420);
     });
     connect(&header, &CHeadView::tabCloseRequested, this, [this](int y, int m, int d) {
         if (CChildFrame* w = Find(y, m, d)) (void)w->CloseWindow();
     });
     connect(&header, &CHeadView::pinToggled, this, [this](int index) {
-        const CTabList& tabs = m_app.Tabs();
+        const CTabList& tabs = m_context.Tabs();
         if (index < 0 || index >= tabs.Count()) return;
         const STab& tab = tabs.At(index);
         if (CChildFrame* w = Find(tab.year, tab.month, tab.day)) w->Doc().SetKept(tab.pinned);
@@ -159,7 +160,7 @@ void CDiaryDocuments::OnWindowActivated(CChildFrame* window) {
     if (m_lastActive && m_lastActive != window) m_lastActive->SaveIfModified();
     m_lastActive = window;
     if (!window) return;
-    CTabList& tabs = m_app.Tabs();
+    CTabList& tabs = m_context.Tabs();
     const int index = tabs.Find(window->Year(), window->Month(), window->Day());
     if (index >= 0 && index != tabs.Active()) {
         tabs.SetActive(index);
@@ -168,23 +169,23 @@ void CDiaryDocuments::OnWindowActivated(CChildFrame* window) {
 }
 
 void CDiaryDocuments::OnCloseDocument(CChildFrame& window) {
-    CTabList& tabs = m_app.Tabs();
+    CTabList& tabs = m_context.Tabs();
     const int index = tabs.Find(window.Year(), window.Month(), window.Day());
     if (index >= 0) tabs.Remove(index);
     if (m_lastActive == &window) m_lastActive = nullptr;
-    m_frame.RecomputeTabCaptions();
+    m_context.RecomputeTabCaptions();
     if (tabs.Count() > 0 && tabs.Active() >= 0) {
         const STab& tab = tabs.At(tabs.Active());
         if (CChildFrame* next = Find(tab.year, tab.month, tab.day); next && next != &window)
-            m_frame.MdiClient()->setActiveSubWindow(next);
+            m_context.DiaryArea().setActiveSubWindow(next);
     }
-    RedrawSidebar();
+    emit m_events.diaryWindowsChanged();
 }
 
 void CDiaryDocuments::DeleteEntry(int year, int month, int day) {
-    if (m_app.IsReadOnlyStore() || !CLumivaneDoc::IsEntryDate(year, month, day)) return;
-    CDiaryStore& store = m_app.Store();
-    CUiPort& ui = m_app.Ui();
+    if (m_context.IsReadOnlyStore() || !CLumivaneDoc::IsEntryDate(year, month, day)) return;
+    CDiaryStore& store = m_context.Store();
+    CUiPort& ui = m_context.Ui();
     const CDateKey key = CDateKey::Day(year, month, day);
     const SDeleteQuestions& q = day != 0 ? kDayQuestions : month != 0 ? kMonthQuestions : kYearQuestions;
 
@@ -209,19 +210,19 @@ void CDiaryDocuments::DeleteEntry(int year, int month, int day) {
         (void)w->CloseDiary();
     }
     if (!store.DeleteDay(key, withAttachments, false)) ui.ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
-    emit m_frame.entryChanged(year, month, day);
-    RedrawSidebar();
+    emit m_events.entryChanged(year, month, day);
+    emit m_events.diaryWindowsChanged();
     for (CChildFrame* w : Windows()) w->RepaintHeader();
 }
 
 void CDiaryDocuments::WriteOnToday(bool continueWriting) {
-    const QDate today = CCalendar::LogicalToday(m_app.Settings().etcTodayRange, m_app.Now());
-    m_app.SetWaitCursor(true);
+    const QDate today = CCalendar::LogicalToday(m_context.Settings().etcTodayRange, m_context.Now());
+    m_context.SetWaitCursor(true);
     CLumivaneDoc* doc = OpenDiary(today.year(), today.month(), today.day(), true);
-    m_app.SetWaitCursor(false);
+    m_context.SetWaitCursor(false);
     CChildFrame* window = doc ? Find(today.year(), today.month(), today.day()) : nullptr;
     if (!window) return;
-    m_frame.MdiClient()->setActiveSubWindow(window);
+    m_context.DiaryArea().setActiveSubWindow(window);
     if (continueWriting)
         window->View().ContinueWriting();
     else
@@ -234,60 +235,60 @@ void CDiaryDocuments::WriteOnToday(bool continueWriting) {
 void CDiaryDocuments::WireCommands() {
     auto window = [](CDiaryFrameBase& diary) { return AsWindow(diary); };
 
-    m_frame.WireDiary(
+    m_router.WireDiary(
         57603,
         [window](CDiaryFrameBase& d) {
             if (CChildFrame* w = window(d)) (void)w->Doc().Save();
             return true;
         },
         [](QAction& a, CDiaryFrameBase& d) { a.setEnabled(d.IsModified()); });
-    m_frame.WireDiary(57602, [window](CDiaryFrameBase& d) {
+    m_router.WireDiary(57602, [window](CDiaryFrameBase& d) {
         if (CChildFrame* w = window(d)) (void)w->CloseWindow();
         return true;
     });
-    m_frame.WireDiary(57604, [window](CDiaryFrameBase& d) {
+    m_router.WireDiary(57604, [window](CDiaryFrameBase& d) {
         if (CChildFrame* w = window(d)) w->Doc().SaveWithAnotherDate();
         return true;
     });
     // With a diary window the neighbours of its entry; without one the frame's first/last.
     for (const auto& [command, next] : {std::pair{32786, true}, std::pair{32785, false}}) {
-        m_frame.WireDiary(command, [window, next](CDiaryFrameBase& d) {
+        m_router.WireDiary(command, [window, next](CDiaryFrameBase& d) {
             CChildFrame* w = window(d);
             if (!w) return false;
             w->Doc().OpenNeighbour(next);
             return true;
         });
     }
-    m_frame.WireDiary(32952, [this](CDiaryFrameBase& d) {
-        (void)m_frame.CloseOtherDiaries(d.Year(), d.Month(), d.Day());
+    m_router.WireDiary(32952, [this](CDiaryFrameBase& d) {
+        (void)m_context.CloseOtherDiaries(d.Year(), d.Month(), d.Day());
         return true;
     });
-    m_frame.WireDiary(32778, [this](CDiaryFrameBase& d) {
+    m_router.WireDiary(32778, [this](CDiaryFrameBase& d) {
         DeleteEntry(d.Year(), d.Month(), d.Day());
         return true;
     });
-    m_frame.Wire(59420, [this]() {
+    m_router.Wire(59420, [this]() {
         if (!m_handedOver) return;
         const CDateCaption::SDate date = *m_handedOver;
         m_handedOver.reset();
         if (!OpenDiary(date.year, date.month, date.day, false)) return;
         if (CChildFrame* w = Find(date.year, date.month, date.day)) w->FocusBody();
     });
-    auto writable = [this](QAction& a) { a.setEnabled(!m_app.IsReadOnlyStore()); };
-    m_frame.Wire(32995, [this]() { WriteOnToday(false); }, writable);
-    m_frame.Wire(33010, [this]() { WriteOnToday(true); }, writable);
+    auto writable = [this](QAction& a) { a.setEnabled(!m_context.IsReadOnlyStore()); };
+    m_router.Wire(32995, [this]() { WriteOnToday(false); }, writable);
+    m_router.Wire(33010, [this]() { WriteOnToday(true); }, writable);
 
     // Printing the active body; the printer setup is kept for the following prints.
-    m_frame.WireDiary(57607, [this, window](CDiaryFrameBase& d) {
+    m_router.WireDiary(57607, [this, window](CDiaryFrameBase& d) {
         if (CChildFrame* w = window(d))
-            (void)CDiaryPrinter::Print(*w->View().document(), m_app.Ui(), m_printSetup->Chosen());
+            (void)CDiaryPrinter::Print(*w->View().document(), m_context.Ui(), m_printSetup->Chosen());
         return true;
     });
-    m_frame.WireDiary(57609, [this, window](CDiaryFrameBase& d) {
-        if (CChildFrame* w = window(d)) CDiaryPrinter::Preview(*w->View().document(), &m_frame, m_printSetup->Chosen());
+    m_router.WireDiary(57609, [this, window](CDiaryFrameBase& d) {
+        if (CChildFrame* w = window(d)) CDiaryPrinter::Preview(*w->View().document(), MainWindow(), m_printSetup->Chosen());
         return true;
     });
-    m_frame.Wire(57606, [this]() { (void)CDiaryPrinter::Setup(*m_printSetup, &m_frame); });
+    m_router.Wire(57606, [this]() { (void)CDiaryPrinter::Setup(*m_printSetup, MainWindow()); });
 }
 
 void CDiaryDocuments::WireBodyCommands() {
@@ -297,7 +298,7 @@ void CDiaryDocuments::WireBodyCommands() {
         CChildFrame* w = AsWindow(d);
         return w ? &w->View() : nullptr;
     };
-    auto writableBody = [this](QAction& a, CDiaryFrameBase&) { a.setEnabled(!m_app.IsReadOnlyStore()); };
+    auto writableBody = [this](QAction& a, CDiaryFrameBase&) { a.setEnabled(!m_context.IsReadOnlyStore()); };
     auto inBody = [body](std::function<void(CLumivaneView&)> run) {
         return [body, run = std::move(run)](CDiaryFrameBase& d) {
             if (CLumivaneView* v = body(d)) run(*v);
@@ -305,21 +306,21 @@ void CDiaryDocuments::WireBodyCommands() {
         };
     };
 
-    m_frame.WireDiary(32816, inBody([](CLumivaneView& v) { v.InsertSeparator(true); }), writableBody);
-    m_frame.WireDiary(32874, inBody([](CLumivaneView& v) { v.InsertSeparator(false); }), writableBody);
-    m_frame.WireDiary(32833, inBody([](CLumivaneView& v) { v.InsertDateTime(); }), writableBody);
-    m_frame.WireDiary(32940, inBody([](CLumivaneView& v) { v.CopyDiaryLink(); }));
+    m_router.WireDiary(32816, inBody([](CLumivaneView& v) { v.InsertSeparator(true); }), writableBody);
+    m_router.WireDiary(32874, inBody([](CLumivaneView& v) { v.InsertSeparator(false); }), writableBody);
+    m_router.WireDiary(32833, inBody([](CLumivaneView& v) { v.InsertDateTime(); }), writableBody);
+    m_router.WireDiary(32940, inBody([](CLumivaneView& v) { v.CopyDiaryLink(); }));
     for (int command : {32901, 32898, 32899}) {
         const BodyEdits::ESearchService service = *BodyEdits::SearchServiceOfCommand(command);
-        m_frame.WireDiary(command, inBody([service](CLumivaneView& v) { v.WebSearch(service); }),
-                          [body](QAction& a, CDiaryFrameBase& d) {
-                              CLumivaneView* v = body(d);
-                              a.setEnabled(v && v->textCursor().hasSelection());
-                          });
+        m_router.WireDiary(command, inBody([service](CLumivaneView& v) { v.WebSearch(service); }),
+                           [body](QAction& a, CDiaryFrameBase& d) {
+                               CLumivaneView* v = body(d);
+                               a.setEnabled(v && v->textCursor().hasSelection());
+                           });
     }
 
     // 32802: in the body a line break; in the header the focus moves on.
-    m_frame.WireDiary(32802, [](CDiaryFrameBase& d) {
+    m_router.WireDiary(32802, [](CDiaryFrameBase& d) {
         CChildFrame* w = AsWindow(d);
         if (!w) return true;
         if (BodyHasFocus(*w))
@@ -329,7 +330,7 @@ void CDiaryDocuments::WireBodyCommands() {
         return true;
     });
     // 32772 (F2): between the title and the body; a note keeps the focus in its body.
-    m_frame.WireDiary(32772, [](CDiaryFrameBase& d) {
+    m_router.WireDiary(32772, [](CDiaryFrameBase& d) {
         CChildFrame* w = AsWindow(d);
         if (!w) return true;
         if (BodyHasFocus(*w))
@@ -349,19 +350,19 @@ void CDiaryDocuments::WireBodyCommands() {
             return true;
         };
     };
-    m_frame.WireDiary(57643, edit([](QLineEdit& f) { f.undo(); }, [](CLumivaneView& v) { v.undo(); }),
-                      [body, this](QAction& a, CDiaryFrameBase& d) {
-                          CLumivaneView* v = body(d);
-                          a.setEnabled(!m_app.IsReadOnlyStore() && v && v->document()->isUndoAvailable());
-                      });
-    m_frame.WireDiary(57634, edit([](QLineEdit& f) { f.copy(); }, [](CLumivaneView& v) { v.copy(); }));
-    m_frame.WireDiary(57635, edit([](QLineEdit& f) { f.cut(); }, [](CLumivaneView& v) { v.cut(); }), writableBody);
-    m_frame.WireDiary(57637, edit([](QLineEdit& f) { f.paste(); }, [](CLumivaneView& v) { v.paste(); }),
-                      [body, this](QAction& a, CDiaryFrameBase& d) {
-                          CLumivaneView* v = body(d);
-                          a.setEnabled(!m_app.IsReadOnlyStore() && v && v->CanPaste());
-                      });
-    m_frame.WireDiary(57642, edit([](QLineEdit& f) { f.selectAll(); }, [](CLumivaneView& v) { v.selectAll(); }));
+    m_router.WireDiary(57643, edit([](QLineEdit& f) { f.undo(); }, [](CLumivaneView& v) { v.undo(); }),
+                       [body, this](QAction& a, CDiaryFrameBase& d) {
+                           CLumivaneView* v = body(d);
+                           a.setEnabled(!m_context.IsReadOnlyStore() && v && v->document()->isUndoAvailable());
+                       });
+    m_router.WireDiary(57634, edit([](QLineEdit& f) { f.copy(); }, [](CLumivaneView& v) { v.copy(); }));
+    m_router.WireDiary(57635, edit([](QLineEdit& f) { f.cut(); }, [](CLumivaneView& v) { v.cut(); }), writableBody);
+    m_router.WireDiary(57637, edit([](QLineEdit& f) { f.paste(); }, [](CLumivaneView& v) { v.paste(); }),
+                       [body, this](QAction& a, CDiaryFrameBase& d) {
+                           CLumivaneView* v = body(d);
+                           a.setEnabled(!m_context.IsReadOnlyStore() && v && v->CanPaste());
+                       });
+    m_router.WireDiary(57642, edit([](QLineEdit& f) { f.selectAll(); }, [](CLumivaneView& v) { v.selectAll(); }));
     // The platform's find and replace are not used in the body.
-    for (int command : {57636, 57641}) m_frame.Commands().SetIgnored(command);
+    for (int command : {57636, 57641}) m_router.Commands().SetIgnored(command);
 }

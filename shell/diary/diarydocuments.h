@@ -1,12 +1,15 @@
 // CDiaryDocuments: the open diary documents, one window per date, and their commands.
 //
-// It is what the main frame's OpenDiary ends in: it activates the window of a date or opens
+// It is what the main frame's OpenDiary ends in (the frame plugs it in): it activates the
+// window of a date or opens
 // a new one, closes the windows nobody kept, adds and selects the date's tab and gives the
 // focus to the title or the body. It wires the commands that the active diary window takes
 // (save, close, save with another date, previous and next entry, the body's insertion,
 // clipboard and search commands, printing) and those that act on a date (delete an entry,
 // the timeline and continue-writing of today's entry). When the active window changes, the
-// window left is saved and every header selects the new window's tab.
+// window left is saved and every header selects the new window's tab. It sees the
+// application through the diary context, wires its commands into the command router and
+// announces saves, deletes and window changes through the shell events.
 //
 // Contract on failure: OpenDiary answers nothing for an invalid date or when no more windows
 // can be opened (message 201); deleting says each question and stops at No or Cancel with
@@ -23,17 +26,19 @@
 #include "shell/diary/diaryprinter.h"
 
 class CChildFrame;
-class CLumivaneApp;
+class CCommandRouter;
+class CDiaryContext;
 class CLumivaneDoc;
-class CMainFrame;
+class CShellEvents;
+class QWidget;
 
 class CDiaryDocuments : public QObject {
     Q_OBJECT
 public:
-    CDiaryDocuments(CLumivaneApp& app, CMainFrame& frame);
+    CDiaryDocuments(CDiaryContext& context, CShellEvents& events, CCommandRouter& router, QObject* parent = nullptr);
     ~CDiaryDocuments() override;
 
-    // Plugs OpenDiary into the main frame and wires the documents' commands.
+    // Follows the activation of diary windows and wires the documents' commands.
     void Install();
 
     // Opens or activates the window of a date; `pin` keeps the window and pins its tab.
@@ -58,10 +63,12 @@ private:
     void WireCommands();
     void WireBodyCommands();
     void ConnectHeader(CChildFrame& window);
-    void RedrawSidebar();
+    // The main window, which owns the printing dialogs.
+    QWidget* MainWindow() const;
 
-    CLumivaneApp& m_app;
-    CMainFrame& m_frame;
+    CDiaryContext& m_context;
+    CShellEvents& m_events;
+    CCommandRouter& m_router;
     QPointer<CChildFrame> m_lastActive;
     // The date a tab click hands over to command 59420.
     std::optional<CDateCaption::SDate> m_handedOver;

@@ -78,7 +78,7 @@ public:
     [[nodiscard]] static bool Print(const QTextDocument& body, CUiPort& ui, QPrinter* printer,
                                     const FDefaultPrinter& defaultPrinter);
 
-    // The printer chosen in the printer setup, kept by its owner (the main frame) for the
+    // The printer chosen in the printer setup, kept by its owner (the diary documents) for the
     // following previews and prints. Until a setup was accepted it names no printer, and
     // printing goes to the system's default printer.
     class CSetup {

@@ -11,10 +11,11 @@
 #include <algorithm>
 
 #include "core/settings/appsettings.h"
+#include "shell/common/commandrouter.h"
 #include "shell/common/commandtable.h"
+#include "shell/common/diarycontext.h"
 #include "shell/common/dialogcontrols.h"
-#include "shell/frame/lumivaneapp.h"
-#include "shell/frame/mainframe.h"
+#include "shell/common/shellevents.h"
 #include "core/state/tablist.h"
 #include "shell/diary/tabstrip.h"
 #include "core/resources/stringtable.h"
@@ -106,8 +107,8 @@ namespace {
 // mode 2 shows the button inverted.
 class CColourButton : public QAbstractButton {
 public:
-    CColourButton(const STitleColours& colours, const CMainFrame& frame, QWidget* parent)
-        : QAbstractButton(parent), m_colours(colours), m_frame(frame) {
+    CColourButton(const STitleColours& colours, const CDiaryContext& context, QWidget* parent)
+        : QAbstractButton(parent), m_colours(colours), m_context(context) {
         setText(CStringTable::Text(kTextColourButton));
         setFocusPolicy(Qt::NoFocus);
     }
@@ -121,7 +122,7 @@ protected:
         std::uint32_t fill = m_colours.hasBackground ? (m_colours.background & kWhite) : kWhite;
         std::uint32_t text = m_colours.text & kWhite;
         bool textShown = true;
-        if (!m_frame.BlinkPhase()) {
+        if (!m_context.BlinkPhase()) {
             if (m_colours.blink == 1) textShown = false;
             if (m_colours.blink == 2) {
                 fill ^= kWhite;
@@ -139,22 +140,22 @@ protected:
 
 private:
     STitleColours m_colours;
-    const CMainFrame& m_frame;
+    const CDiaryContext& m_context;
 };
 
 }  // namespace
 
-CHeadView::CHeadView(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
-    : QWidget(parent), m_app(app), m_frame(frame) {
+CHeadView::CHeadView(CDiaryContext& context, CShellEvents& events, CCommandRouter& router, QWidget* parent)
+    : QWidget(parent), m_context(context), m_events(events), m_router(router) {
     SetControlId(this, kDialogId);
-    const CAppSettings& s = app.Settings();
+    const CAppSettings& s = context.Settings();
     m_colours.text = std::uint32_t(s.titleColTitleColor32) & kWhite;
     m_colours.hasBackground = s.titleColBackColSpec != 0;
     m_colours.background = std::uint32_t(s.titleColBackColor) & kWhite;
     m_colours.blink = std::uint8_t(std::clamp(s.titleColBlink, 0, 2));
     m_colours.own = false;
 
-    m_strip = new CTabStrip(app, frame, this);
+    m_strip = new CTabStrip(context, this);
     connect(m_strip, &CTabStrip::tabActivated, this, &CHeadView::tabActivated);
     connect(m_strip, &CTabStrip::tabCloseRequested, this, &CHeadView::tabCloseRequested);
     connect(m_strip, &CTabStrip::pinToggled, this, &CHeadView::pinToggled);
@@ -181,11 +182,11 @@ CHeadView::CHeadView(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
     SetControlId(m_weatherButton, kWeatherButtonId);
     connect(m_weatherButton, &QToolButton::clicked, this, &CHeadView::ShowWeatherMenu);
 
-    auto* colour = new CColourButton(m_colours, frame, this);
+    auto* colour = new CColourButton(m_colours, context, this);
     SetControlId(colour, kColourButtonId);
     m_colourButton = colour;
     connect(colour, &QAbstractButton::clicked, this, &CHeadView::ChooseColours);
-    connect(&frame, &CMainFrame::blinkPhaseChanged, colour, [colour]() { colour->update(); });
+    connect(&events, &CShellEvents::blinkPhaseChanged, colour, [colour]() { colour->update(); });
 
     // The form's remaining controls exist, hidden, so that they are found by number.
     auto* dummy = new QPushButton(this);
@@ -208,12 +209,12 @@ CHeadView::~CHeadView() {
     if (m_openMenu) delete m_openMenu.data();
 }
 
-int CHeadView::S(int size) const { return CAppSettings::Scaled(size, m_app.Dpi()); }
+int CHeadView::S(int size) const { return CAppSettings::Scaled(size, m_context.Dpi()); }
 
 bool CHeadView::ScrollStepRunning() { return CTabStrip::ScrollStepRunning(); }
 
 void CHeadView::ApplyReadOnly() {
-    const bool readOnly = m_app.IsReadOnlyStore();
+    const bool readOnly = m_context.IsReadOnlyStore();
     m_title->setReadOnly(readOnly);
     m_weather->setEnabled(!readOnly);
     m_weatherButton->setEnabled(!readOnly);
@@ -256,7 +257,7 @@ int CHeadView::PaneHeight() const {
     return IsNote() ? strip : strip + S(kTitleRowHeight) + 1;
 }
 
-bool CHeadView::WeatherShown() const { return m_app.Settings().etcWeatherEnable == 1; }
+bool CHeadView::WeatherShown() const { return m_context.Settings().etcWeatherEnable == 1; }
 
 void CHeadView::resizeEvent(QResizeEvent*) { Layout(); }
 
@@ -353,11 +354,11 @@ void CHeadView::MoveFocusOn() {
     }
 }
 
-void CHeadView::TogglePinOfActiveTab() { m_strip->TogglePin(m_app.Tabs().Active()); }
+void CHeadView::TogglePinOfActiveTab() { m_strip->TogglePin(m_context.Tabs().Active()); }
 
 QStringList CHeadView::WeatherNames() const {
     // Reading only: a store without a list offers the names a new store starts with.
-    return m_app.Store().ReadWeatherList().value_or(CDiaryStore::DefaultWeatherList());
+    return m_context.Store().ReadWeatherList().value_or(CDiaryStore::DefaultWeatherList());
 }
 
 std::unique_ptr<QMenu> CHeadView::MakeWeatherMenu() {
@@ -390,13 +391,13 @@ void CHeadView::ShowWeatherMenu() {
 }
 
 void CHeadView::ChooseColours() {
-    if (m_app.IsReadOnlyStore()) return;
+    if (m_context.IsReadOnlyStore()) return;
     std::optional<STitleColours> chosen;
     if (chooseColours) {
         chosen = chooseColours(Title(), m_colours, this);
     } else {
-        CColorSettingDlg dlg(Title(), m_colours, m_frame.BlinkPhase(), this);
-        connect(&m_frame, &CMainFrame::blinkPhaseChanged, &dlg, &CColorSettingDlg::SetBlinkPhase);
+        CColorSettingDlg dlg(Title(), m_colours, m_context.BlinkPhase(), this);
+        connect(&m_events, &CShellEvents::blinkPhaseChanged, &dlg, &CColorSettingDlg::SetBlinkPhase);
         if (dlg.exec() == QDialog::Accepted) chosen = dlg.Colours();
     }
     if (!chosen) return;
@@ -409,11 +410,11 @@ void CHeadView::ChooseColours() {
 
 std::unique_ptr<QMenu> CHeadView::MakeTabMenu(int index) {
     auto menu = std::make_unique<QMenu>(this);
-    const CTabList& tabs = m_app.Tabs();
+    const CTabList& tabs = m_context.Tabs();
     if (index < 0 || index >= tabs.Count()) return menu;
     const STab tab = tabs.At(index);
-    const bool readOnly = m_app.IsReadOnlyStore();
-    const bool hasNote = m_app.Store().ReadStickyNote(CDateKey::Day(tab.year, tab.month, tab.day)) != 0;
+    const bool readOnly = m_context.IsReadOnlyStore();
+    const bool hasNote = m_context.Store().ReadStickyNote(CDateKey::Day(tab.year, tab.month, tab.day)) != 0;
     for (int command : kTabMenu) {
         if (command == 0) {
             menu->addSeparator();
@@ -433,12 +434,12 @@ std::unique_ptr<QMenu> CHeadView::MakeTabMenu(int index) {
         action->setEnabled(enabled);
         connect(action, &QAction::triggered, this, [this, command, tab]() {
             if (command == kPin) {
-                m_strip->TogglePin(m_app.Tabs().Find(tab.year, tab.month, tab.day));
+                m_strip->TogglePin(m_context.Tabs().Find(tab.year, tab.month, tab.day));
             } else if (command == kClose) {
                 emit tabCloseRequested(tab.year, tab.month, tab.day);
             } else {
                 // The tab's diary is the active one since the press: its document runs these.
-                (void)m_frame.Commands().Run(command);
+                (void)m_router.Commands().Run(command);
             }
         });
     }
@@ -447,7 +448,7 @@ std::unique_ptr<QMenu> CHeadView::MakeTabMenu(int index) {
 
 void CHeadView::ShowTabMenu(int index, const QPoint& globalPos) {
     // The entry is saved first if it is modified (the save command is enabled only then).
-    (void)m_frame.Commands().Run(kSave);
+    (void)m_router.Commands().Run(kSave);
     Popup(MakeTabMenu(index), globalPos);
 }
 

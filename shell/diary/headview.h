@@ -3,7 +3,7 @@
 // The tab strip (CTabStrip) shows the tabs of every open diary window. The title row holds
 // the title field (1005, at most 64 characters), the weather field (1006, at most 10) with
 // its drop-down button (59421) offering the store's weather names (33066-33085), and the
-// colour button (1008) that shows the entry's title colours, blinking with the main frame's
+// colour button (1008) that shows the entry's title colours, blinking with the application's
 // blink phase, and opens the title colour dialog. A month or year note shows the tab strip
 // only. In a read-only store the title cannot be edited and the weather and colour controls
 // are disabled.
@@ -13,7 +13,7 @@
 // the focus, colour changes (to be saved at once), focus moves towards the body and what the
 // tab strip asks for. Commands of the tab menu that belong to the document or other parts
 // (32952 close others, 57604, 32778, 32828, 32861, 32838, 32940, 33057) and the save before
-// the menu (57603) run through the main frame's command table, for the active diary; the pin
+// the menu (57603) run through the command router, for the active diary; the pin
 // (32964) is the header's own and ends in pinToggled; close (57602) ends in tabCloseRequested.
 #pragma once
 
@@ -28,8 +28,9 @@
 
 #include "core/store/entryrecord.h"
 
-class CLumivaneApp;
-class CMainFrame;
+class CCommandRouter;
+class CDiaryContext;
+class CShellEvents;
 class CTabStrip;
 class CTitleField;
 class QAbstractButton;
@@ -61,7 +62,7 @@ public:
     static constexpr int kFirstBandGrey = 234;
     static constexpr int kBandStep = 4;
 
-    CHeadView(CLumivaneApp& app, CMainFrame& frame, QWidget* parent = nullptr);
+    CHeadView(CDiaryContext& context, CShellEvents& events, CCommandRouter& router, QWidget* parent = nullptr);
     ~CHeadView() override;
 
     // Which tab is this window's; a note (day 0) hides the title row.
@@ -121,7 +122,7 @@ public:
     QMenu* OpenMenu() const { return m_openMenu; }
 
     // The title colour dialog; answers the colours taken by OK, nothing after Cancel. By
-    // default CColorSettingDlg, following the frame's blink phase while open.
+    // default CColorSettingDlg, following the blink phase while open.
     std::function<std::optional<STitleColours>(const QString& sample, const STitleColours& colours,
                                                QWidget* parent)>
         chooseColours;
@@ -153,8 +154,9 @@ private:
     void Popup(std::unique_ptr<QMenu> menu, const QPoint& globalPos);
     QStringList WeatherNames() const;
 
-    CLumivaneApp& m_app;
-    CMainFrame& m_frame;
+    CDiaryContext& m_context;
+    CShellEvents& m_events;
+    CCommandRouter& m_router;
     CTabStrip* m_strip = nullptr;
     CTitleField* m_title = nullptr;
     CTitleField* m_weather = nullptr;

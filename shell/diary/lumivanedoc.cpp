@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "shell/frame/lumivaneapp.h"
-#include "shell/frame/mainframe.h"
+#include "shell/common/diarycontext.h"
+#include "shell/common/shellevents.h"
 #include "shell/dialogs/shelldialogs.h"
 #include "core/state/tablist.h"
 #include "shell/diary/childframe.h"
@@ -32,8 +32,8 @@ bool CLumivaneDoc::IsEntryDate(int year, int month, int day) {
     return day == 0 || CCalendar::IsValidDate(CCalendar::MakeDate(year, month, day));
 }
 
-CLumivaneDoc::CLumivaneDoc(CLumivaneApp& app, CMainFrame& frame, CChildFrame& window)
-    : m_app(app), m_frame(frame), m_window(window) {}
+CLumivaneDoc::CLumivaneDoc(CDiaryContext& context, CShellEvents& events, CChildFrame& window)
+    : m_context(context), m_events(events), m_window(window) {}
 
 QString CLumivaneDoc::Caption() const { return CDateCaption::Format(m_year, m_month, m_day); }
 
@@ -58,7 +58,7 @@ bool CLumivaneDoc::OnOpenDocument(const QString& caption) {
     SetDate(date.year, date.month, date.day);
     m_window.ApplyDate();
 
-    CDiaryStore& store = m_app.Store();
+    CDiaryStore& store = m_context.Store();
     CHeadView& header = m_window.Header();
     CEntryRecord entry;
     if (store.ReadEntry(Key(), &entry) != 0) {
@@ -69,7 +69,7 @@ bool CLumivaneDoc::OnOpenDocument(const QString& caption) {
 
     CLumivaneView& view = m_window.View();
     bool bodyLoaded = false;
-    if (!m_app.PlainTextMode()) {
+    if (!m_context.PlainTextMode()) {
         // A rich-text record that cannot be read falls back to the plain text.
         if (const auto rtf = store.ReadRichText(Key()); rtf && !rtf->isEmpty())
             bodyLoaded = view.SetBodyRtf(*rtf);
@@ -79,22 +79,22 @@ bool CLumivaneDoc::OnOpenDocument(const QString& caption) {
     }
 
     LoadAttachments();
-    m_frame.AddRecentEntry(caption);
+    m_context.AddRecentEntry(caption);
     return true;
 }
 
 void CLumivaneDoc::LoadAttachments() {
-    m_app.SetWaitCursor(true);
-    m_attachments = m_app.Store().ListAttachments(Key());
+    m_context.SetWaitCursor(true);
+    m_attachments = m_context.Store().ListAttachments(Key());
     std::stable_sort(m_attachments.begin(), m_attachments.end(),
                      [](const CAttachmentHeader& a, const CAttachmentHeader& b) { return a.number < b.number; });
-    m_app.SetWaitCursor(false);
+    m_context.SetWaitCursor(false);
 }
 
 bool CLumivaneDoc::OnSaveDocument() {
     CHeadView& header = m_window.Header();
     CLumivaneView& view = m_window.View();
-    CDiaryStore& store = m_app.Store();
+    CDiaryStore& store = m_context.Store();
 
     SEntryContent content;
     // Notes have no title row: whatever the hidden fields hold is not theirs.
@@ -104,22 +104,22 @@ bool CLumivaneDoc::OnSaveDocument() {
     }
     content.entry.colours = header.Colours();
     content.plainText = view.BodyText();
-    if (!m_app.PlainTextMode()) content.richText = view.BodyRtf();
+    if (!m_context.PlainTextMode()) content.richText = view.BodyRtf();
 
     if (!content.IsEmpty() && content.entry.title.size() > CEntryRecord::kTitleUnits) {
         content.entry.title.truncate(CEntryRecord::kTitleUnits);
         header.SetTitle(content.entry.title);
-        m_app.Ui().ShowMessage(kTextTitleTooLong, {}, EIcon::Warning);
+        m_context.Ui().ShowMessage(kTextTitleTooLong, {}, EIcon::Warning);
     }
 
     // The store writes the new version before it frees the old one, so a failed save
     // leaves the entry as it was last saved; an empty entry removes the day's records.
     if (!store.SaveEntry(Key(), content)) {
         // The store has said why when the write was refused for the store's size.
-        if (!store.IsStoreFull()) m_app.Ui().ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
+        if (!store.IsStoreFull()) m_context.Ui().ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
         return false;
     }
-    emit m_frame.entryChanged(m_year, m_month, m_day);
+    emit m_events.entryChanged(m_year, m_month, m_day);
     return true;
 }
 
@@ -130,7 +130,7 @@ bool CLumivaneDoc::DoFileSave() {
 }
 
 bool CLumivaneDoc::Save() {
-    if (m_app.IsReadOnlyStore()) {
+    if (m_context.IsReadOnlyStore()) {
         m_modified = false;
         return true;
     }
@@ -142,21 +142,21 @@ bool CLumivaneDoc::Save() {
 }
 
 void CLumivaneDoc::SaveWithAnotherDate() {
-    if (m_app.IsReadOnlyStore()) return;
+    if (m_context.IsReadOnlyStore()) return;
     CShellDialogs::FDateQuery isOpen = [this](int y, int m, int d) {
-        for (CDiaryFrameBase* diary : m_frame.DiaryWindows())
+        for (CDiaryFrameBase* diary : m_context.DiaryWindows())
             if (diary->Year() == y && diary->Month() == m && diary->Day() == d) return true;
         return false;
     };
     CShellDialogs::FDateQuery hasEntry = [this](int y, int m, int d) {
-        return m_app.Store().ReadEntry(CDateKey::Day(y, m, d)) != 0;
+        return m_context.Store().ReadEntry(CDateKey::Day(y, m, d)) != 0;
     };
-    const auto chosen = m_app.Dialogs().DateChange({m_year, m_month, m_day}, std::move(isOpen), std::move(hasEntry),
-                                                  m_app.Ui(), &m_window);
+    const auto chosen = m_context.Dialogs().DateChange({m_year, m_month, m_day}, std::move(isOpen), std::move(hasEntry),
+                                                      m_context.Ui(), &m_window);
     if (!chosen || !IsEntryDate(chosen->year, chosen->month, chosen->day)) return;
     // The dialog refuses an open date; a scripted or stale answer must not give two windows
     // of one date.
-    for (CDiaryFrameBase* diary : m_frame.DiaryWindows())
+    for (CDiaryFrameBase* diary : m_context.DiaryWindows())
         if (diary != &m_window && diary->Year() == chosen->year && diary->Month() == chosen->month &&
             diary->Day() == chosen->day)
             return;
@@ -175,7 +175,7 @@ void CLumivaneDoc::SaveWithAnotherDate() {
     (void)OnOpenDocument(Caption());
     m_modified = false;
 
-    CTabList& tabs = m_app.Tabs();
+    CTabList& tabs = m_context.Tabs();
     int index = tabs.Find(oldYear, oldMonth, oldDay);
     if (index < 0) index = tabs.Active();
     if (index >= 0) {
@@ -184,18 +184,18 @@ void CLumivaneDoc::SaveWithAnotherDate() {
         tab.month = m_month;
         tab.day = m_day;
     }
-    m_frame.RecomputeTabCaptions();
-    emit m_frame.entryChanged(oldYear, oldMonth, oldDay);
+    m_context.RecomputeTabCaptions();
+    emit m_events.entryChanged(oldYear, oldMonth, oldDay);
 }
 
 void CLumivaneDoc::OpenNeighbour(bool next) {
     if (s_navigating) return;
     s_navigating = true;
-    const CDiaryStore& store = m_app.Store();
+    const CDiaryStore& store = m_context.Store();
     const std::uint64_t pos = next ? store.NextRecordByDate(Key()) : store.PreviousRecordByDate(Key());
     if (pos != 0) {
         if (const SIndexEntry* entry = store.Index().At(pos))
-            (void)m_frame.OpenDiary(entry->key.year(), entry->key.month(), entry->key.day(), false);
+            (void)m_context.OpenDiary(entry->key.year(), entry->key.month(), entry->key.day(), false);
     }
     s_navigating = false;
 }

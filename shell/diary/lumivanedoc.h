@@ -3,7 +3,8 @@
 // The document owns the entry's date, its attachment list and its modified and kept state.
 // It loads the entry from the store into its window (header fields, body) when opened and
 // writes the window's title, weather, colours and body back when saved. A document whose
-// date has nothing left (no title, weather, body or own colours) removes the entry.
+// date has nothing left (no title, weather, body or own colours) removes the entry. Each
+// save, move and removal is announced as CShellEvents::entryChanged.
 //
 // Contract on failure: a save that fails says why (132, 125, 133, or the store's own 226) and
 // leaves the window's text as it was and the document modified, with the previous version of
@@ -19,12 +20,12 @@
 #include "core/store/datekey.h"
 
 class CChildFrame;
-class CLumivaneApp;
-class CMainFrame;
+class CDiaryContext;
+class CShellEvents;
 
 class CLumivaneDoc {
 public:
-    CLumivaneDoc(CLumivaneApp& app, CMainFrame& frame, CChildFrame& window);
+    CLumivaneDoc(CDiaryContext& context, CShellEvents& events, CChildFrame& window);
 
     // Whether a date can be an entry: a calendar date from 1900 on, or a month or year of one.
     static bool IsEntryDate(int year, int month, int day);
@@ -75,8 +76,8 @@ public:
 private:
     void SetDate(int year, int month, int day);
 
-    CLumivaneApp& m_app;
-    CMainFrame& m_frame;
+    CDiaryContext& m_context;
+    CShellEvents& m_events;
     CChildFrame& m_window;
     int m_year = 0;
     int m_month = 0;

@@ -21,8 +21,8 @@
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/dialogcontrols.h"
-#include "shell/frame/lumivaneapp.h"
-#include "shell/frame/mainframe.h"
+#include "shell/common/commandrouter.h"
+#include "shell/common/diarycontext.h"
 #include "shell/diary/richtextbridge.h"
 #include "core/resources/stringtable.h"
 #include "core/store/uiport.h"
@@ -161,12 +161,12 @@ bool IsFormattingKey(const QKeyEvent* e) {
 
 }  // namespace
 
-CLumivaneView::CLumivaneView(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
-    : QTextEdit(parent), m_app(app), m_frame(frame) {
+CLumivaneView::CLumivaneView(CDiaryContext& context, CCommandRouter& router, QWidget* parent)
+    : QTextEdit(parent), m_context(context), m_router(router) {
     setLineWrapMode(QTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAcceptRichText(true);
-    const CAppSettings& s = app.Settings();
+    const CAppSettings& s = context.Settings();
     document()->setDefaultFont(BodyFont(s));
     // Text without a colour of its own shows in the body colour.
     QPalette palette = this->palette();
@@ -188,14 +188,14 @@ void CLumivaneView::SetDate(int year, int month, int day) {
 }
 
 void CLumivaneView::InitialUpdate() {
-    const CAppSettings& s = m_app.Settings();
+    const CAppSettings& s = m_context.Settings();
     if (s.mainWindowColorSpecify == 1) {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Base, FromColorRef(s.mainWindowBackColor));
         setPalette(palette);
         viewport()->setPalette(palette);
     }
-    const bool readOnly = m_app.IsReadOnlyStore();
+    const bool readOnly = m_context.IsReadOnlyStore();
     setReadOnly(readOnly);
     setAcceptDrops(!readOnly);
     document()->clearUndoRedoStacks();
@@ -207,12 +207,12 @@ bool CLumivaneView::SetBodyRtf(const QByteArray& rtf) {
     m_loading = true;
     const bool read = RichTextBridge::SetDocumentFromRtf(*document(), rtf);
     if (!read) document()->clear();
-    document()->setDefaultFont(BodyFont(m_app.Settings()));
+    document()->setDefaultFont(BodyFont(m_context.Settings()));
     document()->clearUndoRedoStacks();
     document()->setModified(false);
     QTextCursor start(document());
     setTextCursor(start);
-    if (document()->isEmpty()) setCurrentCharFormat(BodyCharFormat(m_app.Settings()));
+    if (document()->isEmpty()) setCurrentCharFormat(BodyCharFormat(m_context.Settings()));
     m_loading = false;
     return read;
 }
@@ -221,9 +221,9 @@ void CLumivaneView::SetBodyText(const QString& text) {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(u'\r', u'\n');
-    const QTextCharFormat format = BodyCharFormat(m_app.Settings());
+    const QTextCharFormat format = BodyCharFormat(m_context.Settings());
     m_loading = true;
-    document()->setDefaultFont(BodyFont(m_app.Settings()));
+    document()->setDefaultFont(BodyFont(m_context.Settings()));
     // setPlainText gives the whole text the current format.
     setCurrentCharFormat(format);
     setPlainText(lines);
@@ -246,8 +246,8 @@ QString CLumivaneView::BodyText() const {
 }
 
 void CLumivaneView::InsertSeparator(bool longLine) {
-    if (isReadOnly() || m_app.IsReadOnlyStore()) return;
-    const CAppSettings& s = m_app.Settings();
+    if (isReadOnly() || m_context.IsReadOnlyStore()) return;
+    const CAppSettings& s = m_context.Settings();
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.insertText(BodyEdits::SeparatorLine(longLine, s.etcSepBeforeLine != 0, s.etcSepAfterLine != 0));
@@ -258,10 +258,10 @@ void CLumivaneView::InsertSeparator(bool longLine) {
 }
 
 void CLumivaneView::InsertDateTime() {
-    if (isReadOnly() || m_app.IsReadOnlyStore()) return;
+    if (isReadOnly() || m_context.IsReadOnlyStore()) return;
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
-    cursor.insertText(BodyEdits::DateTimeStamp(m_app.Now()));
+    cursor.insertText(BodyEdits::DateTimeStamp(m_context.Now()));
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -269,12 +269,12 @@ void CLumivaneView::InsertDateTime() {
 }
 
 void CLumivaneView::InsertTimeline() {
-    if (isReadOnly() || m_app.IsReadOnlyStore()) return;
-    ApplyAtEnd(BodyEdits::Timeline(toPlainText(), m_app.Now().time()));
+    if (isReadOnly() || m_context.IsReadOnlyStore()) return;
+    ApplyAtEnd(BodyEdits::Timeline(toPlainText(), m_context.Now().time()));
 }
 
 void CLumivaneView::ContinueWriting() {
-    if (isReadOnly() || m_app.IsReadOnlyStore()) return;
+    if (isReadOnly() || m_context.IsReadOnlyStore()) return;
     ApplyAtEnd(BodyEdits::ContinueWriting(toPlainText()));
 }
 
@@ -293,7 +293,7 @@ void CLumivaneView::ApplyAtEnd(const BodyEdits::SReplacement& r) {
 }
 
 void CLumivaneView::InsertLineBreak() {
-    if (isReadOnly() || m_app.IsReadOnlyStore()) return;
+    if (isReadOnly() || m_context.IsReadOnlyStore()) return;
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
@@ -311,7 +311,7 @@ void CLumivaneView::WebSearch(BodyEdits::ESearchService service) {
     const QString selection = WithNewlines(textCursor().selectedText());
     if (selection.isEmpty()) return;
     if (selection.size() > BodyEdits::kMaxSearchLength) {
-        m_app.Ui().Warn(kTextTooLong);
+        m_context.Ui().Warn(kTextTooLong);
         return;
     }
     const std::optional<QUrl> url = BodyEdits::WebSearchUrl(service, selection);
@@ -343,7 +343,7 @@ bool CLumivaneView::ActivateLinkAtCaret() {
     select(*span);
     switch (link->kind) {
         case BodyEdits::SBodyLink::kDiary:
-            (void)m_frame.OpenDiary(link->year, link->month, link->day, true);
+            (void)m_context.OpenDiary(link->year, link->month, link->day, true);
             break;
         case BodyEdits::SBodyLink::kPicture:
             emit pictureLinkActivated(link->year, link->month, link->day, link->number);
@@ -359,14 +359,14 @@ bool CLumivaneView::ActivateLinkAtCaret() {
 }
 
 bool CLumivaneView::CanPaste() const {
-    if (isReadOnly() || m_app.IsReadOnlyStore()) return false;
+    if (isReadOnly() || m_context.IsReadOnlyStore()) return false;
     return canInsertFromMimeData(QGuiApplication::clipboard()->mimeData());
 }
 
 std::unique_ptr<QMenu> CLumivaneView::MakeContextMenu() {
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName(QString::fromUtf8(kContextMenuName));
-    const bool readOnly = isReadOnly() || m_app.IsReadOnlyStore();
+    const bool readOnly = isReadOnly() || m_context.IsReadOnlyStore();
     const bool selected = textCursor().hasSelection();
     for (int command : kContextMenu) {
         if (command == 0) {
@@ -415,7 +415,7 @@ std::unique_ptr<QMenu> CLumivaneView::MakeContextMenu() {
                 case kSearchGoogle: WebSearch(BodyEdits::ESearchService::kGoogle); break;
                 default:
                     // Attaching and moving the sidebar belong to the document and the sidebar.
-                    (void)m_frame.Commands().Run(command);
+                    (void)m_router.Commands().Run(command);
                     break;
             }
         });
@@ -424,21 +424,21 @@ std::unique_ptr<QMenu> CLumivaneView::MakeContextMenu() {
 }
 
 bool CLumivaneView::canInsertFromMimeData(const QMimeData* source) const {
-    return PasteKind(source, m_app.PlainTextMode()) != EPaste::kNothing;
+    return PasteKind(source, m_context.PlainTextMode()) != EPaste::kNothing;
 }
 
 QMimeData* CLumivaneView::createMimeDataFromSelection() const {
     const QTextCursor cursor = textCursor();
     auto* mime = new QMimeData;
     mime->setText(WithNewlines(cursor.selectedText()));
-    if (!m_app.PlainTextMode())
+    if (!m_context.PlainTextMode())
         mime->setData(QString::fromLatin1(kLumivaneFormatMime), RichTextBridge::ToRtf(cursor.selection()));
     return mime;
 }
 
 void CLumivaneView::insertFromMimeData(const QMimeData* source) {
-    if (isReadOnly() || m_app.IsReadOnlyStore()) return;
-    const bool plainTextMode = m_app.PlainTextMode();
+    if (isReadOnly() || m_context.IsReadOnlyStore()) return;
+    const bool plainTextMode = m_context.PlainTextMode();
     switch (PasteKind(source, plainTextMode)) {
         case EPaste::kNothing:
             return;
@@ -469,7 +469,7 @@ void CLumivaneView::insertFromMimeData(const QMimeData* source) {
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     if (plainTextMode) {
-        cursor.insertText(source->text(), BodyCharFormat(m_app.Settings()));
+        cursor.insertText(source->text(), BodyCharFormat(m_context.Settings()));
     } else {
         cursor.insertText(source->text());
     }
@@ -505,13 +505,13 @@ void CLumivaneView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
         const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
         if (clip && clip->hasImage() && !clip->hasText()) {
-            if (!isReadOnly() && !m_app.IsReadOnlyStore())
+            if (!isReadOnly() && !m_context.IsReadOnlyStore())
                 emit pictureOffered(qvariant_cast<QImage>(clip->imageData()));
             event->accept();
             return;
         }
     }
-    if (m_app.PlainTextMode() && IsFormattingKey(event)) {
+    if (m_context.PlainTextMode() && IsFormattingKey(event)) {
         event->accept();
         return;
     }

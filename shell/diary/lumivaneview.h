@@ -4,7 +4,7 @@
 // window colour (MAIN_WINDOW/*). On top of plain editing it carries out the insertion
 // commands (separator lines, date and time, timeline, continue writing, line break) as one
 // undoable step each; activates the links under the caret on a double click (web addresses
-// through the desktop, diary links through the main frame's OpenDiary, picture and file
+// through the desktop, diary links through the context's OpenDiary, picture and file
 // links through signals to the attachment side); searches the selection on the web; copies
 // the selection as RTF under its own clipboard type beside plain text; pastes that type,
 // plain text, or offers a picture or files to be attached; and shows the context menu
@@ -28,8 +28,8 @@
 
 #include "core/richtext/bodyedits.h"
 
-class CLumivaneApp;
-class CMainFrame;
+class CCommandRouter;
+class CDiaryContext;
 class QImage;
 class QMenu;
 
@@ -44,7 +44,7 @@ public:
     // Object name of the context menu.
     static constexpr const char* kContextMenuName = "エディットVIEW";
 
-    CLumivaneView(CLumivaneApp& app, CMainFrame& frame, QWidget* parent = nullptr);
+    CLumivaneView(CDiaryContext& context, CCommandRouter& router, QWidget* parent = nullptr);
     ~CLumivaneView() override;
 
     // The entry the body belongs to (day 0: a month note, month and day 0: a year note).
@@ -112,8 +112,8 @@ private:
     // Replaces the end of the body as the timeline and continue-writing commands compute it.
     void ApplyAtEnd(const BodyEdits::SReplacement& replacement);
 
-    CLumivaneApp& m_app;
-    CMainFrame& m_frame;
+    CDiaryContext& m_context;
+    CCommandRouter& m_router;
     int m_year = 0, m_month = 0, m_day = 0;
     bool m_ready = false;
     bool m_loading = false;

@@ -8,9 +8,8 @@
 
 #include "core/settings/appsettings.h"
 #include "shell/common/dialogcontrols.h"
-#include "shell/diary/diaryframebase.h"
-#include "shell/frame/lumivaneapp.h"
-#include "shell/frame/mainframe.h"
+#include "shell/common/diarycontext.h"
+#include "shell/common/diaryframebase.h"
 #include "core/state/tablist.h"
 
 namespace {
@@ -28,8 +27,7 @@ public:
 
 }  // namespace
 
-CTabStrip::CTabStrip(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
-    : QWidget(parent), m_app(app), m_frame(frame) {
+CTabStrip::CTabStrip(CDiaryContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedHeight(S(kHeight));
@@ -47,12 +45,12 @@ CTabStrip::CTabStrip(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
     connect(m_right, &QToolButton::clicked, this, [this]() { (void)ScrollRight(); });
 }
 
-int CTabStrip::S(int size) const { return CAppSettings::Scaled(size, m_app.Dpi()); }
+int CTabStrip::S(int size) const { return CAppSettings::Scaled(size, m_context.Dpi()); }
 
 int CTabStrip::TabAreaWidth() const { return std::max(0, width() - S(kScrollArea)); }
 
 QRect CTabStrip::TabRect(int index) const {
-    const CTabList& tabs = m_app.Tabs();
+    const CTabList& tabs = m_context.Tabs();
     if (index < tabs.FirstVisible() || index >= tabs.Count()) return {};
     int x = S(kLeft);
     for (int i = tabs.FirstVisible(); i < index; ++i) x += tabs.At(i).width;
@@ -69,7 +67,7 @@ QRect CTabStrip::CloseRect(int index) const {
 
 int CTabStrip::TabAt(const QPoint& pos) const {
     if (pos.x() >= TabAreaWidth() || pos.y() < 0 || pos.y() >= height()) return -1;
-    const CTabList& tabs = m_app.Tabs();
+    const CTabList& tabs = m_context.Tabs();
     for (int i = tabs.FirstVisible(); i < tabs.Count(); ++i) {
         const QRect r = TabRect(i);
         if (r.isEmpty()) break;
@@ -80,8 +78,8 @@ int CTabStrip::TabAt(const QPoint& pos) const {
 }
 
 bool CTabStrip::IsModified(int index) const {
-    const STab& tab = m_app.Tabs().At(index);
-    for (CDiaryFrameBase* diary : m_frame.DiaryWindows())
+    const STab& tab = m_context.Tabs().At(index);
+    for (CDiaryFrameBase* diary : m_context.DiaryWindows())
         if (diary->Year() == tab.year && diary->Month() == tab.month && diary->Day() == tab.day)
             return diary->IsModified();
     return false;
@@ -100,7 +98,7 @@ void CTabStrip::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QColor::fromRgb(kStripColour));
     p.setClipRect(QRect(0, 0, TabAreaWidth(), height()));
 
-    const CTabList& tabs = m_app.Tabs();
+    const CTabList& tabs = m_context.Tabs();
     const int line = std::max(1, S(1));
     for (int i = tabs.FirstVisible(); i < tabs.Count(); ++i) {
         const QRect r = TabRect(i);
@@ -147,11 +145,11 @@ void CTabStrip::paintEvent(QPaintEvent*) {
 
 void CTabStrip::RepaintEveryStrip() {
     update();
-    for (CDiaryFrameBase* diary : m_frame.DiaryWindows()) diary->RepaintHeader();
+    for (CDiaryFrameBase* diary : m_context.DiaryWindows()) diary->RepaintHeader();
 }
 
 void CTabStrip::TogglePin(int index) {
-    CTabList& tabs = m_app.Tabs();
+    CTabList& tabs = m_context.Tabs();
     if (index < 0 || index >= tabs.Count()) return;
     tabs.At(index).pinned = !tabs.At(index).pinned;
     emit pinToggled(index);
@@ -162,12 +160,12 @@ void CTabStrip::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const int index = TabAt(pos);
     if (index < 0) return;
-    CTabList& tabs = m_app.Tabs();
+    CTabList& tabs = m_context.Tabs();
     const STab& tab = tabs.At(index);
     if (event->button() == Qt::LeftButton) {
         m_press = SPress{true, pos, index, tabs.Active() == index, false, false};
         const bool sameTab = tab.year == m_clickYear && tab.month == m_clickMonth && tab.day == m_clickDay;
-        if (sameTab && !m_frame.TabClickClosed()) {
+        if (sameTab && !m_context.TabClickClosed()) {
             // A second click inside the click window toggles the pin instead.
             m_press.pinToggled = true;
             TogglePin(index);
@@ -176,7 +174,7 @@ void CTabStrip::mousePressEvent(QMouseEvent* event) {
         m_clickYear = tab.year;
         m_clickMonth = tab.month;
         m_clickDay = tab.day;
-        m_frame.StartTabClickTimer();
+        m_context.StartTabClickTimer();
         tabs.SetActive(index);
         RepaintEveryStrip();
         if (!m_press.wasActive) emit tabActivated(tab.year, tab.month, tab.day);
@@ -195,7 +193,7 @@ void CTabStrip::mouseMoveEvent(QMouseEvent* event) {
         if (over >= 0 && over != m_press.index) {
             // The pressed tab takes the place of the one under the pointer; the tabs in
             // between shift by one towards its old place.
-            m_app.Tabs().Move(m_press.index, over);
+            m_context.Tabs().Move(m_press.index, over);
             m_press.index = over;
             m_press.reordered = true;
             RepaintEveryStrip();
@@ -213,7 +211,7 @@ void CTabStrip::mouseReleaseEvent(QMouseEvent* event) {
         const int index = TabAt(pos);
         if (index < 0) return;
         if (CloseRect(index).contains(pos)) {
-            const STab& tab = m_app.Tabs().At(index);
+            const STab& tab = m_context.Tabs().At(index);
             emit tabCloseRequested(tab.year, tab.month, tab.day);
         } else if (press.wasActive) {
             TogglePin(index);
@@ -249,7 +247,7 @@ bool CTabStrip::ScrollLeft() {
     const CScrollStep step;
     // Paint what is pending before the step, as the strip shows it now.
     QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
-    CTabList& tabs = m_app.Tabs();
+    CTabList& tabs = m_context.Tabs();
     if (tabs.FirstVisible() <= 0) return false;
     tabs.SetFirstVisible(tabs.FirstVisible() - 1);
     ClearHover();
@@ -261,7 +259,7 @@ bool CTabStrip::ScrollRight() {
     if (s_scrollStepRunning) return false;
     const CScrollStep step;
     QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
-    CTabList& tabs = m_app.Tabs();
+    CTabList& tabs = m_context.Tabs();
     int total = 0;
     for (int i = tabs.FirstVisible(); i < tabs.Count(); ++i) total += tabs.At(i).width;
     // Only while the tabs from the first visible one do not all fit.
@@ -273,7 +271,7 @@ bool CTabStrip::ScrollRight() {
 }
 
 void CTabStrip::ScrollToActive() {
-    CTabList& tabs = m_app.Tabs();
+    CTabList& tabs = m_context.Tabs();
     const int active = tabs.Active();
     if (active < 0) return;
     if (active < tabs.FirstVisible()) tabs.SetFirstVisible(active);

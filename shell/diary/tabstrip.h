@@ -1,10 +1,10 @@
 // CTabStrip: the tab strip at the top of a diary window's header.
 //
-// It draws the application's tab list (owned by CLumivaneApp, captions and widths computed
-// by the main frame) from the first visible tab on, marks the active, pinned and modified
+// It draws the application's tab list (the context's, captions and widths computed by the
+// main frame) from the first visible tab on, marks the active, pinned and modified
 // tabs, ends every tab with a close mark and keeps the right-most 50 pixels for the two
 // buttons that scroll by one tab (1083 left, 1084 right). The mouse activates a tab, toggles
-// its pin (second click inside the frame's tab-click window, or a click on the tab that was
+// its pin (second click inside the context's tab-click window, or a click on the tab that was
 // already active), closes it from its close mark and drags it to another place in the list.
 // What belongs to the document (opening the tab's diary, closing it, the kept flag) leaves
 // through signals. All sizes are for 96 dpi and scaled by the application's dpi.
@@ -15,8 +15,7 @@
 #include <QRgb>
 #include <QWidget>
 
-class CLumivaneApp;
-class CMainFrame;
+class CDiaryContext;
 class QToolButton;
 
 class CTabStrip : public QWidget {
@@ -42,7 +41,7 @@ public:
     static constexpr QRgb kCloseHotColour = 0xFFE81123;      // close mark under the pointer
     static constexpr QRgb kBorderColour = 0xFF808080;
 
-    CTabStrip(CLumivaneApp& app, CMainFrame& frame, QWidget* parent = nullptr);
+    explicit CTabStrip(CDiaryContext& context, QWidget* parent = nullptr);
 
     // Where tab `index` is drawn, in strip coordinates; an empty rectangle for a tab before
     // the first visible one or starting at or beyond the scroll area.
@@ -104,8 +103,7 @@ private:
         bool pinToggled = false;  // the press was a second click and toggled the pin
     };
 
-    CLumivaneApp& m_app;
-    CMainFrame& m_frame;
+    CDiaryContext& m_context;
     QToolButton* m_left = nullptr;
     QToolButton* m_right = nullptr;
     int m_hover = -1;

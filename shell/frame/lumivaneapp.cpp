@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 
+#include "shell/common/shellevents.h"
+#include "shell/frame/framecontext.h"
 #include "shell/frame/mainframe.h"
 #include "shell/diary/diarydocuments.h"
 #include "shell/sidebar/daybar.h"
@@ -44,6 +47,7 @@ CLumivaneApp::CLumivaneApp(SServices services, QObject* parent)
     if (!m_services.fs) m_services.fs = &CFileSystem::Native();
     if (!m_services.ui) m_services.ui = std::make_shared<CSilentUiPort>();
     if (!m_services.dialogs) m_services.dialogs = std::make_shared<CQtShellDialogs>();
+    m_events = std::make_unique<CShellEvents>();
     m_programFolder = m_services.programFolder.isEmpty() ? DefaultProgramFolder() : m_services.programFolder;
     if (!m_programFolder.endsWith(QLatin1Char('/'))) m_programFolder += QLatin1Char('/');
     m_store = std::make_unique<CDiaryStore>(m_services.ui.get(), m_services.fs);
@@ -55,6 +59,7 @@ CLumivaneApp::CLumivaneApp(SServices services, QObject* parent)
 CLumivaneApp::~CLumivaneApp() {
     m_documents = nullptr;
     m_frame.reset();
+    m_context.reset();
     if (m_store) m_store->CloseStore();
     while (m_waitCursor > 0) SetWaitCursor(false);
     if (g_instance == this) g_instance = nullptr;
@@ -99,9 +104,7 @@ bool CLumivaneApp::InitInstance() {
     m_settingsLoaded = true;
 
     m_frame = std::make_unique<CMainFrame>(*this);
-    m_documents = new CDiaryDocuments(*this, *m_frame);
-    m_documents->Install();
-    CDayBar::Install(*this, *m_frame);
+    InstallWindows();
     connect(m_instance.get(), &CSingleInstance::raiseRequested, m_frame.get(), &CMainFrame::RaiseFromSecondCopy);
     if (m_services.showMainWindow) {
         m_frame->show();
@@ -112,13 +115,31 @@ bool CLumivaneApp::InitInstance() {
     m_startup->SetInitialStartup(true);
     const bool opened = m_startup->OpenDataAtStartup();
     m_startup->SetInitialStartup(false);
-    if (opened) emit storeOpened();
+    if (opened) emit m_events->storeOpened();
     return opened;
+}
+
+void CLumivaneApp::InstallWindows() {
+    m_context = std::make_unique<CFrameContext>(*this, *m_frame);
+    CCommandRouter& router = m_frame->Router();
+
+    m_documents = new CDiaryDocuments(*m_context, *m_events, router, m_frame.get());
+    m_documents->Install();
+    m_frame->SetDiaryOpener([documents = m_documents](int y, int m, int d, bool pin) {
+        return documents->OpenDiary(y, m, d, pin) != nullptr;
+    });
+
+    QWidget* strip = m_frame->SideBar();
+    auto* layout = new QVBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new CDayBar(*m_context, *m_events, router, strip);
+    layout->addWidget(bar);
+    bar->ScrollToToday();
 }
 
 bool CLumivaneApp::OpenDataAtStartup() {
     const bool opened = m_startup->OpenDataAtStartup();
-    if (opened) emit storeOpened();
+    if (opened) emit m_events->storeOpened();
     return opened;
 }
 

@@ -1,9 +1,10 @@
 // CLumivaneApp: the application object — start-up, the run's shared state, exit.
 //
-// It owns the application settings, the one store object of the run, the tab list and the
-// start-up sequence, and creates the main frame. InitInstance refuses a second copy (the
-// first copy's window is raised instead), loads "setting.dat", builds the main window and
-// opens the data; ExitInstance writes the settings back. It works on the QApplication that
+// It owns the application settings, the one store object of the run, the tab list, the
+// start-up sequence and the run's events, and creates the main frame with the context the
+// windows see it through. InitInstance refuses a second copy (the first copy's window is
+// raised instead), loads "setting.dat", builds the main window with its diary documents and
+// sidebar and opens the data; ExitInstance writes the settings back. It works on the QApplication that
 // main() made, so that tests can build and drop several application objects in one process.
 //
 // Contract on failure: InitInstance answers false when the program must end (a second copy,
@@ -19,11 +20,13 @@
 #include "core/state/startupsequence.h"
 #include "core/state/tablist.h"
 
+class CDiaryContext;
 class CDiaryStore;
 class CFileSystem;
 class CDiaryDocuments;
 class CMainFrame;
 class CShellDialogs;
+class CShellEvents;
 class CSingleInstance;
 class CUiPort;
 
@@ -64,6 +67,10 @@ public:
     CMainFrame* MainFrame() const { return m_frame.get(); }
     // The open diary documents (made with the main frame).
     CDiaryDocuments* Documents() const { return m_documents; }
+    // What the windows see of the application and the main frame (made with the main frame).
+    CDiaryContext& Context() { return *m_context; }
+    // The run's events that windows follow.
+    CShellEvents& Events() { return *m_events; }
     QString ProgramFolder() const { return m_programFolder; }
     // The private per-run temporary folder (mode 0700), removed at exit.
     QString TemporaryFolder() const;
@@ -94,13 +101,12 @@ public:
 signals:
     // Posted at the end of start-up when ETC/TODAYOPEN is 1; handled after start-up returned.
     void openTodayPosted();
-    // A store was opened, or opened again after a data command changed it: what shows its
-    // content (the sidebar) reads it afresh.
-    void storeOpened();
 
 private:
     SScreenMetrics ScreenMetrics() const;
     void OpenTodayEntry();
+    // Builds the diary documents and the sidebar on the main frame and wires them.
+    void InstallWindows();
 
     SServices m_services;
     QString m_programFolder;
@@ -108,7 +114,9 @@ private:
     std::unique_ptr<CDiaryStore> m_store;
     std::unique_ptr<CStartupSequence> m_startup;
     std::unique_ptr<CSingleInstance> m_instance;
+    std::unique_ptr<CShellEvents> m_events;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CDiaryContext> m_context;
     CDiaryDocuments* m_documents = nullptr;  // owned by the frame
     std::unique_ptr<QTemporaryDir> m_tempDir;
     CTabList m_tabs;

@@ -13,11 +13,12 @@
 
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
-#include "shell/diary/diaryframebase.h"
+#include "shell/common/diaryframebase.h"
 #include "shell/common/dialogcontrols.h"
 #include "shell/frame/lumivaneapp.h"
 #include "shell/frame/mdiclient.h"
 #include "shell/common/menubuilder.h"
+#include "shell/common/shellevents.h"
 #include "core/state/recentlist.h"
 #include "core/calendar/datecaption.h"
 #include "core/calendar/calendar.h"
@@ -38,7 +39,10 @@ QWidget* MakeBar(QWidget* parent, int id) {
 }  // namespace
 
 CMainFrame::CMainFrame(CLumivaneApp& app, QWidget* parent)
-    : QMainWindow(parent), m_app(app), m_commands(std::make_unique<CCommandTable>()) {
+    : QMainWindow(parent),
+      m_app(app),
+      m_router(std::make_unique<CCommandRouter>([this]() { return ActiveDiary(); }, [this]() { return ReadOnly(); })),
+      m_commands(&m_router->Commands()) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("ルミヴェイン"));
     const CAppSettings& s = m_app.Settings();
@@ -66,7 +70,6 @@ CMainFrame::~CMainFrame() {
     m_blinkTimer.stop();
     m_barTimer.stop();
     m_tabClickTimer.stop();
-    m_viewerTimer.stop();
 }
 
 int CMainFrame::Scaled(int size) const { return CAppSettings::Scaled(size, m_app.Dpi()); }
@@ -142,11 +145,6 @@ void CMainFrame::OnSubWindowActivated() {
     UpdateCommandStates();
 }
 
-bool CMainFrame::RunCommand(int command) {
-    UpdateCommandStates();
-    return m_commands->Run(command);
-}
-
 void CMainFrame::StartTimers() {
     m_blinkTimer.setInterval(std::max(1, m_app.Settings().titleColBlinkInterval));
     connect(&m_blinkTimer, &QTimer::timeout, this, &CMainFrame::OnBlinkTimer);
@@ -159,10 +157,6 @@ void CMainFrame::StartTimers() {
     m_tabClickTimer.setSingleShot(true);
     m_tabClickTimer.setInterval(kTabClickMs);
     connect(&m_tabClickTimer, &QTimer::timeout, this, [this]() { m_tabClickClosed = true; });
-
-    m_viewerTimer.setSingleShot(true);
-    m_viewerTimer.setInterval(kViewerGuardMs);
-    connect(&m_viewerTimer, &QTimer::timeout, this, [this]() { m_pictureViewerOpen = false; });
 }
 
 void CMainFrame::RestartBlinkTimer() {
@@ -172,13 +166,13 @@ void CMainFrame::RestartBlinkTimer() {
 
 void CMainFrame::OnBlinkTimer() {
     m_blinkPhase = !m_blinkPhase;
-    emit blinkPhaseChanged(m_blinkPhase);
+    emit m_app.Events().blinkPhaseChanged(m_blinkPhase);
     for (CDiaryFrameBase* diary : DiaryWindows()) diary->RepaintHeader();
     const QDate today = CCalendar::LogicalToday(m_app.Settings().etcTodayRange, m_app.Now());
     if (today != m_rememberedToday) {
         m_rememberedToday = today;
         if (m_sideBar) m_sideBar->update();
-        emit logicalDayChanged(today);
+        emit m_app.Events().logicalDayChanged(today);
     }
 }
 
@@ -186,13 +180,6 @@ void CMainFrame::StartTabClickTimer() {
     m_tabClickClosed = false;
     m_tabClickTimer.start();
 }
-
-void CMainFrame::SetPictureViewerOpen(bool open) {
-    m_pictureViewerOpen = open;
-    if (open) m_viewerTimer.stop();
-}
-
-void CMainFrame::StartViewerGuardTimer() { m_viewerTimer.start(); }
 
 void CMainFrame::SetDiaryOpener(FOpenDiary opener) {
     m_openDiary = std::move(opener);

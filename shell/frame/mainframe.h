@@ -3,10 +3,11 @@
 // It lays out the command bar and the format bar at the top, the sidebar at the left or
 // right edge and the client area with the diary windows; builds menu 128 (no diary window)
 // or 129 (a diary window active) with the recently-opened submenu rebuilt on every opening;
-// routes every command number through one command table to its handler and update rule
+// owns the command router that takes every command number to its handler and update rule
 // (commands whose work is not wired yet are present and disabled); runs the blink, bar
-// refresh, tab-click and picture-viewer timers; keeps the tab captions and the
-// recently-opened list; records its placement when it closes.
+// refresh and tab-click timers and announces the blink phase and the logical day through the
+// application's events; keeps the tab captions and the recently-opened list; records its
+// placement when it closes.
 //
 // Contract on failure: commands show their own messages through the UI port; closing all
 // diary windows stops at the first one that cannot be saved and says so by its result.
@@ -20,6 +21,7 @@
 #include <optional>
 
 #include "core/calendar/datecaption.h"
+#include "shell/common/commandrouter.h"
 
 class CCommandTable;
 class CDiaryFrameBase;
@@ -41,35 +43,31 @@ public:
     static constexpr int kFormatBarHeight = 28;
     static constexpr int kTabClickMs = 500;
     static constexpr int kBarRefreshMs = 100;
-    static constexpr int kViewerGuardMs = 100;
 
     using FOpenDiary = std::function<bool(int year, int month, int day, bool pin)>;
 
     explicit CMainFrame(CLumivaneApp& app, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    CCommandTable& Commands() { return *m_commands; }
-    // Sets a command's handler and update rule; commands that write to the store are
-    // disabled on top of `update` while the store is read-only.
-    void Wire(int command, std::function<void()> handler, std::function<void(QAction&)> update = {});
-
-    // Commands that the active diary window takes first, as its document and views would:
-    // while a diary window is active `handler` runs for it (and `update` decides), otherwise
-    // what the frame wired before, if anything; a handler answering false hands the command
-    // on to the frame's. The read-only rule of Wire still applies.
-    using FDiaryHandler = std::function<bool(CDiaryFrameBase&)>;
-    using FDiaryUpdate = std::function<void(QAction&, CDiaryFrameBase&)>;
-    void WireDiary(int command, FDiaryHandler handler, FDiaryUpdate update = {});
-    // Applies the update rules and runs the command when it is enabled.
-    bool RunCommand(int command);
-    // The update rules of every command (what a menu opening applies).
-    void UpdateCommandStates();
+    // The command router of the program's commands; the members below forward to it.
+    CCommandRouter& Router() { return *m_router; }
+    CCommandTable& Commands() { return m_router->Commands(); }
+    void Wire(int command, std::function<void()> handler, std::function<void(QAction&)> update = {}) {
+        m_router->Wire(command, std::move(handler), std::move(update));
+    }
+    using FDiaryHandler = CCommandRouter::FDiaryHandler;
+    using FDiaryUpdate = CCommandRouter::FDiaryUpdate;
+    void WireDiary(int command, FDiaryHandler handler, FDiaryUpdate update = {}) {
+        m_router->WireDiary(command, std::move(handler), std::move(update));
+    }
+    bool RunCommand(int command) { return m_router->RunCommand(command); }
+    void UpdateCommandStates() { m_router->UpdateCommandStates(); }
     int MenuId() const { return m_menuId; }
     // Rebuilds the recently-opened submenu and applies the menu-opening rules.
     void PrepareMenus();
 
-    // The diary documents plug their OpenDiary in here; until then the commands that end
-    // in it stay disabled.
+    // The application plugs the diary documents' OpenDiary in here; until then the commands
+    // that end in it stay disabled.
     void SetDiaryOpener(FOpenDiary opener);
     bool HasDiaryOpener() const { return bool(m_openDiary); }
     bool OpenDiary(int year, int month, int day, bool pin);
@@ -109,9 +107,6 @@ public:
     // The tab strip's click window: a second click on a tab while it is open toggles its pin.
     void StartTabClickTimer();
     bool TabClickClosed() const { return m_tabClickClosed; }
-    void SetPictureViewerOpen(bool open);
-    bool PictureViewerOpen() const { return m_pictureViewerOpen; }
-    void StartViewerGuardTimer();
     void RestartBlinkTimer();
 
     // Ends the program without saving again (everything was saved or could not be).
@@ -124,11 +119,7 @@ public:
 
 signals:
     void firstPainted();
-    void blinkPhaseChanged(bool phase);
-    void logicalDayChanged(const QDate& today);
     void refreshBarStates();
-    // An entry was saved, moved or deleted (the sidebar redraws its day).
-    void entryChanged(int year, int month, int day);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -180,7 +171,8 @@ private:
     bool ReadOnly() const;
 
     CLumivaneApp& m_app;
-    std::unique_ptr<CCommandTable> m_commands;
+    std::unique_ptr<CCommandRouter> m_router;
+    CCommandTable* m_commands = nullptr;  // the router's table, for the frame's own wiring
     CMDIClient* m_mdi = nullptr;
     QWidget* m_commandBar = nullptr;
     QWidget* m_formatBar = nullptr;
@@ -192,10 +184,8 @@ private:
     QTimer m_blinkTimer;      // 1
     QTimer m_barTimer;        // 2
     QTimer m_tabClickTimer;   // 3
-    QTimer m_viewerTimer;     // 7
     bool m_blinkPhase = false;
     bool m_tabClickClosed = true;
-    bool m_pictureViewerOpen = false;
     QDate m_rememberedToday;
     CDateCaption::SDate m_lastSpecified;
     int m_previousYear = 0, m_previousMonth = 0, m_previousDay = 0;

@@ -9,7 +9,7 @@
 
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
-#include "shell/diary/diaryframebase.h"
+#include "shell/common/diaryframebase.h"
 #include "shell/common/helppage.h"
 #include "shell/frame/lumivaneapp.h"
 #include "shell/frame/mainframe.h"
@@ -24,21 +24,6 @@
 
 namespace {
 
-// Commands that write to the store, refused while it is read-only.
-constexpr int kWritingCommands[] = {
-    32843,  // merge
-    59415,  // password change
-    32813,  // compaction
-    32838,  // attach a file or picture
-    57604,  // save with another date
-    32778,  // delete an entry
-    32773,  // old-version migration
-    32797,  // attachment management
-    32962,  // import
-    33094,  // takeover from another computer
-    33097,  // security settings (kept in the store header)
-};
-
 // Offered through the frame but never available: window arrangement and window commands.
 constexpr int kAlwaysDisabled[] = {57649, 57650, 57651, 61472, 61488, 61728};
 
@@ -52,44 +37,8 @@ constexpr int kTextStoreWriteFailed = 167;
 
 }  // namespace
 
-void CMainFrame::Wire(int command, std::function<void()> handler, std::function<void(QAction&)> update) {
-    const bool writes = std::find(std::begin(kWritingCommands), std::end(kWritingCommands), command) !=
-                        std::end(kWritingCommands);
-    if (handler) m_commands->SetHandler(command, std::move(handler));
-    m_commands->SetUpdate(command, [this, writes, update = std::move(update)](QAction& a) {
-        if (update) update(a);
-        // Nothing reaches a read-only store with a write, whichever way the command comes.
-        if (writes && ReadOnly()) a.setEnabled(false);
-    });
-}
-
-void CMainFrame::WireDiary(int command, FDiaryHandler handler, FDiaryUpdate update) {
-    const bool writes = std::find(std::begin(kWritingCommands), std::end(kWritingCommands), command) !=
-                        std::end(kWritingCommands);
-    CCommandTable::FHandler frameHandler = m_commands->Handler(command);
-    CCommandTable::FUpdate frameUpdate = m_commands->UpdateRule(command);
-    const bool frameWired = static_cast<bool>(frameHandler);
-    m_commands->SetHandler(command, [this, handler = std::move(handler), frameHandler]() {
-        if (CDiaryFrameBase* diary = ActiveDiary(); diary && handler(*diary)) return;
-        if (frameHandler) frameHandler();
-    });
-    m_commands->SetUpdate(command, [this, writes, frameWired, update = std::move(update), frameUpdate](QAction& a) {
-        if (CDiaryFrameBase* diary = ActiveDiary()) {
-            if (update) update(a, *diary);
-            if (writes && ReadOnly()) a.setEnabled(false);
-            return;
-        }
-        if (!frameWired) {
-            a.setEnabled(false);
-            return;
-        }
-        if (frameUpdate) frameUpdate(a);
-    });
-}
-
 void CMainFrame::WireCommands() {
     for (int command : kIgnoredKeys) m_commands->SetIgnored(command);
-    for (int command : kWritingCommands) Wire(command, {});
     for (int command : kAlwaysDisabled)
         m_commands->SetUpdate(command, [](QAction& a) { a.setEnabled(false); });
     WireNavigation();
@@ -100,8 +49,6 @@ void CMainFrame::WireCommands() {
 }
 
 bool CMainFrame::ReadOnly() const { return m_app.IsReadOnlyStore(); }
-
-void CMainFrame::UpdateCommandStates() { m_commands->UpdateAll(); }
 
 // ---- Navigation ----------------------------------------------------------------------------
 

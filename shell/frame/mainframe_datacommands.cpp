@@ -6,8 +6,9 @@
 
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
-#include "shell/diary/diaryframebase.h"
+#include "shell/common/diaryframebase.h"
 #include "shell/common/dialogcontrols.h"
+#include "shell/common/shellevents.h"
 #include "shell/frame/lumivaneapp.h"
 #include "shell/frame/mainframe.h"
 #include "shell/dialogs/shelldialogs.h"
@@ -56,7 +57,7 @@ void CMainFrame::ExitProgram() {
 bool CMainFrame::ReopenStore() {
     CDiaryStore& store = m_app.Store();
     if (store.IsOpen() || store.OpenStore(m_app.Startup().StorePath()) == CDiaryStore::kOpened) {
-        emit m_app.storeOpened();
+        emit m_app.Events().storeOpened();
         return true;
     }
     // Without its store the program cannot go on; nothing is left unsaved at this point.

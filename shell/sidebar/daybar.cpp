@@ -11,19 +11,17 @@
 #include <QToolButton>
 #include <QMenu>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/settings/appsettings.h"
+#include "shell/common/commandrouter.h"
 #include "shell/common/commandtable.h"
+#include "shell/common/diarycontext.h"
+#include "shell/common/diaryframebase.h"
 #include "shell/common/dialogcontrols.h"
-#include "shell/frame/lumivaneapp.h"
-#include "shell/frame/mainframe.h"
+#include "shell/common/shellevents.h"
 #include "shell/dialogs/shelldialogs.h"
 #include "core/richtext/bodyedits.h"
-#include "shell/diary/childframe.h"
-#include "shell/diary/diarydocuments.h"
-#include "shell/diary/headview.h"
 #include "core/store/picturenames.h"
 #include "core/resources/menutable.h"
 #include "core/resources/stringtable.h"
@@ -56,8 +54,12 @@ QString ButtonTip(int command) {
 
 }  // namespace
 
-CDayBar::CDayBar(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
-    : QWidget(parent), m_app(app), m_frame(frame), m_holidays(std::make_unique<CCheckHoliday>()) {
+CDayBar::CDayBar(CDiaryContext& context, CShellEvents& events, CCommandRouter& router, QWidget* strip)
+    : QWidget(strip),
+      m_context(context),
+      m_events(events),
+      m_router(router),
+      m_holidays(std::make_unique<CCheckHoliday>()) {
     (void)m_holidays->LoadHolidayFile();
     setObjectName(QStringLiteral("DayBar"));
     setFocusPolicy(Qt::ClickFocus);
@@ -79,10 +81,11 @@ CDayBar::CDayBar(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
     m_calendarToggle = button(1071, CStringTable::CommandCaption(1071));
     m_calendarToggle->setCheckable(true);
     m_close = button(32771, QStringLiteral("×"));
-    connect(m_today, &QToolButton::clicked, this, [this]() { (void)m_frame.RunCommand(32806); });
-    connect(m_yesterday, &QToolButton::clicked, this, [this]() { (void)m_frame.RunCommand(32881); });
+    connect(m_today, &QToolButton::clicked, this, [this]() { (void)m_router.RunCommand(32806); });
+    connect(m_yesterday, &QToolButton::clicked, this, [this]() { (void)m_router.RunCommand(32881); });
     connect(m_calendarToggle, &QToolButton::clicked, this, [this]() { ToggleCalendar(); });
-    connect(m_close, &QToolButton::clicked, this, [this]() { m_frame.SetBarVisible(32771, false); });
+    // The bar is shown while its close button can be clicked: the sidebar command hides it.
+    connect(m_close, &QToolButton::clicked, this, [this]() { (void)m_router.RunCommand(32771); });
 
     m_calendar = new CCalenderCtl(*this, this);
     m_dayList = new CDayWnd(*this, this);
@@ -112,35 +115,29 @@ CDayBar::CDayBar(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
     // The day list saves on focus itself; the calendar's focus is seen here.
     m_calendar->installEventFilter(this);
 
-    connect(&m_frame, &CMainFrame::blinkPhaseChanged, this, [this]() {
+    connect(&m_events, &CShellEvents::blinkPhaseChanged, this, [this]() {
         m_calendar->Refresh();
         m_dayList->Refresh();
     });
-    connect(&m_frame, &CMainFrame::logicalDayChanged, this, [this]() {
+    connect(&m_events, &CShellEvents::logicalDayChanged, this, [this]() {
         m_calendar->Refresh();
         m_dayList->Refresh();
     });
-    m_calendar->SetDpi(m_app.Dpi());
-    m_dayList->SetDpi(m_app.Dpi());
-    connect(&m_frame, &CMainFrame::entryChanged, this, &CDayBar::OnEntryChanged);
-    connect(&m_app, &CLumivaneApp::storeOpened, this, &CDayBar::ScrollToToday);
+    m_calendar->SetDpi(m_context.Dpi());
+    m_dayList->SetDpi(m_context.Dpi());
+    connect(&m_events, &CShellEvents::entryChanged, this, &CDayBar::OnEntryChanged);
+    connect(&m_events, &CShellEvents::storeOpened, this, &CDayBar::ScrollToToday);
+    // The active diary's day is marked: the whole strip repaints when it changes.
+    connect(&m_events, &CShellEvents::diaryWindowsChanged, this, [this]() { Strip().update(); });
     ReloadYear();
+    WireCommands();
 }
 
 CDayBar::~CDayBar() = default;
 
-CDayBar* CDayBar::Install(CLumivaneApp& app, CMainFrame& frame) {
-    QWidget* strip = frame.SideBar();
-    auto* layout = new QVBoxLayout(strip);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new CDayBar(app, frame, strip);
-    layout->addWidget(bar);
-    bar->WireCommands();
-    bar->ScrollToToday();
-    return bar;
-}
+QWidget& CDayBar::Strip() const { return *parentWidget(); }
 
-int CDayBar::S(int size) const { return CAppSettings::Scaled(size, m_app.Dpi()); }
+int CDayBar::S(int size) const { return CAppSettings::Scaled(size, m_context.Dpi()); }
 
 QToolButton* CDayBar::Button(int command) const {
     for (QToolButton* b : {m_today, m_yesterday, m_calendarToggle, m_close, m_monthUp, m_monthDown})
@@ -148,38 +145,38 @@ QToolButton* CDayBar::Button(int command) const {
     return nullptr;
 }
 
-const CAppSettings& CDayBar::Settings() const { return m_app.Settings(); }
+const CAppSettings& CDayBar::Settings() const { return m_context.Settings(); }
 
-QDate CDayBar::Today() const { return CCalendar::LogicalToday(m_app.Settings().etcTodayRange, m_app.Now()); }
+QDate CDayBar::Today() const { return CCalendar::LogicalToday(m_context.Settings().etcTodayRange, m_context.Now()); }
 
 std::optional<QDate> CDayBar::CurrentEntryDay() const {
-    const CDiaryFrameBase* diary = m_frame.ActiveDiary();
+    const CDiaryFrameBase* diary = m_context.ActiveDiary();
     if (!diary || diary->Day() == 0) return std::nullopt;
     return QDate(diary->Year(), diary->Month(), diary->Day());
 }
 
-bool CDayBar::BlinkPhase() const { return m_frame.BlinkPhase(); }
-bool CDayBar::ReadOnly() const { return m_app.IsReadOnlyStore(); }
+bool CDayBar::BlinkPhase() const { return m_context.BlinkPhase(); }
+bool CDayBar::ReadOnly() const { return m_context.IsReadOnlyStore(); }
 bool CDayBar::IsHoliday(const QDate& date) const { return m_holidays->IsHoliday(date); }
 QString CDayBar::HolidayName(const QDate& date) const { return m_holidays->GetHolidayName(date).value_or(QString()); }
 
 bool CDayBar::HasStickyNote(int year, int month, int day) const {
-    return m_app.Store().IsOpen() && m_app.Store().ReadStickyNote(CDateKey::Day(year, month, day)) != 0;
+    return m_context.Store().IsOpen() && m_context.Store().ReadStickyNote(CDateKey::Day(year, month, day)) != 0;
 }
 
-void CDayBar::OpenDiary(int year, int month, int day, bool kept) { (void)m_frame.OpenDiary(year, month, day, kept); }
+void CDayBar::OpenDiary(int year, int month, int day, bool kept) { (void)m_context.OpenDiary(year, month, day, kept); }
 
-void CDayBar::SaveModifiedDiaries() { (void)m_frame.SaveModifiedDiaries(); }
+void CDayBar::SaveModifiedDiaries() { (void)m_context.SaveModifiedDiaries(); }
 
 // ---- The year index ------------------------------------------------------------------------
 
 void CDayBar::ReloadYear() {
-    const CAppSettings& s = m_app.Settings();
+    const CAppSettings& s = m_context.Settings();
     CYearIndex::SFilter filter;
     filter.entriesOnly = s.dayBarExistOnly == 1;
     filter.picturesOnly = s.dayBarPictureOnly == 1;
-    if (m_app.Store().IsOpen())
-        m_index.Reload(m_app.Store(), m_year, s.etcTextInSidebar == 1, filter, &PictureNames::IsAttachmentPicture);
+    if (m_context.Store().IsOpen())
+        m_index.Reload(m_context.Store(), m_year, s.etcTextInSidebar == 1, filter, &PictureNames::IsAttachmentPicture);
     else
         m_index = CYearIndex();
     m_dayList->Reload();
@@ -249,7 +246,7 @@ void CDayBar::ScrollToToday() {
 
 void CDayBar::OnEntryChanged(int year, int month, int day) {
     if (year != m_year) return;
-    CDiaryStore& store = m_app.Store();
+    CDiaryStore& store = m_context.Store();
     const CDateKey key = CDateKey::Day(year, month, day);
     CEntryRecord entry;
     // A save that removed the entry, a delete or a move: the whole year again.
@@ -257,7 +254,7 @@ void CDayBar::OnEntryChanged(int year, int month, int day) {
         ReloadYear();
         return;
     }
-    const QString body = m_app.Settings().etcTextInSidebar == 1
+    const QString body = m_context.Settings().etcTextInSidebar == 1
                              ? CYearIndex::SidebarLine(store.ReadPlainText(key).value_or(QString()))
                              : QString();
     if (!m_index.UpdateRow(year, month, day, entry.title, body, entry.colours)) {
@@ -272,11 +269,11 @@ void CDayBar::OnEntryChanged(int year, int month, int day) {
 
 QString CDayBar::ExportAttachment(int year, int month, int day, std::uint32_t number) {
     const CDateKey key = CDateKey::Day(year, month, day);
-    const QString folder = QDir(m_app.TemporaryFolder()).filePath(key.Stem());
+    const QString folder = QDir(m_context.TemporaryFolder()).filePath(key.Stem());
     if (!QDir().mkpath(folder)) return {};
     QString written;
-    if (!m_app.Store().SaveAttachmentToFile(key, number, folder, false, &written)) return {};
-    if (!m_app.TemporaryFiles().contains(written)) m_app.TemporaryFiles().append(written);
+    if (!m_context.Store().SaveAttachmentToFile(key, number, folder, false, &written)) return {};
+    if (!m_context.TemporaryFiles().contains(written)) m_context.TemporaryFiles().append(written);
     return written;
 }
 
@@ -297,7 +294,7 @@ void CDayBar::RunDateCommand(int command, int year, int month, int day, std::opt
     case 32778:
     case 32809:
     case 32811:
-        if (CDiaryDocuments* documents = m_app.Documents()) documents->DeleteEntry(year, month, day);
+        m_context.DeleteEntry(year, month, day);
         break;
     case 32940:
     case 32942:
@@ -316,11 +313,11 @@ void CDayBar::RunDateCommand(int command, int year, int month, int day, std::opt
         break;
     }
     case 32967:
-        if (const auto chosen = m_app.Dialogs().SpecifyYearMonth(m_year, m_month, m_app.Ui(), this))
+        if (const auto chosen = m_context.Dialogs().SpecifyYearMonth(m_year, m_month, m_context.Ui(), this))
             ShowMonth(chosen->year, chosen->month, 0);
         break;
     case 57665:
-        m_frame.close();
+        (void)m_router.RunCommand(57665);
         break;
     default:
         if (command >= 33020 && command <= 33030) ApplyStyle(command, year, month, day);
@@ -335,14 +332,14 @@ void CDayBar::CopyDiaryLink(int year, int month, int day) {
 
 void CDayBar::ChooseColours(int year, int month, int day) {
     if (ReadOnly()) return;
-    CDiaryStore& store = m_app.Store();
+    CDiaryStore& store = m_context.Store();
     const CDateKey key = CDateKey::Day(year, month, day);
-    CColorSettingDlg dialog(CStringTable::Text(kTextColourSample), TitleStyles::ColoursForDialog(store, key, m_app.Settings()),
-                            m_frame.BlinkPhase(), this);
-    connect(&m_frame, &CMainFrame::blinkPhaseChanged, &dialog, &CColorSettingDlg::SetBlinkPhase);
+    CColorSettingDlg dialog(CStringTable::Text(kTextColourSample), TitleStyles::ColoursForDialog(store, key, m_context.Settings()),
+                            m_context.BlinkPhase(), this);
+    connect(&m_events, &CShellEvents::blinkPhaseChanged, &dialog, &CColorSettingDlg::SetBlinkPhase);
     if (dialog.exec() == QDialog::Accepted) {
         if (!TitleStyles::WriteDialogColours(store, key, dialog.Colours())) {
-            m_app.Ui().ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
+            m_context.Ui().ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
             ReloadYear();
             return;
         }
@@ -354,23 +351,18 @@ void CDayBar::ChooseColours(int year, int month, int day) {
 void CDayBar::ApplyStyle(int command, int year, int month, int day) {
     if (ReadOnly()) return;
     // A failed write changes nothing and says nothing.
-    if (TitleStyles::ApplyStyle(m_app.Store(), CDateKey::Day(year, month, day), command))
+    if (TitleStyles::ApplyStyle(m_context.Store(), CDateKey::Day(year, month, day), command))
         AfterColourChange(year, month, day);
     ReloadYear();
 }
 
 void CDayBar::AfterColourChange(int year, int month, int day) {
-    CDiaryDocuments* documents = m_app.Documents();
-    CChildFrame* window = documents ? documents->Find(year, month, day) : nullptr;
-    if (!window) return;
-    CEntryRecord entry;
-    if (m_app.Store().ReadEntry(CDateKey::Day(year, month, day), &entry) != 0)
-        window->Header().SetColours(entry.colours);
-    window->RepaintHeader();
+    // An open window of the date takes the colours from the store.
+    emit m_events.entryColoursChanged(year, month, day);
 }
 
 void CDayBar::WireCommands() {
-    CCommandTable& commands = m_frame.Commands();
+    CCommandTable& commands = m_router.Commands();
     // The frame's rules disable these while the sidebar is hidden; the bar adds its state.
     auto layer = [&commands](int command, std::function<void()> handler, std::function<void(QAction&)> state) {
         const CCommandTable::FUpdate prior = commands.UpdateRule(command);
@@ -389,24 +381,24 @@ void CDayBar::WireCommands() {
         layer(pictures ? 33050 : 32832, [this, pictures]() { ToggleFilter(pictures); },
               [this, pictures](QAction& a) {
                   a.setCheckable(true);
-                  const CAppSettings& s = m_app.Settings();
+                  const CAppSettings& s = m_context.Settings();
                   a.setChecked((pictures ? s.dayBarPictureOnly : s.dayBarExistOnly) == 1);
               });
     }
 }
 
-bool CDayBar::IsOpenWide() const { return m_frame.SideBar()->width() >= S(kOpenWidth); }
+bool CDayBar::IsOpenWide() const { return Strip().width() >= S(kOpenWidth); }
 
 void CDayBar::SetWidth(int width) {
     width = std::clamp(width, S(kNarrowWidth), S(kMaxWidth));
-    m_frame.SideBar()->setFixedWidth(width);
-    m_app.Settings().dayBarWidth = width;
+    Strip().setFixedWidth(width);
+    m_context.Settings().dayBarWidth = width;
 }
 
 void CDayBar::ToggleOpen() { SetWidth(IsOpenWide() ? S(kNarrowWidth) : S(kOpenWidth)); }
 
 void CDayBar::ToggleFilter(bool picturesOnly) {
-    CAppSettings& s = m_app.Settings();
+    CAppSettings& s = m_context.Settings();
     int& flag = picturesOnly ? s.dayBarPictureOnly : s.dayBarExistOnly;
     flag = flag == 1 ? 0 : 1;
     // The day in view stays in view where the filter keeps it.
@@ -420,7 +412,7 @@ void CDayBar::ToggleFilter(bool picturesOnly) {
 }
 
 void CDayBar::ToggleCalendar() {
-    CAppSettings& s = m_app.Settings();
+    CAppSettings& s = m_context.Settings();
     const bool shown = s.dayBarCalenderDisp == 1 && width() >= S(kCalendarMinWidth);
     s.dayBarCalenderDisp = shown ? 0 : 1;
     Layout();
@@ -438,7 +430,7 @@ void CDayBar::Layout() {
     const int w = width();
     const int h = height();
     const int grip = S(kEdgeGrip);
-    const bool left = m_app.Settings().dayBarLeft == 1;
+    const bool left = m_context.Settings().dayBarLeft == 1;
     // Keep the inner edge free for the resize grip.
     const int x0 = left ? 0 : grip;
     const int inner = std::max(0, w - grip);
@@ -459,7 +451,7 @@ void CDayBar::Layout() {
     m_close->setGeometry(inner - bh - S(2), S(2), bh, bh);
 
     int y = S(kButtonRowHeight);
-    const bool calendar = m_app.Settings().dayBarCalenderDisp == 1 && w >= S(kCalendarMinWidth);
+    const bool calendar = m_context.Settings().dayBarCalenderDisp == 1 && w >= S(kCalendarMinWidth);
     m_calendarToggle->setChecked(calendar);
     m_calendar->setVisible(calendar);
     if (calendar) {
@@ -495,7 +487,7 @@ void CDayBar::paintEvent(QPaintEvent*) {
 }
 
 bool CDayBar::OnInnerEdge(const QPoint& pos) const {
-    const bool left = m_app.Settings().dayBarLeft == 1;
+    const bool left = m_context.Settings().dayBarLeft == 1;
     return left ? pos.x() >= width() - S(kEdgeGrip) : pos.x() < S(kEdgeGrip);
 }
 
@@ -511,17 +503,18 @@ void CDayBar::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (m_drag == EDrag::kResize) {
-        const bool left = m_app.Settings().dayBarLeft == 1;
+        const bool left = m_context.Settings().dayBarLeft == 1;
         SetWidth(left ? pos.x() : width() - pos.x());
         return;
     }
     // A drag outside the bar docks it on the half of the main window it crosses into.
     if (rect().contains(pos)) return;
-    const QPoint inFrame = m_frame.mapFromGlobal(event->globalPosition().toPoint());
-    const bool toLeft = inFrame.x() < m_frame.width() / 2;
-    if (toLeft != (m_app.Settings().dayBarLeft == 1)) {
-        m_app.Settings().dayBarLeft = toLeft ? 1 : 0;
-        m_frame.PlaceSideBar(toLeft);
+    const QWidget* mainWindow = window();
+    const QPoint inFrame = mainWindow->mapFromGlobal(event->globalPosition().toPoint());
+    const bool toLeft = inFrame.x() < mainWindow->width() / 2;
+    if (toLeft != (m_context.Settings().dayBarLeft == 1)) {
+        m_context.Settings().dayBarLeft = toLeft ? 1 : 0;
+        m_context.PlaceSideBar(toLeft);
         Layout();
     }
 }

@@ -3,10 +3,13 @@
 // From the top: a button row ("今日", "昨日", the calendar toggle "月間カレンダ", close), the
 // month calendar (while shown and the bar is wide enough) and the day list with its two
 // month buttons (103, 104). The bar owns the year index of the displayed year, which the
-// calendar and the day list paint from, and is their host: it opens entries through the main
-// frame, runs the commands of their menus for a date, follows saves of entries (a row is
-// updated in place), and moves between years and months. Its inner edge resizes it; a drag
-// elsewhere moves it to the other side. F4 toggles between the open and the narrow width.
+// calendar and the day list paint from, and is their host: it opens entries through the
+// diary context, runs the commands of their menus for a date, follows saves of entries (a
+// row is updated in place), and moves between years and months. Colours it writes for a
+// date are announced as CShellEvents::entryColoursChanged, so that an open diary window of
+// the date shows them; deleting goes through the context. It fills the main frame's sidebar
+// strip, its parent, whose width it sets: its inner edge resizes it; a drag elsewhere moves
+// it to the other side. F4 toggles between the open and the narrow width.
 //
 // Contract on failure: a command that writes to a read-only store is not offered; a failed
 // colour write shows message 133; year arithmetic stops at 1900 and 9999.
@@ -22,9 +25,10 @@
 #include "core/calendar/yearindex.h"
 
 class CCalenderCtl;
+class CCommandRouter;
 class CDayWnd;
-class CLumivaneApp;
-class CMainFrame;
+class CDiaryContext;
+class CShellEvents;
 class QToolButton;
 
 class CDayBar : public QWidget, public CSidebarHost {
@@ -42,11 +46,10 @@ public:
     static constexpr int kEdgeGrip = 6;
     static constexpr int kMonthRows = 31;
 
-    CDayBar(CLumivaneApp& app, CMainFrame& frame, QWidget* parent);
+    // `strip` is the main frame's sidebar strip the bar fills; the bar wires its commands
+    // (F4 and the two filters) into the router on top of the frame's rules.
+    CDayBar(CDiaryContext& context, CShellEvents& events, CCommandRouter& router, QWidget* strip);
     ~CDayBar() override;
-
-    // Puts a sidebar into the frame's sidebar strip and wires its commands.
-    static CDayBar* Install(CLumivaneApp& app, CMainFrame& frame);
 
     CCalenderCtl* Calendar() const { return m_calendar; }
     CDayWnd* DayList() const { return m_dayList; }
@@ -111,8 +114,11 @@ private:
     void ApplyStyle(int command, int year, int month, int day);
     void AfterColourChange(int year, int month, int day);
 
-    CLumivaneApp& m_app;
-    CMainFrame& m_frame;
+    QWidget& Strip() const;
+
+    CDiaryContext& m_context;
+    CShellEvents& m_events;
+    CCommandRouter& m_router;
     CYearIndex m_index;
     int m_year = 0;
     int m_month = 1;

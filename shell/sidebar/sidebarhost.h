@@ -1,7 +1,7 @@
 // CSidebarHost: what the month calendar and the day list need from the sidebar around them.
 //
 // The sidebar (CDayBar) owns the year index, the displayed year and month and the link to
-// the main frame and the documents; the calendar (CCalenderCtl) and the day list (CDayWnd)
+// the rest of the application (the diary context); the calendar (CCalenderCtl) and the day list (CDayWnd)
 // paint from the host's index and hand every action that reaches beyond themselves (opening
 // an entry, the commands of their context menus, moving to another year or month) back to it.
 // Tests give the widgets a host of their own.

@@ -2,7 +2,7 @@
 // the test says.
 #pragma once
 
-#include "shell/diary/diaryframebase.h"
+#include "shell/common/diaryframebase.h"
 
 // A diary window with a scripted save.
 class CFakeDiary : public CDiaryFrameBase {

@@ -44,7 +44,7 @@ protected:
         m_app = Start(m_fill);
         m_host = std::make_unique<QWidget>();
         m_host->resize(width, 300);
-        auto* head = new CHeadView(*m_app, Frame(), m_host.get());
+        auto* head = new CHeadView(m_app->Context(), m_app->Events(), Frame().Router(), m_host.get());
         head->SetDate(date.y, date.m, date.d);
         head->resize(width, head->PaneHeight());
         m_host->show();

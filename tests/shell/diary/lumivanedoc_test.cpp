@@ -21,6 +21,8 @@
 #include "shell/diary/lumivanedoc.h"
 #include "shell/diary/lumivaneview.h"
 #include "core/richtext/rtfreader.h"
+#include "core/calendar/titlestyles.h"
+#include "shell/common/shellevents.h"
 #include "core/resources/stringtable.h"
 #include "tests/support/shellfixture.h"
 #include "core/store/stickynoterecord.h"
@@ -358,6 +360,33 @@ TEST_F(DocumentTest, DeleteAsksItsThreeQuestions) {
         ASSERT_TRUE(Frame().CloseAllDiaries());
         Flush();
     }
+}
+
+// Title colours written to the store by someone other than the window (the sidebar) reach
+// the open window of their date through the shell event, without marking it modified; the
+// window of another date keeps what it shows until the event names its date.
+TEST_F(DocumentTest, ColoursWrittenElsewhereReachOnlyTheWindowTheEventNames) {
+    StartDocs([](CDiaryStore& store) {
+        SaveDay(store, 2026, 12, 7);
+        SaveDay(store, 2026, 12, 8);
+    });
+    CChildFrame* other = Open(2026, 12, 8, true);
+    CChildFrame* w = Open(2026, 12, 7, true);
+    ASSERT_TRUE(w && other);
+    const STitleColours style = TitleStyles::StyleColours(33025);
+    const STitleColours before = other->Header().Colours();
+    ASSERT_NE(w->Header().Colours(), style);
+    ASSERT_NE(before, style);
+    for (int day : {7, 8}) ASSERT_TRUE(TitleStyles::ApplyStyle(Store(), CDateKey::Day(2026, 12, day), 33025));
+
+    emit m_app->Events().entryColoursChanged(2026, 12, 7);
+    EXPECT_EQ(w->Header().Colours(), style);
+    EXPECT_FALSE(w->IsModified());
+    EXPECT_EQ(other->Header().Colours(), before);
+
+    emit m_app->Events().entryColoursChanged(2026, 12, 8);
+    EXPECT_EQ(other->Header().Colours(), style);
+    EXPECT_FALSE(other->IsModified());
 }
 
 TEST_F(DocumentTest, DeleteQuestionsNameTheKindOfEntry) {

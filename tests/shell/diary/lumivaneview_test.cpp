@@ -92,7 +92,7 @@ protected:
             m_other->setGeometry(0, 0, 200, 24);
             m_host->show();
         }
-        auto* view = new CLumivaneView(*m_app, Frame(), m_host.get());
+        auto* view = new CLumivaneView(m_app->Context(), Frame().Router(), m_host.get());
         view->setGeometry(0, 30, 600, 400);
         view->SetDate(2024, 1, 5);
         view->openUrl = [this](const QUrl& url) {

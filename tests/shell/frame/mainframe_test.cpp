@@ -6,9 +6,10 @@
 #include <QSignalSpy>
 
 #include "shell/common/commandtable.h"
-#include "shell/diary/diaryframebase.h"
+#include "shell/common/diaryframebase.h"
 #include "shell/frame/mdiclient.h"
 #include "shell/common/menubuilder.h"
+#include "shell/common/shellevents.h"
 #include "core/state/tablist.h"
 #include "core/store/entryrecord.h"
 #include "tests/support/fakediary.h"
@@ -197,8 +198,8 @@ TEST_F(MainFrameTest, BlinkTimerMovesTodayAtTheDayChangeHour) {
     auto app = Start();
     CMainFrame& frame = *app->MainFrame();
     EXPECT_EQ(frame.RememberedToday(), QDate(2026, 12, 13));
-    QSignalSpy blinks(&frame, &CMainFrame::blinkPhaseChanged);
-    QSignalSpy days(&frame, &CMainFrame::logicalDayChanged);
+    QSignalSpy blinks(&app->Events(), &CShellEvents::blinkPhaseChanged);
+    QSignalSpy days(&app->Events(), &CShellEvents::logicalDayChanged);
     ASSERT_TRUE(blinks.wait(1000));
     EXPECT_EQ(days.count(), 0);
     m_clock = QDateTime(QDate(2026, 12, 14), QTime(3, 0));

@@ -6,10 +6,12 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include "shell/common/commandtable.h"
+#include "shell/common/shellevents.h"
 #include "shell/frame/lumivaneapp.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/mdiclient.h"
@@ -141,12 +143,16 @@ TEST_F(DayBarTest, SavedEntryUpdatesItsRow) {
     EXPECT_FALSE(Row(12, 5)->hasEntry);
 }
 
-// A style from the day menu writes the colours, and an open window of the day shows them.
+// A style from the day menu writes the colours, and an open window of the day shows them:
+// the bar announces the date through the shell events, which the window follows.
 TEST_F(DayBarTest, StyleCommandColoursTheDayAndItsWindow) {
     StartBar();
     ASSERT_TRUE(Frame().OpenDiary(2026, 12, 7, true));
     Flush();
+    QSignalSpy coloured(&m_app->Events(), &CShellEvents::entryColoursChanged);
     m_bar->RunDateCommand(33025, 2026, 12, 7);
+    ASSERT_EQ(coloured.count(), 1);
+    EXPECT_EQ(coloured.at(0), (QList<QVariant>{2026, 12, 7}));
     const STitleColours style = TitleStyles::StyleColours(33025);
     ASSERT_TRUE(Row(12, 7));
     EXPECT_EQ(Row(12, 7)->colours, style);

@@ -1,8 +1,12 @@
-// CDiaryFrameBase: what the main frame needs of a diary window.
+// CDiaryFrameBase: what the rest of the shell needs of a diary window.
 //
 // Each open day entry, month note or year note is one of these inside the main window's
 // client area. The frame saves and closes them through this interface (closing all, closing
-// all others, before a data command); the diary document and its views fill it in.
+// all others, before a data command), the command router hands the active one to the
+// commands a diary window takes, and the sidebar and the tab strip read their dates and
+// modified state; the diary document and its views fill it in. It owns nothing.
+//
+// Contract on failure: SaveDiary and CloseDiary answer false and leave the window as it was.
 #pragma once
 
 #include <QMdiSubWindow>
