@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "core/settings/appsettings.h"
-#include "core/migration/migrationtexts.h"
 #include "core/migration/oldversionmigration.h"
 #include "core/resources/stringids.h"
 #include "core/resources/stringtable.h"
@@ -149,7 +148,7 @@ int CCliMigration::Migrate(const SCliArgs& args, CTerminalUiPort& ui, std::FILE*
         return kExitFailed;
     }
     if (!COldVersionMigration::HoldsOldData(folder)) {
-        port.Warn(MigrationText::NoOldData);
+        port.Warn(StrId::NoOldData);
         return kExitFailed;
     }
 

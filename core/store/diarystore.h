@@ -191,7 +191,8 @@ public:
     [[nodiscard]] bool SaveEntry(const CDateKey& key, const SEntryContent& content);
     // Changes only the title colours (writes a new empty entry when the date has none).
     [[nodiscard]] bool SetEntryColours(const CDateKey& key, const STitleColours& colours);
-    // Record images of the bodies; false when compression fails (message 125 shown).
+    // Record images of the bodies; false when compression fails (message StrId::CompressFailed
+    // shown).
     [[nodiscard]] bool BuildPlainTextRecord(const CDateKey& key, const QString& text, QByteArray& image);
     [[nodiscard]] bool BuildRichTextRecord(const CDateKey& key, const QByteArray& rtf, QByteArray& image);
 
@@ -263,7 +264,7 @@ private:
     void ReloadIndex();
     bool ReadRecordData(std::uint64_t position, QByteArray& record) const;
     // The body of a plain-text or rich-text record from `dataOffset` on, inflated when
-    // packed; nothing (message 122) when the lengths do not fit the record.
+    // packed; nothing (message StrId::DecompressFailed) when the lengths do not fit the record.
     std::optional<QByteArray> UnpackBody(const QByteArray& record, std::uint64_t dataOffset, std::uint64_t unpacked,
                                          bool packed, std::uint64_t stored) const;
     std::unique_ptr<CFileHandle> OpenFileForAttach(const QString& path, SFileStatus& status, bool limits);

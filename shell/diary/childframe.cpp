@@ -4,19 +4,13 @@
 #include <QLineEdit>
 #include <QSplitter>
 
+#include "core/resources/stringids.h"
 #include "shell/frame/lumivaneapp.h"
 #include "shell/frame/mainframe.h"
 #include "shell/diary/headview.h"
 #include "shell/diary/lumivanedoc.h"
 #include "shell/diary/lumivaneview.h"
 #include "core/store/uiport.h"
-
-namespace {
-
-// "<caption>の内容は保存されていません。保存せずに閉じてもよろしいですか？"
-constexpr int kTextDropUnsaved = 901;
-
-}  // namespace
 
 CChildFrame::CChildFrame(CLumivaneApp& app, CMainFrame& frame, QWidget* parent)
     : CDiaryFrameBase(parent), m_app(app), m_frame(frame) {
@@ -91,7 +85,7 @@ void CChildFrame::SaveIfModified() {
 
 bool CChildFrame::MayDropUnsavedText() {
     if (!m_doc->HasUnsavedText() || m_app.IsReadOnlyStore() || m_frame.DoNotSave()) return true;
-    return m_app.Ui().AskYesNo(kTextDropUnsaved, {m_doc->Caption()}, true) == CUiPort::EAnswer::Yes;
+    return m_app.Ui().AskYesNo(StrId::AskCloseUnsaved, {m_doc->Caption()}, true) == CUiPort::EAnswer::Yes;
 }
 
 bool CChildFrame::CloseWindow() {

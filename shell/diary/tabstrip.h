@@ -3,10 +3,10 @@
 // It draws the application's tab list (owned by CLumivaneApp, captions and widths computed
 // by the main frame) from the first visible tab on, marks the active, pinned and modified
 // tabs, ends every tab with a close mark and keeps the right-most 50 pixels for the two
-// buttons that scroll by one tab (1083 left, 1084 right). The mouse activates a tab, toggles
-// its pin (second click inside the frame's tab-click window, or a click on the tab that was
-// already active), closes it from its close mark and drags it to another place in the list.
-// What belongs to the document (opening the tab's diary, closing it, the kept flag) leaves
+// buttons that scroll by one tab (CmdId::TabScrollLeft, CmdId::TabScrollRight). The mouse activates
+// a tab, toggles its pin (second click inside the frame's tab-click window, or a click on the tab
+// that was already active), closes it from its close mark and drags it to another place in the
+// list. What belongs to the document (opening the tab's diary, closing it, the kept flag) leaves
 // through signals. All sizes are for 96 dpi and scaled by the application's dpi.
 #pragma once
 
@@ -14,6 +14,8 @@
 #include <QRect>
 #include <QRgb>
 #include <QWidget>
+
+#include "core/resources/commandids.h"
 
 class CLumivaneApp;
 class CMainFrame;
@@ -28,8 +30,8 @@ public:
     static constexpr int kTabTop = 3;         // tabs start this far below the strip's top
     static constexpr int kScrollArea = 50;    // right-most area with the scroll buttons
     static constexpr int kCloseWidth = 14;    // the close mark at the end of each tab
-    static constexpr int kScrollLeftId = 1083;
-    static constexpr int kScrollRightId = 1084;
+    static constexpr int kScrollLeftId = CmdId::TabScrollLeft;
+    static constexpr int kScrollRightId = CmdId::TabScrollRight;
 
     // Colours of the strip and its marks (tests check painted pixels against them).
     static constexpr QRgb kStripColour = 0xFFF0F0FF;     // RGB(240,240,255)
@@ -58,7 +60,8 @@ public:
     bool CloseHot() const { return m_closeHot; }
     void ClearHover();
 
-    // Scroll by one tab (1083 / 1084); false when nothing moved or a step is already running.
+    // Scroll by one tab (CmdId::TabScrollLeft / CmdId::TabScrollRight); false when nothing moved or
+    // a step is already running.
     bool ScrollLeft();
     bool ScrollRight();
     // Moves the first visible tab so that the active tab is shown.

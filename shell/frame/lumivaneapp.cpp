@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include "core/resources/commandids.h"
 #include "shell/frame/mainframe.h"
 #include "shell/diary/diarydocuments.h"
 #include "shell/sidebar/daybar.h"
@@ -184,9 +185,9 @@ void CLumivaneApp::FinishStartup(bool openToday) {
     }
     if (!m_frame) return;
     m_frame->setAttribute(Qt::WA_InputMethodEnabled, m_settings.etcImeEnable == 1);
-    m_frame->SetBarVisible(32936, m_settings.toolBarVisible != 0);
-    m_frame->SetBarVisible(32949, m_settings.editBarVisible != 0);
-    m_frame->SetBarVisible(32771, m_settings.dayBarVisible != 0);
+    m_frame->SetBarVisible(CmdId::ToggleToolBar, m_settings.toolBarVisible != 0);
+    m_frame->SetBarVisible(CmdId::ToggleFormatBar, m_settings.editBarVisible != 0);
+    m_frame->SetBarVisible(CmdId::ToggleSidebar, m_settings.dayBarVisible != 0);
     m_frame->UpdateCommandStates();
 }
 

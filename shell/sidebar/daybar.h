@@ -2,14 +2,15 @@
 //
 // From the top: a button row ("今日", "昨日", the calendar toggle "月間カレンダ", close), the
 // month calendar (while shown and the bar is wide enough) and the day list with its two
-// month buttons (103, 104). The bar owns the year index of the displayed year, which the
-// calendar and the day list paint from, and is their host: it opens entries through the main
-// frame, runs the commands of their menus for a date, follows saves of entries (a row is
-// updated in place), and moves between years and months. Its inner edge resizes it; a drag
-// elsewhere moves it to the other side. F4 toggles between the open and the narrow width.
+// month buttons (CmdId::DayListPreviousMonth, CmdId::DayListNextMonth). The bar owns the year index
+// of the displayed year, which the calendar and the day list paint from, and is their host: it
+// opens entries through the main frame, runs the commands of their menus for a date, follows saves
+// of entries (a row is updated in place), and moves between years and months. Its inner edge
+// resizes it; a drag elsewhere moves it to the other side. F4 toggles between the open and the
+// narrow width.
 //
 // Contract on failure: a command that writes to a read-only store is not offered; a failed
-// colour write shows message 133; year arithmetic stops at 1900 and 9999.
+// colour write shows message StrId::DiskWriteFailed; year arithmetic stops at 1900 and 9999.
 #pragma once
 
 #include <QPoint>
@@ -61,9 +62,9 @@ public:
     bool IsOpenWide() const;
     // F4: open wide or narrow.
     void ToggleOpen();
-    // 32832 / 33050.
+    // CmdId::FilterEntryDays / CmdId::FilterPictureDays.
     void ToggleFilter(bool picturesOnly);
-    // 1071: the calendar shown or hidden.
+    // CmdId::CalendarToggle: the calendar shown or hidden.
     void ToggleCalendar();
     // Writes an attachment into the program's temporary folder (one folder per date) for
     // another program; the path written, empty when it could not be (the store said why).

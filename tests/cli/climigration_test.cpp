@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <functional>
 
-#include "core/migration/migrationtexts.h"
 #include "core/resources/stringids.h"
 #include "core/resources/stringtable.h"
 #include "core/store/diarystore.h"
@@ -104,9 +103,9 @@ TEST_F(CliMigration, MigratesWithYesAndLeavesTheOldFileAsBackup) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("migrated into %1\n").arg(Store()));
     const QString backup = QDir(Old()).filePath(QStringLiteral("LumVan30.backup"));
-    EXPECT_TRUE(r.err.contains(Line(MigrationText::OldDataFound, {QStringLiteral("LumVan30.dat")}) +
+    EXPECT_TRUE(r.err.contains(Line(StrId::AskMigrate, {QStringLiteral("LumVan30.dat")}) +
                                QStringLiteral(" -> Yes")));
-    EXPECT_TRUE(r.err.contains(Line(MigrationText::MigratedWithBackup, {backup})));
+    EXPECT_TRUE(r.err.contains(Line(StrId::MigratedWithBackup, {backup})));
     EXPECT_FALSE(r.err.contains(QStringLiteral("%")));  // no progress line when not on a terminal
     EXPECT_TRUE(QFile::exists(backup));
     EXPECT_EQ(TitleInStore(), QStringLiteral("昔の題"));
@@ -117,7 +116,7 @@ TEST_F(CliMigration, WithoutYesNothingIsMigrated) {
     const QByteArray before = Bytes(Store());
     const SRun r = RunCli({QStringLiteral("migrate"), Store(), Old()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(Line(MigrationText::OldDataFound, {QStringLiteral("LumVan40.dat")}) +
+    EXPECT_TRUE(r.err.contains(Line(StrId::AskMigrate, {QStringLiteral("LumVan40.dat")}) +
                                QStringLiteral(" -> No")));
     EXPECT_EQ(Bytes(Store()), before);
     EXPECT_TRUE(QFile::exists(OldFile("LumVan40.dat")));
@@ -136,10 +135,10 @@ TEST_F(CliMigration, PasswordsAreReadFromStandardInput) {
         const SRun r =
             RunCli({QStringLiteral("--yes"), QStringLiteral("migrate"), Store(), Old()}, c.input);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-        EXPECT_EQ(r.err.count(Line(MigrationText::WrongPassword)), c.wrong);
+        EXPECT_EQ(r.err.count(Line(StrId::WrongPassword)), c.wrong);
         EXPECT_FALSE(r.err.contains(QStringLiteral("pw\n")));
         if (c.exitCode != 0) {
-            EXPECT_TRUE(r.err.contains(Line(MigrationText::MigrationFailed)));
+            EXPECT_TRUE(r.err.contains(Line(StrId::MigrationFailed)));
         }
         QFile::remove(OldFile("LumVan22.dat"));
         QFile::remove(QDir(Old()).filePath(QStringLiteral("LumVan22.backup")));
@@ -150,7 +149,7 @@ TEST_F(CliMigration, ConverterFilesWithoutAConverterAndEmptyFolders) {
     {
         const SRun r = RunCli({QStringLiteral("--yes"), QStringLiteral("migrate"), Store(), Old()});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains(Line(MigrationText::NoOldData)));
+        EXPECT_TRUE(r.err.contains(Line(StrId::NoOldData)));
     }
     QFile f(OldFile("LumVal14.mdb"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -158,9 +157,9 @@ TEST_F(CliMigration, ConverterFilesWithoutAConverterAndEmptyFolders) {
     f.close();
     const SRun r = RunCli({QStringLiteral("--yes"), QStringLiteral("migrate"), Store(), Old()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(Line(MigrationText::ConverterMissing) + u'\n' +
+    EXPECT_TRUE(r.err.contains(Line(StrId::ConverterMissing) + u'\n' +
                                QStringLiteral("lumivane-cli: ") +
-                               Line(MigrationText::MigrationFailed)));
+                               Line(StrId::MigrationFailed)));
     EXPECT_TRUE(QFile::exists(OldFile("LumVal14.mdb")));
     const SRun usage =
         RunCli({QStringLiteral("migrate"), Store(), QDir(Old()).filePath(QStringLiteral("nope"))});
@@ -196,7 +195,7 @@ QString Captured(const QByteArray& input, bool progressLine,
 
 TEST(CliMigrationPort, DrawsOneProgressLineOnATerminalOnly) {
     auto run = [](CCliMigration& p) {
-        p.ProgressOpen(MigrationText::Migrating);
+        p.ProgressOpen(StrId::Migrating);
         EXPECT_FALSE(p.ProgressPump(10));
         EXPECT_FALSE(p.ProgressPump(10));
         EXPECT_FALSE(p.ProgressPump(55));
@@ -204,7 +203,7 @@ TEST(CliMigrationPort, DrawsOneProgressLineOnATerminalOnly) {
         EXPECT_FALSE(p.ProgressPump(60));
         p.ProgressClose();
     };
-    const QString title = CStringTable::Text(MigrationText::Migrating);
+    const QString title = CStringTable::Text(StrId::Migrating);
     const QString message =
         QStringLiteral("lumivane-cli: [142] ") + CStringTable::Format(StrId::StoreInvalid, {});
     EXPECT_EQ(Captured({}, true, run),
@@ -217,7 +216,7 @@ TEST(CliMigrationPort, DrawsOneProgressLineOnATerminalOnly) {
 TEST(CliMigrationPort, ReadsOnePasswordLineEachAndCancelsAtTheEnd) {
     std::vector<std::optional<QString>> got;
     const QString shown = Captured("first\r\n日本語\n", false, [&](CCliMigration& p) {
-        for (int i = 0; i < 3; ++i) got.push_back(p.AskPassword(MigrationText::OldDataPassword));
+        for (int i = 0; i < 3; ++i) got.push_back(p.AskPassword(StrId::OldDataPassword));
     });
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0], QStringLiteral("first"));
@@ -228,6 +227,6 @@ TEST(CliMigrationPort, ReadsOnePasswordLineEachAndCancelsAtTheEnd) {
     // Without an input every prompt is cancelled.
     std::optional<QString> none = QStringLiteral("x");
     Captured({}, false,
-             [&](CCliMigration& p) { none = p.AskPassword(MigrationText::OldDataPassword); });
+             [&](CCliMigration& p) { none = p.AskPassword(StrId::OldDataPassword); });
     EXPECT_EQ(none, std::nullopt);
 }
