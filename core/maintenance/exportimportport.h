@@ -33,8 +33,8 @@ enum class EExportImportCommand {
     Done,
     Failed,
     Cancelled,
-    NothingToDo,  // nothing in the range or the folder (message StrId::ExportNothing or StrId::ImportNothing)
-    Declined,     // the user answered No to the question before the start (148 or 299)
+    NothingToDo,  // nothing in the range or the folder (StrId::ExportNothing or StrId::ImportNothing)
+    Declined,     // No to the question before the start (StrId::AskExport or StrId::AskImport)
 };
 
 class CExportImportPort : public CUiPort {
