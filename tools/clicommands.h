@@ -58,7 +58,7 @@ private:
     int Year(const SArgs& a);
 
     // Opens `path` with the application key; kExitOk or the exit code of the failure. With
-    // `mustBeValid` a damaged store is refused with message 142.
+    // `mustBeValid` a damaged store is refused with message StrId::StoreInvalid.
     int OpenStore(CDiaryStore& store, const QString& path, bool readOnly, bool mustBeValid);
     // Parses a DATE argument; a usage error (reported) when it is not a valid date.
     bool ParseDate(const QString& text, CDateKey& key);

@@ -71,10 +71,10 @@ int CCliMaintenance::Merge(const SCliArgs& args, CTerminalUiPort& ui, std::FILE*
                               takeover ? EMergeMode::Takeover : EMergeMode::Merge, port, &report);
     store.CloseStore();
     if (!ok) {
-        port.Warn(MaintenanceStrId::MergeFailed);
+        port.Warn(StrId::MergeFailed);
         return CCliCommands::kExitFailed;
     }
-    port.ShowMessage(takeover ? MaintenanceStrId::TakeoverDone : MaintenanceStrId::MergeDone, {},
+    port.ShowMessage(takeover ? StrId::TakeoverDone : StrId::MergeDone, {},
                      CUiPort::EIcon::Information);
     const auto& m = report.merged;
     QString text =
@@ -106,7 +106,7 @@ int CCliMaintenance::Compact(const SCliArgs& args, CTerminalUiPort& ui, std::FIL
     CTerminalProgressPort port(ui);
     CDiaryStore store(&port);
     if (const int rc = OpenStore(store, path, ui); rc != CCliCommands::kExitOk) return rc;
-    if (port.AskYesNo(MaintenanceStrId::AskCompact, {}, false) != CUiPort::EAnswer::Yes)
+    if (port.AskYesNo(StrId::AskCompact, {}, false) != CUiPort::EAnswer::Yes)
         return CCliCommands::kExitFailed;
     const std::uint64_t before = store.BlockCount();
     const EMaintenanceResult result = CStoreMaintenance::CompactStore(store, port);
@@ -114,12 +114,12 @@ int CCliMaintenance::Compact(const SCliArgs& args, CTerminalUiPort& ui, std::FIL
     store.CloseStore();
     switch (result) {
         case EMaintenanceResult::Done:
-            port.ShowMessage(MaintenanceStrId::CompactDone, {}, CUiPort::EIcon::Information);
+            port.ShowMessage(StrId::CompactDone, {}, CUiPort::EIcon::Information);
             Out(out,
                 QStringLiteral("compacted %1: %2 -> %3 blocks\n").arg(path).arg(before).arg(after));
             return CCliCommands::kExitOk;
         case EMaintenanceResult::Failed:
-            port.Warn(MaintenanceStrId::CompactFailed);
+            port.Warn(StrId::CompactFailed);
             break;
         case EMaintenanceResult::Cancelled:
             break;
@@ -146,7 +146,7 @@ int CCliMaintenance::Rebuild(const SCliArgs& args, CTerminalUiPort& ui, std::FIL
                          .arg(toCompress));
             return CCliCommands::kExitOk;
         case EMaintenanceResult::Failed:
-            port.Warn(MaintenanceStrId::RebuildFailed);
+            port.Warn(StrId::RebuildFailed);
             break;
         case EMaintenanceResult::Cancelled:
             break;

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include "core/settings/appsettings.h"
-#include "core/migration/migrationtexts.h"
 #include "core/migration/oldversionmigration.h"
 #include "core/resources/stringids.h"
 #include "core/store/diarystore.h"
@@ -49,7 +48,7 @@ int CCliMigration::Migrate(const SCliArgs& args, CTerminalUiPort& ui, std::FILE*
         return kExitFailed;
     }
     if (!COldVersionMigration::HoldsOldData(folder)) {
-        port.Warn(MigrationText::NoOldData);
+        port.Warn(StrId::NoOldData);
         return kExitFailed;
     }
 

@@ -1,5 +1,6 @@
 #include "core/calendar/titlestyles.h"
 
+#include "core/resources/commandids.h"
 #include "core/settings/appsettings.h"
 #include "core/resources/stringtable.h"
 #include "core/store/diarystore.h"
@@ -13,17 +14,17 @@ constexpr std::uint32_t kWhite = Rgb(255, 255, 255);
 
 const std::array<SStyle, kCount>& Styles() {
     static constexpr std::array<SStyle, kCount> kStyles = {{
-        {33020, Rgb(255, 255, 255), kBlack},
-        {33021, Rgb(255, 255, 128), kBlack},
-        {33022, Rgb(128, 255, 255), kBlack},
-        {33023, Rgb(128, 255, 128), kBlack},
-        {33024, Rgb(255, 128, 128), kBlack},
-        {33025, Rgb(168, 168, 255), kBlack},
-        {33026, Rgb(191, 144, 0), kWhite},
-        {33027, Rgb(31, 78, 121), kWhite},
-        {33028, Rgb(56, 87, 35), kWhite},
-        {33029, Rgb(192, 0, 0), kWhite},
-        {33030, Rgb(118, 118, 118), kWhite},
+        {CmdId::StyleNone, Rgb(255, 255, 255), kBlack},
+        {CmdId::Style1, Rgb(255, 255, 128), kBlack},
+        {CmdId::Style2, Rgb(128, 255, 255), kBlack},
+        {CmdId::Style3, Rgb(128, 255, 128), kBlack},
+        {CmdId::Style4, Rgb(255, 128, 128), kBlack},
+        {CmdId::Style5, Rgb(168, 168, 255), kBlack},
+        {CmdId::Style6, Rgb(191, 144, 0), kWhite},
+        {CmdId::Style7, Rgb(31, 78, 121), kWhite},
+        {CmdId::Style8, Rgb(56, 87, 35), kWhite},
+        {CmdId::Style9, Rgb(192, 0, 0), kWhite},
+        {CmdId::Style10, Rgb(118, 118, 118), kWhite},
     }};
     return kStyles;
 }

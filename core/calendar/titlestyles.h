@@ -1,10 +1,10 @@
 // TitleStyles: the eleven title styles of the day menus and the colours of the title colour
 // dialog, applied to the entry record of a date.
 //
-// The styles are commands 33020 ("スタイルなし") to 33030 ("スタイル10"), each a background and
-// a text colour (COLORREF 0x00BBGGRR); their labels are the captions of those commands in the
-// command table. Applying a style writes its colours with the background flag set, no blinking
-// and the own-colours flag set (cleared for "スタイルなし") into the date's entry record: the
+// The styles are commands CmdId::StyleNone ("スタイルなし") to CmdId::Style10 ("スタイル10"), each a
+// background and a text colour (COLORREF 0x00BBGGRR); their labels are the captions of those
+// commands in the command table. Applying a style writes its colours with the background flag set,
+// no blinking and the own-colours flag set (cleared for "スタイルなし") into the date's entry record: the
 // record's first block is rewritten in place, or a new empty entry is written when the date has
 // none. The dialog's colours start from the entry's own colours, else from the TITLECOL
 // defaults of the settings, and are written back with the own-colours flag set.
@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/resources/commandids.h"
 #include "core/store/entryrecord.h"
 
 class CAppSettings;
@@ -25,8 +26,8 @@ class CDiaryStore;
 
 namespace TitleStyles {
 
-inline constexpr int kFirstCommand = 33020;  // "スタイルなし"
-inline constexpr int kLastCommand = 33030;   // "スタイル10"
+inline constexpr int kFirstCommand = CmdId::StyleNone;  // "スタイルなし"
+inline constexpr int kLastCommand = CmdId::Style10;   // "スタイル10"
 inline constexpr int kCount = kLastCommand - kFirstCommand + 1;
 
 // COLORREF of red, green and blue: red in the low byte.

@@ -16,7 +16,6 @@
 #include "core/store/filesystem.h"
 
 using namespace StoreFormat;
-namespace Text = ExportImportText;
 
 namespace {
 
@@ -78,8 +77,8 @@ struct SWork {
 }  // namespace
 
 int CExportDiary::CheckFolder(const QString& folder) {
-    if (folder.trimmed().isEmpty()) return Text::FolderMissing;
-    if (!QFileInfo(folder).isDir()) return Text::FolderBad;
+    if (folder.trimmed().isEmpty()) return StrId::FolderNameRequired;
+    if (!QFileInfo(folder).isDir()) return StrId::FolderNameInvalid;
     return 0;
 }
 
@@ -116,7 +115,7 @@ EExportImportResult CExportDiary::ExportDiary(CDiaryStore& store, const SExportO
     SExportStats local;
     SExportStats& s = stats ? *stats : local;
     s = {};
-    CExportImportPort port(store, Text::Exporting);
+    CExportImportPort port(store, StrId::Exporting);
     // Without an existing folder there is no place to write: never the current folder.
     if (const int message = CheckFolder(o.folder); message != 0) {
         port.Warn(message);
@@ -142,7 +141,8 @@ EExportImportResult CExportDiary::ExportDiary(CDiaryStore& store, const SExportO
         if (key.IsValidDate()) {
             CEntryRecord entry;
             (void)store.ReadEntry(key, &entry);
-            // A body that cannot be read (message 122 shown) leaves the file without one.
+            // A body that cannot be read (message StrId::DecompressFailed shown) leaves the file
+            // without one.
             const std::optional<QString> body = store.ReadPlainText(key);
             const QByteArray bytes = format.Encode(key, entry.title, entry.weather, body);
             const EIoError err =
@@ -191,7 +191,7 @@ EExportImportResult CExportDiary::ExportDiary(CDiaryStore& store, const SExportO
             } else {
                 const QList<QVariant> date = {int(e.key.year()), int(e.key.month()),
                                               int(e.key.day())};
-                if (port.AskYesNo(Text::BrokenFileSkip, date, true) != CUiPort::EAnswer::Yes)
+                if (port.AskYesNo(StrId::AskSkipBrokenFile, date, true) != CUiPort::EAnswer::Yes)
                     return EExportImportResult::Failed;
                 ++s.skippedBroken;
             }
@@ -215,30 +215,30 @@ EExportImportCommand CExportDiary::RunExport(CDiaryStore& store, const SExportOp
     }
     std::array<std::uint64_t, 8> counts{};
     if (!store.CountRecords(o.fromKey, o.toKey, counts)) {
-        ui.Warn(Text::ExportCannotCount);
+        ui.Warn(StrId::ExportCannotOpen);
         return EExportImportCommand::Failed;
     }
     const std::uint64_t entries = o.withBodies ? counts[kEntry] : 0;
     const std::uint64_t attachments = o.withAttachments ? counts[kAttachment] : 0;
     if (entries == 0 && attachments == 0) {
-        ui.Warn(Text::ExportNothing);
+        ui.Warn(StrId::ExportNothing);
         return EExportImportCommand::NothingToDo;
     }
     QString what;
-    if (o.withBodies) what += CStringTable::Format(Text::DiaryCount, {qulonglong(entries)});
+    if (o.withBodies) what += CStringTable::Format(StrId::EntryDayCount, {qulonglong(entries)});
     if (o.withAttachments)
-        what += CStringTable::Format(Text::AttachmentCount, {qulonglong(attachments)});
-    if (ui.AskYesNo(Text::ExportAsk, {what}, false) != CUiPort::EAnswer::Yes)
+        what += CStringTable::Format(StrId::AttachmentCount, {qulonglong(attachments)});
+    if (ui.AskYesNo(StrId::AskExport, {what}, false) != CUiPort::EAnswer::Yes)
         return EExportImportCommand::Declined;
     switch (ExportDiary(store, o, stats)) {
         case EExportImportResult::Done:
-            ui.ShowMessage(Text::ExportDone, {}, CUiPort::EIcon::Information);
+            ui.ShowMessage(StrId::ExportDone, {}, CUiPort::EIcon::Information);
             return EExportImportCommand::Done;
         case EExportImportResult::Cancelled:
             return EExportImportCommand::Cancelled;
         case EExportImportResult::Failed:
             break;
     }
-    ui.Warn(Text::ExportFailed);
+    ui.Warn(StrId::ExportFailed);
     return EExportImportCommand::Failed;
 }

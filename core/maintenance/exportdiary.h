@@ -13,8 +13,8 @@
 // same file name get distinct ones, so that no exported file overwrites another.
 //
 // Contract on failure: results are values, nothing throws. A text file or folder that
-// cannot be written ends the export as failed after message 123 (disk full) or 124; files
-// are written under a temporary name and renamed, so a failure never leaves a partial file
+// cannot be written ends the export as failed after message StrId::DiskFull (disk full) or 124;
+// files are written under a temporary name and renamed, so a failure never leaves a partial file
 // nor destroys a file of an earlier export. An attachment that cannot be read asks 168
 // (skip it? No is the default, and ends the export as failed). What was written before a
 // failure or a cancel stays.
@@ -45,7 +45,7 @@ struct SExportOptions {
 struct SExportStats {
     std::uint64_t texts = 0;           // text files written
     std::uint64_t attachments = 0;     // attachment files written
-    std::uint64_t skippedBroken = 0;   // attachments skipped after question 168
+    std::uint64_t skippedBroken = 0;   // attachments skipped after question StrId::AskSkipBrokenFile
     std::uint64_t skippedBadKeys = 0;  // records whose key is no real date
 };
 

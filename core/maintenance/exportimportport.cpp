@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/resources/stringids.h"
 #include "core/store/diarystore.h"
 
 CExportImportPort::CExportImportPort(CDiaryStore& store, int progressTitleId)
@@ -42,7 +43,7 @@ bool CExportImportPort::Step(std::uint64_t done, std::uint64_t total) {
 }
 
 void CExportImportPort::ReportCancelled() {
-    ShowMessage(ExportImportText::Cancelled, {}, EIcon::Information);
+    ShowMessage(StrId::Cancelled, {}, EIcon::Information);
 }
 
 bool CExportImportPort::ShownSince(std::size_t mark, std::initializer_list<int> ids) const {

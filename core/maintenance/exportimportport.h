@@ -34,32 +34,9 @@ enum class EExportImportCommand {
     Done,
     Failed,
     Cancelled,
-    NothingToDo,  // nothing in the range or the folder (message 147 or 297)
-    Declined,     // the user answered No to the question before the start (148 or 299)
+    NothingToDo,  // nothing in the range or the folder (StrId::ExportNothing or StrId::ImportNothing)
+    Declined,     // No to the question before the start (StrId::AskExport or StrId::AskImport)
 };
-
-// Numbers of the string-table texts of export and import.
-namespace ExportImportText {
-inline constexpr int ExportCannotCount =
-    139;  // 日記データを開けません。\nエクスポートが失敗しました。
-inline constexpr int ExportFailed = 140;  // エクスポートが失敗しました。
-inline constexpr int ExportDone = 141;    // エクスポートが完了しました。
-inline constexpr int ExportNothing = 147;  // エクスポート対象のデータがありません。
-inline constexpr int ExportAsk = 148;      // %s\nがエクスポートされます。…
-inline constexpr int BrokenFileSkip = 168;  // 破損したファイルがあります(%d年%d月%d日)…
-inline constexpr int FolderBad = 194;        // フォルダ名が正しくありません。
-inline constexpr int FolderMissing = 202;    // フォルダ名を指定してください。
-inline constexpr int Cancelled = 217;        // 処理を中止しました。
-inline constexpr int Exporting = 228;        // エクスポート中です
-inline constexpr int AttachmentCount = 233;  // 添付ファイル：%d 個
-inline constexpr int DiaryCount = 234;       // 日記：%d 日分\n
-inline constexpr int ImportNothing = 297;  // インポート対象のデータがありません。
-inline constexpr int ImportAsk = 299;      // %s\nがインポートされます。…
-inline constexpr int Importing = 300;      // インポート中です
-inline constexpr int ImportDone = 302;     // インポートが完了しました。
-inline constexpr int SaveOutOfMemory = 132;  // メモリ不足です。\n日記の保存に失敗しました。
-inline constexpr int SaveWriteFailed = 133;  // ディスクへの書き込みに失敗しました。
-}  // namespace ExportImportText
 
 class CExportImportPort : public CUiPortWrapper {
 public:

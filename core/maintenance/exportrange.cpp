@@ -3,13 +3,9 @@
 #include <QDate>
 #include <QRegularExpression>
 
-namespace {
+#include "core/resources/stringids.h"
 
-constexpr int kYearRequired = 58113;  // 年を入力してください。
-constexpr int kYearTooEarly = 58114;  // 年は1900以降を指定してください。
-constexpr int kMonthRequired = 203;   // 月を入力してください。
-constexpr int kMonthWrong = 205;      // 月が間違っています。
-constexpr int kDayWrong = 207;        // 日が間違っています。
+namespace {
 
 // A field's number; -1 for text that is not a number of at most four digits.
 int FieldValue(const QString& text) {
@@ -35,26 +31,26 @@ bool CheckEnd(const CExportRange::SFields& f, const SEnd& fields, bool isStart,
         return false;
     };
     if (y.isEmpty()) {
-        if (!m.isEmpty() || !d.isEmpty()) return fail(kYearRequired, fields.year);
+        if (!m.isEmpty() || !d.isEmpty()) return fail(StrId::YearRequired, fields.year);
         key = isStart ? QStringLiteral("00000000") : QStringLiteral("99999999");
         return true;
     }
     // Four digits at most: a key's year has four characters.
     const int year = FieldValue(y);
-    if (year < 1900) return fail(kYearTooEarly, fields.year);
+    if (year < 1900) return fail(StrId::YearTooEarly, fields.year);
     if (m.isEmpty()) {
-        if (!d.isEmpty()) return fail(kMonthRequired, fields.month);
+        if (!d.isEmpty()) return fail(StrId::MonthRequired, fields.month);
         key = QString::asprintf(isStart ? "%04d0000" : "%04d9999", year);
         return true;
     }
     const int month = FieldValue(m);
-    if (month < 1 || month > 12) return fail(kMonthWrong, fields.month);
+    if (month < 1 || month > 12) return fail(StrId::MonthInvalid, fields.month);
     if (d.isEmpty()) {
         key = QString::asprintf(isStart ? "%04d%02d00" : "%04d%02d99", year, month);
         return true;
     }
     const int day = FieldValue(d);
-    if (day < 1 || !QDate::isValid(year, month, day)) return fail(kDayWrong, fields.day);
+    if (day < 1 || !QDate::isValid(year, month, day)) return fail(StrId::DayInvalid, fields.day);
     key = QString::asprintf("%04d%02d%02d", year, month, day);
     return true;
 }

@@ -7,12 +7,15 @@
 // the same checks and the same message numbers.
 //
 // Contract on failure: Check never shows anything; it returns the number of the first
-// message to show (58113 month or day without year, 58114 year before 1900, 203 day without
-// month, 205 month not 1-12, 207 no such day, 110 start after end) and the field to put the
+// message to show (StrId::YearRequired month or day without year, StrId::YearTooEarly year before
+// 1900, StrId::MonthRequired day without month, StrId::MonthInvalid month not 1-12,
+// StrId::DayInvalid no such day, StrId::StartAfterEnd start after end) and the field to put the
 // focus on, checking the start before the end.
 #pragma once
 
 #include <QString>
+
+#include "core/resources/stringids.h"
 
 class CExportRange {
 public:
@@ -24,7 +27,7 @@ public:
     };
 
     // 開始日が終了日以降になっています。
-    static constexpr int kStartAfterEnd = 110;
+    static constexpr int kStartAfterEnd = StrId::StartAfterEnd;
 
     enum class EField { None, FromYear, FromMonth, FromDay, ToYear, ToMonth, ToDay };
 

@@ -12,7 +12,6 @@
 #include "core/store/filesystem.h"
 
 using namespace StoreFormat;
-namespace Text = ExportImportText;
 
 namespace {
 
@@ -105,8 +104,8 @@ bool CImportDiary::ImportEntry(CDiaryStore& store, const CDateKey& key, const QS
     content.plainText = body;
     const std::size_t mark = watch.Mark();
     if (store.SaveEntry(key, content)) return true;
-    if (!watch.ShownSince(mark, {StrId::CompressFailed, Text::SaveOutOfMemory}))
-        watch.Warn(Text::SaveWriteFailed);
+    if (!watch.ShownSince(mark, {StrId::CompressFailed, StrId::SaveOutOfMemory}))
+        watch.Warn(StrId::DiskWriteFailed);
     return false;
 }
 
@@ -115,9 +114,9 @@ EExportImportResult CImportDiary::ImportDiary(CDiaryStore& store, const SImportO
     SImportStats local;
     SImportStats& s = stats ? *stats : local;
     s = {};
-    CExportImportPort port(store, Text::Importing);
+    CExportImportPort port(store, StrId::Importing);
     if (!store.IsOpen() || store.IsReadOnly()) {
-        port.Warn(Text::SaveWriteFailed);
+        port.Warn(StrId::DiskWriteFailed);
         return EExportImportResult::Failed;
     }
     const std::vector<SSource> texts = TextFiles(o.folder);
@@ -192,16 +191,16 @@ EExportImportCommand CImportDiary::RunImport(CDiaryStore& store, SImportOptions 
     const std::uint64_t texts = CountImportTexts(o.folder);
     const std::uint64_t files = CountImportFiles(o.folder);
     if (texts == 0 && files == 0) {
-        ui.Warn(Text::ImportNothing);
+        ui.Warn(StrId::ImportNothing);
         return EExportImportCommand::NothingToDo;
     }
-    const QString what = CStringTable::Format(Text::DiaryCount, {qulonglong(texts)}) +
-                         CStringTable::Format(Text::AttachmentCount, {qulonglong(files)});
-    if (ui.AskYesNo(Text::ImportAsk, {what}, false) != CUiPort::EAnswer::Yes)
+    const QString what = CStringTable::Format(StrId::EntryDayCount, {qulonglong(texts)}) +
+                         CStringTable::Format(StrId::AttachmentCount, {qulonglong(files)});
+    if (ui.AskYesNo(StrId::AskImport, {what}, false) != CUiPort::EAnswer::Yes)
         return EExportImportCommand::Declined;
     switch (ImportDiary(store, o, stats)) {
         case EExportImportResult::Done:
-            ui.ShowMessage(Text::ImportDone, {}, CUiPort::EIcon::Information);
+            ui.ShowMessage(StrId::ImportDone, {}, CUiPort::EIcon::Information);
             return EExportImportCommand::Done;
         case EExportImportResult::Cancelled:
             return EExportImportCommand::Cancelled;

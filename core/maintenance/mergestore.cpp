@@ -137,7 +137,7 @@ EMaintenanceResult CMergeStore::Merge(const QString& destinationPath, const QStr
         r != EMaintenanceResult::Done)
         return done(r);
     if (deleteFromSource && !SourceFolderWritable(sourceFolder)) {
-        m_ui.Warn(MaintenanceStrId::SourceReadOnly);
+        m_ui.Warn(StrId::MergeSourceReadOnly);
         return done(EMaintenanceResult::Failed);
     }
 
@@ -147,15 +147,15 @@ EMaintenanceResult CMergeStore::Merge(const QString& destinationPath, const QStr
     if (counts[kEntry] + counts[kPlainText] + counts[kStickyNote] + counts[kAttachment] +
             counts[kThumbnail] ==
         0) {
-        m_ui.Warn(MaintenanceStrId::SourceEmpty);
+        m_ui.Warn(StrId::MergeSourceEmpty);
         return done(EMaintenanceResult::Failed);
     }
     if (mode == EMergeMode::Merge) {
         const QString attachments =
             counts[kAttachment] == 0 ? QString()
-                                     : CStringTable::Format(MaintenanceStrId::AttachmentCountLine,
+                                     : CStringTable::Format(StrId::MergeAttachmentCountLine,
                                                             {Thousands(counts[kAttachment])});
-        if (m_ui.AskYesNo(MaintenanceStrId::AskMerge, {Thousands(counts[kPlainText]), attachments},
+        if (m_ui.AskYesNo(StrId::AskMerge, {Thousands(counts[kPlainText]), attachments},
                           false) != CUiPort::EAnswer::Yes)
             return done(EMaintenanceResult::Cancelled);
     }
@@ -187,12 +187,12 @@ EMaintenanceResult CMergeStore::OpenSource(const QString& sourcePath, const QStr
                                            const QString& destinationPath, bool deleteFromSource) {
     const QString own = openStorePath.isEmpty() ? destinationPath : openStorePath;
     if (SameFile(sourcePath, own) || SameFile(sourcePath, destinationPath)) {
-        m_ui.Warn(MaintenanceStrId::MergeIntoItself);
+        m_ui.Warn(StrId::MergeIntoItself);
         return EMaintenanceResult::Failed;
     }
     const SFileStatus status = m_fs.Status(sourcePath);
     if (!status.exists || status.isFolder) {
-        m_ui.Warn(MaintenanceStrId::SourceMissing);
+        m_ui.Warn(StrId::MergeSourceMissing);
         return EMaintenanceResult::Failed;
     }
     m_source = std::make_unique<CDiaryStore>(&m_ui, &m_fs);
@@ -203,7 +203,7 @@ EMaintenanceResult CMergeStore::OpenSource(const QString& sourcePath, const QStr
         return EMaintenanceResult::Failed;
     }
     if (deleteFromSource && (m_source->IsReadOnly() || (status.attributes & 0x01))) {
-        m_ui.Warn(MaintenanceStrId::SourceReadOnly);
+        m_ui.Warn(StrId::MergeSourceReadOnly);
         return EMaintenanceResult::Failed;
     }
     return EMaintenanceResult::Done;
@@ -226,12 +226,12 @@ bool CMergeStore::SourceFolderWritable(const QString& sourceFolder) {
 }
 
 bool CMergeStore::AskSourcePassword(const QString& sourcePassword) {
-    m_ui.ShowMessage(MaintenanceStrId::SourcePassword, {}, CUiPort::EIcon::Information);
+    m_ui.ShowMessage(StrId::MergeSourcePassword, {}, CUiPort::EIcon::Information);
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        const std::optional<QString> typed = m_ui.AskPassword(MaintenanceStrId::SourcePassword);
+        const std::optional<QString> typed = m_ui.AskPassword(StrId::MergeSourcePassword);
         if (!typed) return false;
         if (*typed == sourcePassword) return true;
-        m_ui.Warn(MaintenanceStrId::WrongPassword);
+        m_ui.Warn(StrId::WrongPassword);
     }
     return false;
 }
@@ -280,7 +280,7 @@ EMaintenanceResult CMergeStore::RunPasses(CDiaryStore& destination) {
             IsMergeableDate(e.key))
             ++work;
     std::uint64_t handled = 0;
-    m_ui.ProgressOpen(MaintenanceStrId::Merging);
+    m_ui.ProgressOpen(StrId::Merging);
     for (std::uint8_t kind : kPassKinds) {
         for (const auto& [position, e] : index.Records()) {
             if (position == 0 || e.kind != kind || !IsMergeableDate(e.key)) continue;
@@ -295,7 +295,7 @@ EMaintenanceResult CMergeStore::RunPasses(CDiaryStore& destination) {
             ++handled;
             if (m_ui.ProgressPump(int(handled * 100 / std::max<std::uint64_t>(work, 1)))) {
                 m_ui.ProgressClose();
-                m_ui.ShowMessage(MaintenanceStrId::Cancelled, {}, CUiPort::EIcon::Information);
+                m_ui.ShowMessage(StrId::Cancelled, {}, CUiPort::EIcon::Information);
                 return EMaintenanceResult::Cancelled;
             }
         }

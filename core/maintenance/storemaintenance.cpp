@@ -153,8 +153,8 @@ EMaintenanceResult CStoreMaintenance::Rewrite(CDiaryStore& store, CUiPort& ui, E
         return EMaintenanceResult::Failed;
     }
 
-    ui.ProgressOpen(mode == EMode::Compact ? MaintenanceStrId::Compacting
-                                           : MaintenanceStrId::Compressing);
+    ui.ProgressOpen(mode == EMode::Compact ? StrId::Compacting
+                                           : StrId::CompressingAttachments);
     auto fail = [&](int message) {
         ui.ProgressClose();
         ui.Warn(message);
@@ -177,7 +177,7 @@ EMaintenanceResult CStoreMaintenance::Rewrite(CDiaryStore& store, CUiPort& ui, E
         const int percent = int((position + e.length) * 100 / total);
         if (ui.ProgressPump(percent)) {
             ui.ProgressClose();
-            ui.ShowMessage(MaintenanceStrId::Cancelled, {}, CUiPort::EIcon::Information);
+            ui.ShowMessage(StrId::Cancelled, {}, CUiPort::EIcon::Information);
             temp.Abandon();
             return EMaintenanceResult::Cancelled;
         }

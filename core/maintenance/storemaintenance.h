@@ -25,31 +25,6 @@ class CDiaryStore;
 class CFileSystem;
 class CUiPort;
 
-// Texts of the string table that the maintenance operations and their callers show.
-namespace MaintenanceStrId {
-inline constexpr int CompactDone = 117;    // 容量最適化が完了しました。
-inline constexpr int CompactFailed = 118;  // 容量最適化が失敗しました。
-inline constexpr int RebuildFailed = 131;  // 圧縮が失敗しました。
-inline constexpr int MergeFailed = 137;    // 取り込みに失敗しました。
-inline constexpr int MergeDone = 138;      // 取り込みが完了しました。
-inline constexpr int WrongPassword = 143;  // パスワードが違います。
-inline constexpr int AskCompact = 146;     // 日記データの容量最適化を行いますか？
-inline constexpr int Cancelled = 217;      // 処理を中止しました。
-inline constexpr int Compacting = 227;     // 容量最適化中です
-inline constexpr int Compressing = 230;    // 添付ファイルの圧縮中です
-inline constexpr int MergeIntoItself = 246;  // 自分自身への取り込みはできません。
-inline constexpr int SourceMissing = 247;  // 取り込み元の日記データが見つかりません。
-inline constexpr int SourceReadOnly = 248;  // 取り込み元の日記データが書き込み禁止です。
-inline constexpr int SourceEmpty = 249;          // 取り込み元の日記データが空です。
-inline constexpr int AttachmentCountLine = 250;  // \n取り込まれる添付ファイルの数:  %s
-inline constexpr int AskMerge = 251;  // 日記データの取り込みを開始してよろしいですか？…
-inline constexpr int SourcePassword =
-    252;  // 取り込み元の日記データはパスワードで保護されています。…
-inline constexpr int Merging = 253;  // 日記データの取り込み中です
-inline constexpr int TakeoverDone =
-    316;  // 移行が完了しました。再度ルミヴェインを起動してください。
-}  // namespace MaintenanceStrId
-
 // The result of a maintenance operation; the numbers are those the callers test.
 enum class EMaintenanceResult { Failed = 0, Done = 1, Cancelled = 2 };
 
@@ -60,11 +35,12 @@ public:
     // to 7 in file order, as they stand, and nothing else. `store` is closed for the
     // replacement and reopened on the store path before returning, in every outcome; if
     // it cannot be reopened it is left closed. While it runs, the store's messages go to
-    // `ui` too. The progress window is titled with text 227.
+    // `ui` too. The progress window is titled with text StrId::Compacting.
     [[nodiscard]] static EMaintenanceResult CompactStore(CDiaryStore& store, CUiPort& ui);
     // The same on a store file that is not open: opened with `storeKey` (the application
     // key when empty) through `fs` (the native file system when null), compacted and
-    // closed again. A file that cannot be opened (in use, missing) gives message 167.
+    // closed again. A file that cannot be opened (in use, missing) gives message
+    // StrId::StoreWriteFailed.
     [[nodiscard]] static EMaintenanceResult CompactStore(const QString& storePath, CUiPort& ui,
                                                          CFileSystem* fs = nullptr,
                                                          const QByteArray& storeKey = QByteArray());
@@ -75,8 +51,8 @@ public:
     // size at 80 and its new length. Entry, plain-text, rich-text, sticky-note,
     // weather-list and thumbnail records and compressed or exempt attachments are copied
     // unchanged; free records are dropped. An attachment whose declared size does not fit
-    // its record is copied unchanged rather than lost. Progress title: text 230. Open,
-    // close and reopen as CompactStore.
+    // its record is copied unchanged rather than lost. Progress title: text
+    // StrId::CompressingAttachments. Open, close and reopen as CompactStore.
     [[nodiscard]] static EMaintenanceResult RebuildCompressed(CDiaryStore& store, CUiPort& ui);
     [[nodiscard]] static EMaintenanceResult RebuildCompressed(
         const QString& storePath, CUiPort& ui, CFileSystem* fs = nullptr,

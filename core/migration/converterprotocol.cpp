@@ -6,7 +6,7 @@
 #include <QProcessEnvironment>
 #include <algorithm>
 
-#include "core/migration/migrationtexts.h"
+#include "core/resources/stringids.h"
 #include "core/store/codepage.h"
 #include "core/store/uiport.h"
 
@@ -73,10 +73,10 @@ bool CConverterProtocol::OnPasswordRequest() {
     QString expected = CCodePage::FromAnsi(bytes);
     bytes.fill('\0');
 
-    m_ui.ShowMessage(MigrationText::OldDataPassword, {}, CUiPort::EIcon::Information);
+    m_ui.ShowMessage(StrId::OldDataPassword, {}, CUiPort::EIcon::Information);
     std::int32_t answer = CConvertChannel::kPasswordCancelled;
     for (int attempt = 1; attempt <= kPasswordAttempts; ++attempt) {
-        std::optional<QString> typed = m_ui.AskPassword(MigrationText::OldDataPassword);
+        std::optional<QString> typed = m_ui.AskPassword(StrId::OldDataPassword);
         if (!typed) break;
         const bool right = SameText(*typed, expected);
         Wipe(*typed);
@@ -84,7 +84,7 @@ bool CConverterProtocol::OnPasswordRequest() {
             answer = CConvertChannel::kPasswordAccepted;
             break;
         }
-        m_ui.Warn(MigrationText::WrongPassword);
+        m_ui.Warn(StrId::WrongPassword);
         if (attempt == kPasswordAttempts) answer = CConvertChannel::kPasswordRefused;
     }
     Wipe(expected);
@@ -103,7 +103,7 @@ CConverterProtocol::EOutcome CConverterProtocol::Run(const QString& converter,
     m_exitCode = -1;
     const QString scope = CConvertChannel::NewScope();
     if (!m_channel.Create(scope)) return EOutcome::Failed;
-    m_ui.ProgressOpen(MigrationText::Migrating);
+    m_ui.ProgressOpen(StrId::Migrating);
 
     QProcess process;
     process.setProgram(converter);

@@ -5,8 +5,8 @@
 // the old file and the output store as two arguments (an argument list, never a command
 // line for a shell), and polls, in this order of priority, the end of the process and the
 // Prog, Msg and Pass events until the process ends. Progress goes to the UI port's
-// progress window (text 221) as counter / 2 percent, the window's cancel button sets the
-// Cancel event, the converter's messages are shown as they stand (control characters
+// progress window (text StrId::Migrating) as counter / 2 percent, the window's cancel button sets
+// the Cancel event, the converter's messages are shown as they stand (control characters
 // removed, at most 100 characters), and a password request is answered after at most
 // three attempts in the UI port's password prompt (204, then 143 for each wrong entry).
 // The password the converter puts into the block is compared here and never shown.

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "core/migration/migrationtexts.h"
 #include "core/resources/stringids.h"
 #include "core/store/diarystore.h"
 #include "core/store/filesystem.h"
@@ -118,13 +117,13 @@ bool COldVersionMigration::MigrateFolder(const QString& folder) {
     for (int index = 0; index < kOldVersionCount; ++index) {
         const QString oldPath = FindOldFile(folder, index);
         if (oldPath.isEmpty()) continue;
-        if (ui.AskYesNo(MigrationText::OldDataFound, {QFileInfo(oldPath).fileName()}, false) !=
+        if (ui.AskYesNo(StrId::AskMigrate, {QFileInfo(oldPath).fileName()}, false) !=
             CUiPort::EAnswer::Yes)
             continue;
         const int result = index <= kLastConverterIndex ? RunConverter(index, oldPath)
                                                         : ImportOldStore(index, oldPath);
         if (result != kDone) {
-            ui.Warn(MigrationText::MigrationFailed);
+            ui.Warn(StrId::MigrationFailed);
             continue;
         }
         any = true;
@@ -158,7 +157,7 @@ int COldVersionMigration::RunConverter(int index, const QString& oldPath) {
     CFileSystem& fs = m_store.FileSystem();
     const QFileInfo converter(m_setup.converterPath);
     if (m_setup.converterPath.isEmpty() || !converter.isFile() || !converter.isExecutable()) {
-        ui.Warn(MigrationText::ConverterMissing);
+        ui.Warn(StrId::ConverterMissing);
         return kFailed;
     }
     const QString storePath = m_store.Path();
@@ -246,7 +245,7 @@ int COldVersionMigration::Finish(int index, const QString& oldPath, const QStrin
         if (rebuilt != kDone) {
             // A cancelled rebuild has said so itself (217); a failed one is reported here.
             if (rebuilt != kCancelled)
-                ui.ShowMessage(MigrationText::RebuildFailed, {}, CUiPort::EIcon::Information);
+                ui.ShowMessage(StrId::RebuildFailed, {}, CUiPort::EIcon::Information);
             (void)fs.Remove(safetyCopy);
             return kFailed;
         }
@@ -264,12 +263,12 @@ int COldVersionMigration::Finish(int index, const QString& oldPath, const QStrin
     const QString shown = QDir::toNativeSeparators(backup);
     if (fromConverter) {
         if (!backup.isEmpty())
-            ui.ShowMessage(MigrationText::KeptAsBackup, {shown}, CUiPort::EIcon::Information);
-        ui.ShowMessage(MigrationText::Migrated, {}, CUiPort::EIcon::Information);
+            ui.ShowMessage(StrId::OldDataKept, {shown}, CUiPort::EIcon::Information);
+        ui.ShowMessage(StrId::Migrated, {}, CUiPort::EIcon::Information);
     } else if (backup.isEmpty()) {
-        ui.ShowMessage(MigrationText::Migrated, {}, CUiPort::EIcon::Information);
+        ui.ShowMessage(StrId::Migrated, {}, CUiPort::EIcon::Information);
     } else {
-        ui.ShowMessage(MigrationText::MigratedWithBackup, {shown}, CUiPort::EIcon::Information);
+        ui.ShowMessage(StrId::MigratedWithBackup, {shown}, CUiPort::EIcon::Information);
     }
     return kDone;
 }

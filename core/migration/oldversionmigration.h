@@ -55,7 +55,7 @@ public:
                                        CUiPort& ui, CFileSystem& fs)>;
 
     struct SSetup {
-        QString converterPath;       // the converter program; empty or missing: text 269
+        QString converterPath;       // the converter program; empty or missing: text StrId::ConverterMissing
         QString programFolder;       // where "conv21.tmp" is made; empty: the store's folder
         int mainWindowHeight = 800;  // pixels; old sticky-note positions are measured on it
         FRebuild rebuild;            // empty: DefaultRebuild()

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstring>
 
-#include "core/migration/migrationtexts.h"
 #include "core/migration/oldrecordconversion.h"
 #include "core/migration/oldversionmigration.h"
 #include "core/resources/stringids.h"
@@ -64,14 +63,14 @@ bool FreeAll(CDiaryStore& store, std::uint8_t kind, const CDateKey& key) {
 
 bool COldVersionMigration::AskOldPassword(const QString& password) {
     CUiPort& ui = m_store.Ui();
-    ui.ShowMessage(MigrationText::OldDataPassword, {}, CUiPort::EIcon::Information);
+    ui.ShowMessage(StrId::OldDataPassword, {}, CUiPort::EIcon::Information);
     for (int attempt = 0; attempt < kPasswordAttempts; ++attempt) {
-        std::optional<QString> typed = ui.AskPassword(MigrationText::OldDataPassword);
+        std::optional<QString> typed = ui.AskPassword(StrId::OldDataPassword);
         if (!typed) return false;
         const bool right = SameText(*typed, password);
         typed->fill(QChar(0));
         if (right) return true;
-        ui.Warn(MigrationText::WrongPassword);
+        ui.Warn(StrId::WrongPassword);
     }
     return false;
 }
@@ -96,7 +95,7 @@ int COldVersionMigration::MergeOldStore(int version, const QString& sourcePath,
     // 1. The source.
     source.SetStoreKey(m_store.StoreKey());
     const SFileStatus status = fs.Status(sourcePath);
-    if (!status.exists || status.isFolder) return end(kFailed, MigrationText::OldDataMissing);
+    if (!status.exists || status.isFolder) return end(kFailed, StrId::OldDataMissing);
     if (source.OpenStore(sourcePath, /*readOnlyWanted=*/true) != CDiaryStore::kOpened ||
         !source.ValidateStore())
         return end(kFailed, StrId::StoreInvalid);
@@ -114,7 +113,7 @@ int COldVersionMigration::MergeOldStore(int version, const QString& sourcePath,
 
     // 4. The progress window.
     if (!skipPassword) {
-        ui.ProgressOpen(MigrationText::Migrating);
+        ui.ProgressOpen(StrId::Migrating);
         progressOpen = true;
     }
 
@@ -219,7 +218,7 @@ int COldVersionMigration::MergeOldStore(int version, const QString& sourcePath,
             int percent = work == 0 ? 100 : int(std::min<std::uint64_t>(100, handled * 100 / work));
             if (skipPassword) percent = percent / 2 + 50;
             if (ui.ProgressPump(percent))
-                return end(kCancelled, MigrationText::Cancelled, CUiPort::EIcon::Information);
+                return end(kCancelled, StrId::Cancelled, CUiPort::EIcon::Information);
         }
     }
 

@@ -56,6 +56,15 @@ std::optional<int> ToInt(QStringView text) {
     return value;
 }
 
+// A name as the id headers declare it: a capital letter, then letters and digits.
+bool IsName(QStringView text) {
+    if (text.isEmpty() || text[0] < u'A' || text[0] > u'Z') return false;
+    for (QChar c : text)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return false;
+    return true;
+}
+
 void Report(QStringList* problems, const char* file, int line, const QString& what) {
     if (problems)
         problems->append(
@@ -162,8 +171,11 @@ std::vector<CMenuTable::SCommand> CMenuTable::ParseCommands(std::string_view dat
         const auto number = ToInt(columns[0]);
         if (!number || *number <= 0)
             return Report(problems, "commands.tsv", line, QStringLiteral("no command number"));
-        SCommand command{*number, Unescape(columns.value(1)), {}, Unescape(columns.value(3))};
-        for (QStringView key : columns.value(2).split(u';')) {
+        if (!IsName(columns.value(1)))
+            return Report(problems, "commands.tsv", line, QStringLiteral("no command name"));
+        SCommand command{*number, columns[1].toString(), Unescape(columns.value(2)), {},
+                         Unescape(columns.value(4))};
+        for (QStringView key : columns.value(3).split(u';')) {
             key = key.trimmed();
             if (!key.isEmpty()) command.keys.append(key.toString());
         }

@@ -1,7 +1,7 @@
 // The main menus and the command list as data.
 //
 // The frame's two menus (128 while no diary window is open, 129 while one is active) live in
-// resources/menus.tsv; the commands with their captions, bound keys and tooltips in
+// resources/menus.tsv; the commands with their names, captions, bound keys and tooltips in
 // resources/commands.tsv. Both files are embedded at build time and parsed once on first use;
 // this module owns the parsed trees and lists and hands them out read-only. A line that does
 // not fit its format is left out and described in Problems(), so a damaged file shows up in
@@ -26,10 +26,12 @@ public:
         std::vector<SMenuItem> children;  // entries of a popup
     };
 
-    // One line of commands.tsv: the caption (with its \t key text), the keys bound to the
-    // command in the portable key notation ("Ctrl+Down", "Shift+F3"), the button tooltip.
+    // One line of commands.tsv: the command's name (CmdId::<name>), the caption (with its \t
+    // key text), the keys bound to the command in the portable key notation ("Ctrl+Down",
+    // "Shift+F3"), the button tooltip.
     struct SCommand {
         int command;
+        QString name;
         QString caption;
         QStringList keys;
         QString tooltip;

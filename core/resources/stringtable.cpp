@@ -42,8 +42,9 @@ QString Unescape(QStringView text) {
     return out;
 }
 
-// Parses "number<TAB>column<TAB>column..." lines into unescaped columns; '#' lines are
-// comments. Columns are split before unescaping, so an escaped \t stays inside its column.
+// Parses "number<TAB>name<TAB>column..." lines into unescaped columns after the number (the
+// name first); '#' lines are comments. Columns are split before unescaping, so an escaped \t
+// stays inside its column.
 QHash<int, QStringList> ParseTable(std::string_view data) {
     QHash<int, QStringList> table;
     const QString all = QString::fromUtf8(data.data(), static_cast<qsizetype>(data.size()));
@@ -62,30 +63,29 @@ QHash<int, QStringList> ParseTable(std::string_view data) {
     return table;
 }
 
-QHash<int, QString> FirstColumn(std::string_view data) {
-    QHash<int, QString> out;
-    const auto table = ParseTable(data);
-    for (auto it = table.begin(); it != table.end(); ++it) out.insert(it.key(), it.value().value(0));
-    return out;
-}
+// The column after the number and the name: a string's text, a command's caption.
+constexpr qsizetype kNameColumn = 0;
+constexpr qsizetype kTextColumn = 1;
 
-const QHash<int, QString>& Strings() {
-    static const QHash<int, QString> table = FirstColumn(EmbeddedStringsTsv());
+const QHash<int, QStringList>& Strings() {
+    static const QHash<int, QStringList> table = ParseTable(EmbeddedStringsTsv());
     return table;
 }
 
-const QHash<int, QString>& Commands() {
-    static const QHash<int, QString> table = FirstColumn(EmbeddedCommandsTsv());
+const QHash<int, QStringList>& Commands() {
+    static const QHash<int, QStringList> table = ParseTable(EmbeddedCommandsTsv());
     return table;
 }
 
 }  // namespace
 
-QString CStringTable::Text(int id) { return Strings().value(id); }
+QString CStringTable::Text(int id) { return Strings().value(id).value(kTextColumn); }
+
+QString CStringTable::Name(int id) { return Strings().value(id).value(kNameColumn); }
 
 bool CStringTable::Has(int id) { return Strings().contains(id); }
 
-QString CStringTable::CommandCaption(int id) { return Commands().value(id); }
+QString CStringTable::CommandCaption(int id) { return Commands().value(id).value(kTextColumn); }
 
 QString CStringTable::Format(int id, const QList<QVariant>& args) {
     return FormatText(Text(id), args);

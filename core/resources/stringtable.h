@@ -1,8 +1,9 @@
 // The string table: every user-visible text of the program by its number.
 //
-// The texts live in resources/strings.tsv (number, tab, text with \n, \t and \\ escapes),
-// embedded into the program at build time and parsed once on first use. A number that is
-// not in the table yields an empty string; callers never crash on a missing text.
+// The texts live in resources/strings.tsv (number, name, text with \n, \t and \\ escapes,
+// separated by tabs), embedded into the program at build time and parsed once on first use;
+// code names a text by the StrId:: name generated from the same rows. A number that is not
+// in the table yields an empty string; callers never crash on a missing text.
 #pragma once
 
 #include <QString>
@@ -13,6 +14,8 @@ class CStringTable {
 public:
     // The exact text of string `id`, or an empty string when the table has none.
     static QString Text(int id);
+    // The name of string `id` in the table (StrId::<name>), or an empty string.
+    static QString Name(int id);
     static bool Has(int id);
 
     // Text `id` with its printf-style placeholders (%s, %d, %04d, %1d, %%) replaced in order

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <array>
 
+#include "core/resources/commandids.h"
 #include "core/store/datekey.h"
 
 namespace BodyEdits {
@@ -242,11 +243,11 @@ std::optional<SBodyLink> ParseLink(QStringView span) {
 
 std::optional<ESearchService> SearchServiceOfCommand(int command) {
     switch (command) {
-        case 32901:
+        case CmdId::SearchGoogle:
             return ESearchService::kGoogle;
-        case 32898:
+        case CmdId::SearchYahooJapan:
             return ESearchService::kYahooJapan;
-        case 32899:
+        case CmdId::SearchBing:
             return ESearchService::kBing;
         default:
             return std::nullopt;

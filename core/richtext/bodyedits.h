@@ -12,7 +12,7 @@
 //
 // Contract on failure: nothing here fails; a link that is not one, or whose date is not a
 // valid date, is answered with nothing; a search text that is too long is answered with
-// nothing (the caller shows message 198).
+// nothing (the caller shows message StrId::TextTooLong).
 #pragma once
 
 #include <QDateTime>
@@ -82,7 +82,7 @@ struct SBodyLink {
 std::optional<SBodyLink> ParseLink(QStringView span);
 
 enum class ESearchService { kGoogle, kYahooJapan, kBing };
-// Commands 32901, 32898 and 32899.
+// Commands CmdId::SearchGoogle, CmdId::SearchYahooJapan and CmdId::SearchBing.
 std::optional<ESearchService> SearchServiceOfCommand(int command);
 // The longest selection a web search takes.
 constexpr qsizetype kMaxSearchLength = 100;

@@ -4,7 +4,8 @@
 // CAppSettings::etcRecentDiary[0..7]). Slot 1 holds the oldest entry and slot 8 the newest;
 // an empty text is a free slot. Opening an entry moves its caption to the newest place,
 // and the menu lists the captions newest first, each with the command of its slot
-// (33001..33008), so the menu handler finds the caption again by the command's slot.
+// (CmdId::Recent1..CmdId::Recent8), so the menu handler finds the caption again by the command's
+// slot.
 //
 // Contract on failure: nothing here fails. Captions are compared without their weekday
 // part, so an entry listed as "2024年01月05日(金)" is the same as "2024年01月05日".
@@ -15,11 +16,13 @@
 #include <optional>
 #include <vector>
 
+#include "core/resources/commandids.h"
+
 class CRecentList {
 public:
     static constexpr int kSlotCount = 8;
     // The command of slot 1; slot n has kFirstCommand + n - 1.
-    static constexpr int kFirstCommand = 33001;
+    static constexpr int kFirstCommand = CmdId::Recent1;
 
     using Slots = std::array<QString, kSlotCount>;
 
@@ -35,10 +38,10 @@ public:
     static void AddRecentEntry(Slots& recent, const QString& caption);
 
     // One item per used slot, from slot 8 down to slot 1 (newest on top); the command is
-    // 33000 + the slot number (1-based).
+    // CmdId::Recent1 for slot 1 to CmdId::Recent8 for slot 8.
     static std::vector<SItem> MenuItems(const Slots& recent);
 
     // The caption of the slot that `command` stands for; nothing when the command is not
-    // one of 33001..33008 or its slot is free.
+    // one of CmdId::Recent1..CmdId::Recent8 or its slot is free.
     static std::optional<QString> CaptionOfCommand(const Slots& recent, int command);
 };

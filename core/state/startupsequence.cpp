@@ -18,23 +18,6 @@ namespace {
 using EAnswer = CUiPort::EAnswer;
 using EIcon = CUiPort::EIcon;
 
-// Texts of the start-up steps.
-enum : int {
-    kTextLocationInvalid = 119,
-    kTextWrongPassword = 143,
-    kTextStoreInvalid = 142,
-    kTextAutoBackupFailed = 181,
-    kTextStoreMissing = 183,
-    kTextChangeLocation = 184,
-    kTextCreateFailed = 185,
-    kTextReadOnly = 186,
-    kTextInUse = 188,
-    kTextBackupRunning = 225,
-    kTextPlainTextQuestion = 236,
-    kTextRestoreQuestion = 244,
-    kTextRestoreFailed = 245,
-};
-
 // Lowers the start-up counter and removes the wait cursor on every way out.
 class CStartupScope {
 public:
@@ -113,7 +96,7 @@ bool CStartupSequence::OpenDataAtStartup() {
         if (m_settings.backupAutoBackup != 0 && !m_readOnly) {
             m_store.CloseStore();
             if (!RunBackup(false) &&
-                m_ui.AskYesNo(kTextAutoBackupFailed, {}, false) != EAnswer::Yes)
+                m_ui.AskYesNo(StrId::AskContinueWithoutBackup, {}, false) != EAnswer::Yes)
                 return false;
             if (m_store.OpenStore(m_storePath) != CDiaryStore::kOpened) continue;
         }
@@ -126,7 +109,7 @@ bool CStartupSequence::OpenDataAtStartup() {
 
         // A read-only store cannot record the answer, so it is not asked there.
         if (!m_readOnly && !m_store.IsPlainTextModeChosen()) {
-            const EAnswer answer = m_ui.AskYesNoCancel(kTextPlainTextQuestion, {});
+            const EAnswer answer = m_ui.AskYesNoCancel(StrId::AskPlainTextMode, {});
             if (answer != EAnswer::Cancel) (void)m_store.SetPlainTextMode(answer == EAnswer::Yes);
         }
 
@@ -160,7 +143,7 @@ bool CStartupSequence::CheckPassword(const QString& stored) {
         const auto answer = m_host.ShowPasswordDialog(checked, m_withoutEnter, dataSettings);
         if (!answer) return false;
         if (answer->noComparison || answer->text == checked) return true;
-        m_ui.ShowMessage(kTextWrongPassword, {}, EIcon::Warning);
+        m_ui.ShowMessage(StrId::WrongPassword, {}, EIcon::Warning);
     }
     return false;
 }
@@ -184,7 +167,7 @@ CStartupSequence::EOutcome CStartupSequence::ResolveDataFolder() {
     } else {
         const QString folder = m_settings.fileLocation;
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-            m_ui.ShowMessage(kTextLocationInvalid, {}, EIcon::Warning);
+            m_ui.ShowMessage(StrId::LocationInvalid, {}, EIcon::Warning);
             return ChooseDataLocation(true) ? EOutcome::Retry : EOutcome::Exit;
         }
         m_dataFolder = WithSlash(folder);
@@ -212,16 +195,16 @@ CStartupSequence::EOutcome CStartupSequence::OpenStoreAtStartup() {
         return CreateMissingStore(askFirst);
     }
     case EOpenState::InUse:
-        if (m_ui.AskYesNo(kTextInUse, {}, false) == EAnswer::Yes && ChooseDataLocation(true))
+        if (m_ui.AskYesNo(StrId::AskChangeLocationInUse, {}, false) == EAnswer::Yes && ChooseDataLocation(true))
             return EOutcome::Retry;
         return EOutcome::Exit;
     case EOpenState::Valid:
-        if (m_readOnly) m_ui.ShowMessage(kTextReadOnly, {}, EIcon::Information);
+        if (m_readOnly) m_ui.ShowMessage(StrId::StoreReadOnly, {}, EIcon::Information);
         return EOutcome::Continue;
     case EOpenState::Damaged:
         break;
     }
-    m_ui.ShowMessage(kTextStoreInvalid, {}, EIcon::Warning);
+    m_ui.ShowMessage(StrId::StoreInvalid, {}, EIcon::Warning);
     if (OfferRestoreFromBackup()) return EOutcome::Retry;
     return AskChangeLocation();
 }
@@ -229,11 +212,11 @@ CStartupSequence::EOutcome CStartupSequence::OpenStoreAtStartup() {
 CStartupSequence::EOutcome CStartupSequence::CreateMissingStore(bool askFirst) {
     bool create = true;
     if (askFirst)
-        create = m_ui.AskYesNo(kTextStoreMissing, {QString::fromLatin1(kStoreFileName)}, false) == EAnswer::Yes;
+        create = m_ui.AskYesNo(StrId::AskCreateStore, {QString::fromLatin1(kStoreFileName)}, false) == EAnswer::Yes;
     if (OfferRestoreFromBackup()) return EOutcome::Retry;
     if (!create) return AskChangeLocation();
     if (!m_store.CreateStore(m_storePath)) {
-        m_ui.ShowMessage(kTextCreateFailed, {}, EIcon::Warning);
+        m_ui.ShowMessage(StrId::StoreCreateFailed, {}, EIcon::Warning);
         return AskChangeLocation();
     }
     m_store.CloseStore();
@@ -242,7 +225,7 @@ CStartupSequence::EOutcome CStartupSequence::CreateMissingStore(bool askFirst) {
 }
 
 CStartupSequence::EOutcome CStartupSequence::AskChangeLocation() {
-    if (m_ui.AskYesNo(kTextChangeLocation, {}, false) == EAnswer::Yes && ChooseDataLocation(true))
+    if (m_ui.AskYesNo(StrId::AskChangeLocation, {}, false) == EAnswer::Yes && ChooseDataLocation(true))
         return EOutcome::Retry;
     return EOutcome::Exit;
 }
@@ -250,10 +233,10 @@ CStartupSequence::EOutcome CStartupSequence::AskChangeLocation() {
 bool CStartupSequence::OfferRestoreFromBackup() {
     const auto newest = NewestBackupFile();
     if (!newest) return false;
-    if (m_ui.AskYesNo(kTextRestoreQuestion, {}, false) != EAnswer::Yes) return false;
+    if (m_ui.AskYesNo(StrId::AskRestoreBackup, {}, false) != EAnswer::Yes) return false;
     if (CFileCopy::CopyFile(m_fs, *newest, m_storePath, m_ui, std::nullopt) == CFileCopy::EResult::Copied)
         return true;
-    m_ui.ShowMessage(kTextRestoreFailed, {}, EIcon::Warning);
+    m_ui.ShowMessage(StrId::RestoreFailed, {}, EIcon::Warning);
     return false;
 }
 
@@ -271,7 +254,7 @@ bool CStartupSequence::RunBackup(bool manual) {
     if (!manual && m_settings.backupOnceDay != 0 &&
         CBackupFiles::IsUpToDate(*path, CCalendar::LogicalToday(m_settings.etcTodayRange, Now())))
         return true;
-    return CFileCopy::CopyFile(m_fs, m_storePath, *path, m_ui, kTextBackupRunning) ==
+    return CFileCopy::CopyFile(m_fs, m_storePath, *path, m_ui, StrId::BackingUp) ==
            CFileCopy::EResult::Copied;
 }
 

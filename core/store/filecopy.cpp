@@ -5,13 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/resources/stringids.h"
 #include "core/store/filesystem.h"
 #include "core/store/uiport.h"
 
 namespace {
-
-// The text shown when the user cancelled the copy.
-constexpr int kCancelledText = 224;  // 中止しました。
 
 // One copy: owns the progress window, the open files and the temporary file until the
 // outcome is known.
@@ -117,7 +115,7 @@ private:
     CFileCopy::EResult Cancel() {
         Discard();
         CloseProgress();
-        m_ui.ShowMessage(kCancelledText, {}, CUiPort::EIcon::Information);
+        m_ui.ShowMessage(StrId::Aborted, {}, CUiPort::EIcon::Information);
         return CFileCopy::EResult::Cancelled;
     }
 

@@ -9,7 +9,7 @@
 //
 // With a progress title the copy opens the port's progress window, pumps 0 before the first
 // chunk and done x 100 / total after each (0 and 100 for an empty file) and closes it in
-// every outcome; a pump that asks to cancel stops the copy and shows text 224.
+// every outcome; a pump that asks to cancel stops the copy and shows text StrId::Aborted.
 //
 // Contract on failure: Failed or Cancelled leave the target as it was, byte for byte, and
 // remove the temporary file. A failure is shown as the operating system's text for the error

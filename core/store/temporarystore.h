@@ -11,8 +11,8 @@
 // path names either the old store or the complete new one.
 //
 // Contract on failure: every call returns false on failure and the store file is left
-// exactly as it was; Begin and Commit show message 167 themselves and remove the
-// temporary file, a failed append shows 123 for a full disk or 226 for the size limit and
+// exactly as it was; Begin and Commit show message StrId::StoreWriteFailed themselves and remove
+// the temporary file, a failed append shows 123 for a full disk or 226 for the size limit and
 // leaves the temporary store unusable, to be removed by Abandon (or the destructor).
 // LastFailure says what went wrong.
 #pragma once
@@ -39,12 +39,12 @@ public:
     static QString TemporaryPathFor(const QString& storePath);
     const QString& Path() const { return m_tempPath; }
 
-    // Creates the temporary store and writes its header. False (message 167 shown) when it
-    // cannot; the source stays open.
+    // Creates the temporary store and writes its header. False (message StrId::StoreWriteFailed
+    // shown) when it cannot; the source stays open.
     [[nodiscard]] bool Begin();
     // Reserves room on the disk for a store of `blocks` blocks, so that a full disk shows
-    // before the copying starts (message 123) and the file is laid out in one piece. The
-    // store may still end up shorter or longer; Commit cuts it to what was appended.
+    // before the copying starts (message StrId::DiskFull) and the file is laid out in one piece.
+    // The store may still end up shorter or longer; Commit cuts it to what was appended.
     [[nodiscard]] bool Preallocate(std::uint64_t blocks);
     // Appends the record at `position` of the source as it stands (ciphertext), read in
     // pieces so that a long record never has to fit in memory.
@@ -70,7 +70,7 @@ private:
     bool AppendCipher(const char* data, std::size_t size);
     bool Flush();
     bool WriteHeader(std::uint64_t blockCount);
-    // One write to the file; a full disk shows message 123.
+    // One write to the file; a full disk shows message StrId::DiskFull.
     bool WriteAt(std::uint64_t offset, const char* data, std::size_t size);
     bool VerifyWritten();
 

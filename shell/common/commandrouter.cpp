@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/resources/commandids.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/diaryframebase.h"
 
@@ -11,17 +12,17 @@ namespace {
 
 // Commands that write to the store, refused while it is read-only.
 constexpr int kWritingCommands[] = {
-    32843,  // merge
-    59415,  // password change
-    32813,  // compaction
-    32838,  // attach a file or picture
-    57604,  // save with another date
-    32778,  // delete an entry
-    32773,  // old-version migration
-    32797,  // attachment management
-    32962,  // import
-    33094,  // takeover from another computer
-    33097,  // security settings (kept in the store header)
+    CmdId::Merge,  // merge
+    CmdId::ChangePassword,  // password change
+    CmdId::Compact,  // compaction
+    CmdId::AttachFile,  // attach a file or picture
+    CmdId::SaveAsDate,  // save with another date
+    CmdId::DeleteEntry,  // delete an entry
+    CmdId::MigrateOldVersion,  // old-version migration
+    CmdId::ManageAttachments,  // attachment management
+    CmdId::Import,  // import
+    CmdId::TakeOver,  // takeover from another computer
+    CmdId::SecuritySettings,  // security settings (kept in the store header)
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <string_view>
 
+#include "core/resources/controlids.h"
 #include "core/store/uiport.h"
 
 std::string_view EmbeddedControlsTsv();
@@ -44,23 +45,25 @@ struct SControlTable {
     static qint64 Key(int dialog, int control) { return (qint64(dialog) << 32) ^ quint32(control); }
 };
 
-// Rows: NUMBER, KIND, CAPTION, NOTE, DIALOG separated by tabs; '#' lines are comments.
+// Rows: NUMBER, NAME, KIND, CAPTION, NOTE, DIALOG separated by tabs; '#' lines are comments.
+// The name is the code's (CtrlId::); captions are looked up by number.
 SControlTable ParseControls(std::string_view data) {
+    enum { kNumber, kName, kKind, kCaption, kNote, kDialog, kColumns };
     SControlTable table;
     const QString all = QString::fromUtf8(data.data(), qsizetype(data.size()));
     for (QStringView line : QStringView(all).split(u'\n')) {
         if (line.endsWith(u'\r')) line.chop(1);
         if (line.isEmpty() || line.startsWith(u'#')) continue;
         const QList<QStringView> columns = line.split(u'\t');
-        if (columns.size() < 3) continue;
+        if (columns.size() <= kCaption) continue;
         bool ok = false;
-        const int number = columns[0].toInt(&ok);
+        const int number = columns[kNumber].toInt(&ok);
         if (!ok) continue;
-        const QString caption = Unescape(columns[2]);
-        if (columns[1] == u"dialog") {
+        const QString caption = Unescape(columns[kCaption]);
+        if (columns[kKind] == u"dialog") {
             table.dialogs.insert(number, caption);
-        } else if (columns.size() >= 5) {
-            const int dialog = columns[4].toInt(&ok);
+        } else if (columns.size() >= kColumns) {
+            const int dialog = columns[kDialog].toInt(&ok);
             if (ok) table.controls.insert(SControlTable::Key(dialog, number), caption);
         }
     }
@@ -140,11 +143,11 @@ void CInputMethodOffDialog::hideEvent(QHideEvent* event) {
 
 SDialogButtons MakeOkCancel(QDialog* dialog, int dialogId) {
     SDialogButtons b;
-    b.ok = new QPushButton(ControlCaption(dialogId, 1), dialog);
-    SetControlId(b.ok, 1);
+    b.ok = new QPushButton(ControlCaption(dialogId, CtrlId::Ok), dialog);
+    SetControlId(b.ok, CtrlId::Ok);
     b.ok->setDefault(true);
-    b.cancel = new QPushButton(ControlCaption(dialogId, 2), dialog);
-    SetControlId(b.cancel, 2);
+    b.cancel = new QPushButton(ControlCaption(dialogId, CtrlId::Cancel), dialog);
+    SetControlId(b.cancel, CtrlId::Cancel);
     b.row = new QHBoxLayout;
     b.row->addStretch();
     b.row->addWidget(b.ok);

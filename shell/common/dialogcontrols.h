@@ -3,8 +3,10 @@
 // of a dialog field.
 //
 // Every dialog control carries its number as its object name ("id1049"), so code and tests
-// find it by number. Captions of dialogs and controls come from resources/controls.tsv; a
-// number the table does not have yields an empty caption, never a crash.
+// find it by number, which they write as its generated name (CtrlId::DataFile::DataFolder,
+// CtrlId::Ok; core/resources/controlids.h). Captions of dialogs and controls come from
+// resources/controls.tsv; a number the table does not have yields an empty caption, never a
+// crash.
 #pragma once
 
 #include <QDialog>
@@ -75,8 +77,8 @@ private:
     std::optional<CInputMethodOff> m_imeOff;
 };
 
-// The OK (1) and Cancel (2) buttons of dialog `dialogId` with their captions from the
-// control table, right-aligned in a row; OK is the default button.
+// The OK (CtrlId::Ok) and Cancel (CtrlId::Cancel) buttons of dialog `dialogId` with their
+// captions from the control table, right-aligned in a row; OK is the default button.
 struct SDialogButtons {
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;

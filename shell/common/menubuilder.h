@@ -14,14 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/resources/commandids.h"
+
 class CCommandTable;
 
 class CMenuBuilder {
 public:
     // Commands of the recently-opened slots 1..8 and the format-bar item.
-    static constexpr int kFirstRecentCommand = 33001;
-    static constexpr int kLastRecentCommand = 33008;
-    static constexpr int kFormatBarCommand = 32949;
+    static constexpr int kFirstRecentCommand = CmdId::Recent1;
+    static constexpr int kLastRecentCommand = CmdId::Recent8;
+    static constexpr int kFormatBarCommand = CmdId::ToggleFormatBar;
     // Position in the menu bar of the menu that holds the bar items.
     static constexpr int kBarsMenuPosition = 3;
 
@@ -35,15 +37,15 @@ public:
     // The submenu "最近開いた日記(&F)" of the first menu of a bar built as `menuId`.
     static QMenu* RecentSubmenu(QMenuBar* bar, int menuId);
 
-    // Removes the items 33001..33008 from `submenu`, then appends one item per (command,
-    // caption) in the given order, the command's action relabelled with the caption. Pairs
-    // whose command is not a recently-opened slot are skipped.
+    // Removes the items CmdId::Recent1..CmdId::Recent8 from `submenu`, then appends one item per
+    // (command, caption) in the given order, the command's action relabelled with the caption.
+    // Pairs whose command is not a recently-opened slot are skipped.
     static void RebuildRecentSubmenu(QMenu* submenu,
                                      const std::vector<std::pair<int, QString>>& items,
                                      const CCommandTable& commands);
 
-    // Removes the item "書式バー(&E)" (32949) from the fourth menu: in plain-text mode there is
-    // no format bar.
+    // Removes the item "書式バー(&E)" (CmdId::ToggleFormatBar) from the fourth menu: in plain-text mode
+    // there is no format bar.
     static void RemoveFormatBarItem(QMenuBar* bar);
 
     // Calls `callback` each time any menu or submenu of the bar is about to show, before it

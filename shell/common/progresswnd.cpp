@@ -9,13 +9,12 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/dialogcontrols.h"
 #include "core/resources/stringtable.h"
 
 namespace {
-
-constexpr int kCancelTextId = 298;  // キャンセル
 
 QScreen* ScreenOf(QWidget* owner) {
     if (owner && owner->screen()) return owner->screen();
@@ -108,7 +107,7 @@ CProgressWnd::CProgressWnd(QWidget* owner, const QString& caption)
     m_bar->setTextVisible(false);
     m_bar->setGeometry(l.bar);
 
-    m_cancel = new QPushButton(CStringTable::Text(kCancelTextId), this);
+    m_cancel = new QPushButton(CStringTable::Text(StrId::Cancel), this);
     SetControlId(m_cancel, kCancelId);
     m_cancel->setGeometry(l.cancel);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelPressed = true; });

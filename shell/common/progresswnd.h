@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/resources/controlids.h"
+
 class QProgressBar;
 class QPushButton;
 
@@ -21,7 +23,7 @@ class CProgressWnd : public QWidget {
 
 public:
     // Control number of the cancel button (IDCANCEL).
-    static constexpr int kCancelId = 2;
+    static constexpr int kCancelId = CtrlId::Cancel;
 
     // Client size and the children's rectangles at `dpi`.
     struct SLayout {

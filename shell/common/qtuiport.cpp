@@ -8,16 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "shell/common/dialogcontrols.h"
 #include "shell/common/passwordtextbox.h"
 #include "shell/common/progresswnd.h"
 #include "core/resources/stringtable.h"
 
 namespace {
-
-constexpr int kAppTitleId = 57344;      // ルミヴェイン
-constexpr int kPasswordDialogId = 151;  // the prompt borrows the password dialog's controls
-constexpr int kPasswordEditId = 1030;
 
 QMessageBox::Icon BoxIcon(CUiPort::EIcon icon) {
     switch (icon) {
@@ -46,14 +44,14 @@ void LabelButtons(QMessageBox& box) {
         {QMessageBox::Ok, QStringLiteral("OK")},
         {QMessageBox::Yes, QStringLiteral("はい(&Y)")},
         {QMessageBox::No, QStringLiteral("いいえ(&N)")},
-        {QMessageBox::Cancel, CStringTable::Text(298)},
+        {QMessageBox::Cancel, CStringTable::Text(StrId::Cancel)},
     };
     for (const auto& [which, text] : labels)
         if (QAbstractButton* b = box.button(which)) b->setText(text);
 }
 }  // namespace
 
-QString CQtUiPort::Title() { return CStringTable::Text(kAppTitleId); }
+QString CQtUiPort::Title() { return CStringTable::Text(StrId::AppTitle); }
 
 QWidget* CQtUiPort::Owner() const { return m_owner ? m_owner() : nullptr; }
 
@@ -100,12 +98,12 @@ std::optional<QString> CQtUiPort::AskPassword(int promptId) {
     dlg.setWindowTitle(Title());
     auto* label = new QLabel(CStringTable::Text(promptId), &dlg);
     auto* edit = new CPasswordTextBox(&dlg);
-    SetControlId(edit, kPasswordEditId);
-    auto* ok = new QPushButton(ControlCaption(kPasswordDialogId, 1), &dlg);
-    SetControlId(ok, 1);
+    SetControlId(edit, CtrlId::Password::Password);
+    auto* ok = new QPushButton(ControlCaption(CtrlId::Dialog::Password, CtrlId::Password::Ok), &dlg);
+    SetControlId(ok, CtrlId::Password::Ok);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(ControlCaption(kPasswordDialogId, 2), &dlg);
-    SetControlId(cancel, 2);
+    auto* cancel = new QPushButton(ControlCaption(CtrlId::Dialog::Password, CtrlId::Password::Cancel), &dlg);
+    SetControlId(cancel, CtrlId::Password::Cancel);
     QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
 

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/resources/commandids.h"
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/dialogcontrols.h"
 #include "core/resources/stringtable.h"
@@ -38,7 +41,7 @@ QFont ToQFont(const SBodyFont& f) {
 
 CBodyFontDlg::CBodyFontDlg(const SBodyFont& font, int dpi, QWidget* parent)
     : QDialog(parent), m_initial(font) {
-    setWindowTitle(CStringTable::CommandCaption(32774).remove(QStringLiteral("(&N)")));
+    setWindowTitle(CStringTable::CommandCaption(CmdId::BodyFont).remove(QStringLiteral("(&N)")));
     auto* layout = new QVBoxLayout(this);
 
     m_fonts = new QFontDialog(this);
@@ -74,9 +77,9 @@ CBodyFontDlg::CBodyFontDlg(const SBodyFont& font, int dpi, QWidget* parent)
     layout->addLayout(colorRow);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(CStringTable::Text(298));
-    SetControlId(buttons->button(QDialogButtonBox::Ok), 1);
-    SetControlId(buttons->button(QDialogButtonBox::Cancel), 2);
+    buttons->button(QDialogButtonBox::Cancel)->setText(CStringTable::Text(StrId::Cancel));
+    SetControlId(buttons->button(QDialogButtonBox::Ok), CtrlId::Ok);
+    SetControlId(buttons->button(QDialogButtonBox::Cancel), CtrlId::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

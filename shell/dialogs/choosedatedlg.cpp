@@ -9,16 +9,10 @@
 #include <QVBoxLayout>
 
 #include "core/calendar/calendar.h"
+#include "core/resources/stringids.h"
 #include "core/store/uiport.h"
 
 namespace {
-
-constexpr int kNoYearText = 58113;     // 年を入力してください。
-constexpr int kEarlyYearText = 58114;  // 年は1900以降を指定してください。
-constexpr int kNoMonthText = 203;      // 月を入力してください。
-constexpr int kBadMonthText = 205;     // 月が間違っています。
-constexpr int kNoDayText = 206;        // 日を入力してください。
-constexpr int kBadDayText = 207;       // 日が間違っています。
 
 // The number in a field's text; a text that is no number counts as 0.
 int NumberOf(const QString& text) {
@@ -41,9 +35,9 @@ CSpecifyDateDlg::SDateCheck CSpecifyDateDlg::CheckDate(const QString& yearText,
     SDateCheck date;
 
     const QString year = yearText.trimmed();
-    if (year.isEmpty()) return fail(kNoYearText, kYearId);
+    if (year.isEmpty()) return fail(StrId::YearRequired, kYearId);
     date.year = NumberOf(year);
-    if (date.year < kFirstYear) return fail(kEarlyYearText, kYearId);
+    if (date.year < kFirstYear) return fail(StrId::YearTooEarly, kYearId);
     if (need == EDateNeed::YearOnly) return date;
 
     const QString month = monthText.trimmed();
@@ -51,20 +45,20 @@ CSpecifyDateDlg::SDateCheck CSpecifyDateDlg::CheckDate(const QString& yearText,
     const QString day = usesDay ? dayText.trimmed() : QString();
     if (!month.isEmpty()) {
         date.month = NumberOf(month);
-        if (date.month < 1 || date.month > 12) return fail(kBadMonthText, kMonthId);
+        if (date.month < 1 || date.month > 12) return fail(StrId::MonthInvalid, kMonthId);
     } else if (need != EDateNeed::AnyDate || !day.isEmpty()) {
         // Only "any date" lets the month stay empty, and then only without a day.
-        return fail(kNoMonthText, kMonthId);
+        return fail(StrId::MonthRequired, kMonthId);
     }
     if (!usesDay || date.month == 0) return date;
 
     if (day.isEmpty()) {
-        if (need == EDateNeed::FullDate) return fail(kNoDayText, kDayId);
+        if (need == EDateNeed::FullDate) return fail(StrId::DayRequired, kDayId);
         return date;
     }
     date.day = NumberOf(day);
     if (date.day < 1 || date.day > CCalendar::DaysInMonth(date.year, date.month))
-        return fail(kBadDayText, kDayId);
+        return fail(StrId::DayInvalid, kDayId);
     return date;
 }
 

@@ -1,10 +1,11 @@
 // CSpecifyDateDlg: opening an entry by its date (dialog 158 "日付を指定して開く").
 //
 // Year, month and day fields (1101, 1102, 1103). OK checks, stopping at the first failure:
-// an empty year (58113), a year before 1900 (58114), a month given but not 1..12 (205), a
-// day given without a month (203), a day outside the month (207). A failed check shows its
-// text as a warning, selects the offending field and keeps the dialog open. An empty day
-// names the month note (day 0), an empty month as well the year note (month 0).
+// an empty year (StrId::YearRequired), a year before 1900 (StrId::YearTooEarly), a month given but
+// not 1..12 (StrId::MonthInvalid), a day given without a month (StrId::MonthRequired), a day
+// outside the month (StrId::DayInvalid). A failed check shows its text as a warning, selects the
+// offending field and keeps the dialog open. An empty day names the month note (day 0), an empty
+// month as well the year note (month 0).
 //
 // The class also holds the field rules the other date dialogs share (CheckDate, DateField):
 // fields take digits only, the year at most 4 of them and month and day 2, so no year after
@@ -15,6 +16,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 
 class CUiPort;
@@ -24,10 +26,10 @@ class CSpecifyDateDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 158;
-    static constexpr int kYearId = 1101;
-    static constexpr int kMonthId = 1102;
-    static constexpr int kDayId = 1103;
+    static constexpr int kDialogId = CtrlId::Dialog::ChooseDate;
+    static constexpr int kYearId = CtrlId::ChooseDate::Year;
+    static constexpr int kMonthId = CtrlId::ChooseDate::Month;
+    static constexpr int kDayId = CtrlId::ChooseDate::Day;
     static constexpr int kFirstYear = 1900;
 
     // What a date dialog asks for.

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/resources/controlids.h"
 #include "shell/dialogs/choosedatedlg.h"
 #include "core/store/uiport.h"
 
@@ -16,9 +17,9 @@ CSpecifyYearMonthDlg::CSpecifyYearMonthDlg(int year, int month, CUiPort& ui, QWi
     auto* fields = new QHBoxLayout;
     QLineEdit* yearField = CSpecifyDateDlg::DateField(this, kYearId, 4, year);
     fields->addWidget(yearField);
-    fields->addWidget(new QLabel(ControlCaption(kDialogId, -1), this));
+    fields->addWidget(new QLabel(ControlCaption(kDialogId, CtrlId::ChooseYearMonth::YearLabel), this));
     fields->addWidget(CSpecifyDateDlg::DateField(this, kMonthId, 2, month));
-    fields->addWidget(new QLabel(ControlCaption(kDialogId, -2), this));
+    fields->addWidget(new QLabel(ControlCaption(kDialogId, CtrlId::ChooseYearMonth::MonthLabel), this));
     fields->addStretch();
 
     const auto [ok, cancel, buttons] = MakeOkCancel(this, kDialogId);

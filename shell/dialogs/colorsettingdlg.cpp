@@ -11,12 +11,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "shell/common/dialogcontrols.h"
 #include "core/resources/stringtable.h"
 
 namespace {
 
-constexpr int kDefaultSampleText = 109;  // サンプル
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr int kTextInset = 4;  // the sample text sits this many pixels inside the area
 
@@ -69,7 +70,7 @@ private:
 CColorSettingDlg::CColorSettingDlg(const QString& sample, const STitleColours& colours,
                                    bool blinkPhase, QWidget* parent)
     : QDialog(parent),
-      m_sample(sample.isEmpty() ? CStringTable::Text(kDefaultSampleText) : sample),
+      m_sample(sample.isEmpty() ? CStringTable::Text(StrId::Sample) : sample),
       m_result(colours),
       m_text(colours.text),
       m_background(colours.background),
@@ -115,11 +116,11 @@ CColorSettingDlg::CColorSettingDlg(const QString& sample, const STitleColours& c
     blinkRow->addWidget(m_blinkText);
     blinkRow->addWidget(m_blinkBoth);
 
-    auto* ok = new QPushButton(ControlCaption(kDialogId, 1), this);
-    SetControlId(ok, 1);
+    auto* ok = new QPushButton(ControlCaption(kDialogId, CtrlId::ColorSetting::Ok), this);
+    SetControlId(ok, CtrlId::ColorSetting::Ok);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(ControlCaption(kDialogId, 2), this);
-    SetControlId(cancel, 2);
+    auto* cancel = new QPushButton(ControlCaption(kDialogId, CtrlId::ColorSetting::Cancel), this);
+    SetControlId(cancel, CtrlId::ColorSetting::Cancel);
     cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

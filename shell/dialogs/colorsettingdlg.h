@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/resources/controlids.h"
 #include "core/store/entryrecord.h"
 
 class QCheckBox;
@@ -25,13 +26,13 @@ class CColorSettingDlg : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 180;
-    static constexpr int kSampleId = 1068;
-    static constexpr int kBackColourId = 1069;
-    static constexpr int kTextColourId = 1070;
-    static constexpr int kBackgroundFlagId = 1072;
-    static constexpr int kBlinkTextId = 1019;
-    static constexpr int kBlinkBothId = 1021;
+    static constexpr int kDialogId = CtrlId::Dialog::ColorSetting;
+    static constexpr int kSampleId = CtrlId::ColorSetting::Sample;
+    static constexpr int kBackColourId = CtrlId::ColorSetting::BackColour;
+    static constexpr int kTextColourId = CtrlId::ColorSetting::TextColour;
+    static constexpr int kBackgroundFlagId = CtrlId::ColorSetting::BackgroundFlag;
+    static constexpr int kBlinkTextId = CtrlId::ColorSetting::BlinkText;
+    static constexpr int kBlinkBothId = CtrlId::ColorSetting::BlinkBoth;
 
     // `sample` is the text drawn in the sample area ("サンプル" when empty); `blinkPhase` the
     // blink phase at the moment the dialog opens (true: on, the sample drawn as it is).

@@ -7,20 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "core/state/folderhistory.h"
 #include "core/migration/oldversionmigration.h"
 #include "core/resources/stringtable.h"
 #include "core/store/uiport.h"
-
-namespace {
-
-constexpr int kNoOldDataText = 105;    // 旧バージョンの日記データが見つかりません。
-constexpr int kBrowseTitleText = 106;  // フォルダの選択
-constexpr int kBadFolderText = 194;    // フォルダ名が正しくありません。
-constexpr int kNoFolderText = 202;     // フォルダ名を指定してください。
-
-}  // namespace
 
 CConvertOldDlg::CConvertOldDlg(const CAppSettings& settings, const QString& programFolder,
                                CUiPort& ui, QWidget* parent)
@@ -51,7 +43,7 @@ CConvertOldDlg::~CConvertOldDlg() = default;
 void CConvertOldDlg::OnBrowse() {
     if (!browseFolder) return;
     const QString start = CFolderHistory::TrimFolder(m_folder->text());
-    const QString chosen = browseFolder(start, CStringTable::Text(kBrowseTitleText));
+    const QString chosen = browseFolder(start, CStringTable::Text(StrId::SelectFolder));
     if (!chosen.isEmpty()) m_folder->setText(CFolderHistory::WithTrailingSlash(chosen));
 }
 
@@ -59,11 +51,11 @@ void CConvertOldDlg::OnOk() {
     const QString folder = CFolderHistory::TrimFolder(m_folder->text());
     int message = 0;
     if (folder.isEmpty())
-        message = kNoFolderText;
+        message = StrId::FolderNameRequired;
     else if (!QFileInfo(folder).isDir())
-        message = kBadFolderText;
+        message = StrId::FolderNameInvalid;
     else if (!COldVersionMigration::HoldsOldData(folder))
-        message = kNoOldDataText;
+        message = StrId::NoOldData;
     if (message != 0) {
         ShowFieldError(m_ui, message, m_folder);
         return;

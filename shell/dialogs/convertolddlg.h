@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 
 class CAppSettings;
@@ -25,9 +26,9 @@ class CConvertOldDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 179;
-    static constexpr int kFolderId = 1041;
-    static constexpr int kBrowseId = 4;
+    static constexpr int kDialogId = CtrlId::Dialog::ConvertOld;
+    static constexpr int kFolderId = CtrlId::ConvertOld::Folder;
+    static constexpr int kBrowseId = CtrlId::ConvertOld::Browse;
 
     // `programFolder` is the program's own folder (the data folder when
     // FILE/LOCATION_DEFAULT is not 0).

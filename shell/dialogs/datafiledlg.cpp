@@ -14,21 +14,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "core/state/folderhistory.h"
 #include "core/resources/stringtable.h"
 #include "core/store/uiport.h"
 
 namespace {
-
-constexpr int kBrowseTitleText = 106;  // フォルダの選択
-constexpr int kCannotOpenText = 107;   // フォルダが開けません。
-constexpr int kBadFolderText = 194;    // フォルダ名が正しくありません。
-constexpr int kNoFolderText = 202;     // フォルダ名を指定してください。
-constexpr int kCloseProgramText = 282;  // データファイルを操作する際は…終了してください。
-constexpr int kProgramFolderText = 307;  // アプリと同じフォルダ
-constexpr int kDataGroupLabel = -1;      // static texts of the dialog
-constexpr int kBackupGroupLabel = -2;
 
 bool IsExistingFolder(const QString& folder) {
     return !folder.isEmpty() && QFileInfo(folder).isDir();
@@ -57,13 +50,13 @@ CDataFileDlg::CDataFileDlg(CAppSettings& settings, const QString& programFolder,
     setWindowTitle(DialogCaption(kDialogId));
     auto* layout = new QVBoxLayout(this);
 
-    layout->addWidget(BuildFolderPart(m_data, kDataGroupLabel, kDataProgramFolderId,
+    layout->addWidget(BuildFolderPart(m_data, CtrlId::DataFile::DataGroup, kDataProgramFolderId,
                                       kDataBelowFolderId, kDataFolderId, kDataBrowseId, kDataOpenId,
                                       settings.fileLocationDefault != 0, settings.fileLocation,
                                       settings.fileLocationHist)
                           ->parentWidget());
 
-    QVBoxLayout* backup = BuildFolderPart(m_backup, kBackupGroupLabel, kBackupProgramFolderId,
+    QVBoxLayout* backup = BuildFolderPart(m_backup, CtrlId::DataFile::BackupGroup, kBackupProgramFolderId,
                                           kBackupBelowFolderId, kBackupFolderId, kBackupBrowseId,
                                           kBackupOpenId, settings.backupLocationDefault != 0,
                                           settings.backupLocation, settings.backupLocationHist);
@@ -89,8 +82,9 @@ QVBoxLayout* CDataFileDlg::BuildFolderPart(SFolderPart& part, int groupTextId, i
     auto* group = new QGroupBox(ControlCaption(kDialogId, groupTextId), this);
     auto* layout = new QVBoxLayout(group);
 
-    // Both "program folder" radios show text 307 instead of their template caption.
-    part.programFolder = new QRadioButton(CStringTable::Text(kProgramFolderText), group);
+    // Both "program folder" radios show text StrId::ProgramFolder instead of their template
+    // caption.
+    part.programFolder = new QRadioButton(CStringTable::Text(StrId::ProgramFolder), group);
     SetControlId(part.programFolder, programId);
     part.belowFolder = new QRadioButton(ControlCaption(kDialogId, belowId), group);
     SetControlId(part.belowFolder, belowId);
@@ -131,33 +125,33 @@ QVBoxLayout* CDataFileDlg::BuildFolderPart(SFolderPart& part, int groupTextId, i
 void CDataFileDlg::OnBrowse(SFolderPart& part) {
     if (!browseFolder) return;
     const QString start = CFolderHistory::TrimFolder(part.box->currentText());
-    const QString chosen = browseFolder(start, CStringTable::Text(kBrowseTitleText));
+    const QString chosen = browseFolder(start, CStringTable::Text(StrId::SelectFolder));
     if (!chosen.isEmpty()) part.box->setEditText(chosen);
 }
 
 void CDataFileDlg::OnOpenFolder(SFolderPart& part) {
-    m_ui.ShowMessage(kCloseProgramText, {}, CUiPort::EIcon::Information);
+    m_ui.ShowMessage(StrId::CloseProgramFirst, {}, CUiPort::EIcon::Information);
     QString folder;
     if (part.programFolder->isChecked()) {
         folder = m_programFolder;
     } else {
         folder = CFolderHistory::TrimFolder(part.box->currentText());
         if (!IsExistingFolder(folder)) {
-            ShowFieldError(m_ui, kBadFolderText, part.box);
+            ShowFieldError(m_ui, StrId::FolderNameInvalid, part.box);
             return;
         }
     }
-    if (!openFolder || !openFolder(folder)) m_ui.Warn(kCannotOpenText);
+    if (!openFolder || !openFolder(folder)) m_ui.Warn(StrId::FolderCannotOpen);
 }
 
 bool CDataFileDlg::CheckFolder(const SFolderPart& part, const QString& folder) {
     if (part.programFolder->isChecked()) return true;
     if (folder.isEmpty()) {
-        ShowFieldError(m_ui, kNoFolderText, part.box);
+        ShowFieldError(m_ui, StrId::FolderNameRequired, part.box);
         return false;
     }
     if (!IsExistingFolder(folder)) {
-        ShowFieldError(m_ui, kBadFolderText, part.box);
+        ShowFieldError(m_ui, StrId::FolderNameInvalid, part.box);
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 
 class CAppSettings;
@@ -26,20 +27,20 @@ class CDataFileDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 166;
-    static constexpr int kDataProgramFolderId = 1049;
-    static constexpr int kDataBelowFolderId = 1052;
-    static constexpr int kDataFolderId = 1064;
-    static constexpr int kDataBrowseId = 4;
-    static constexpr int kDataOpenId = 1002;
-    static constexpr int kBackupProgramFolderId = 1056;
-    static constexpr int kBackupBelowFolderId = 1059;
-    static constexpr int kBackupFolderId = 1020;
-    static constexpr int kBackupBrowseId = 6;
-    static constexpr int kBackupOpenId = 1004;
-    static constexpr int kAutoBackupId = 1037;
-    static constexpr int kOnceADayId = 1226;
-    static constexpr int kWeekdayId = 1225;
+    static constexpr int kDialogId = CtrlId::Dialog::DataFile;
+    static constexpr int kDataProgramFolderId = CtrlId::DataFile::DataProgramFolder;
+    static constexpr int kDataBelowFolderId = CtrlId::DataFile::DataBelowFolder;
+    static constexpr int kDataFolderId = CtrlId::DataFile::DataFolder;
+    static constexpr int kDataBrowseId = CtrlId::DataFile::DataBrowse;
+    static constexpr int kDataOpenId = CtrlId::DataFile::OpenDataFolder;
+    static constexpr int kBackupProgramFolderId = CtrlId::DataFile::BackupProgramFolder;
+    static constexpr int kBackupBelowFolderId = CtrlId::DataFile::BackupBelowFolder;
+    static constexpr int kBackupFolderId = CtrlId::DataFile::BackupFolder;
+    static constexpr int kBackupBrowseId = CtrlId::DataFile::BackupBrowse;
+    static constexpr int kBackupOpenId = CtrlId::DataFile::OpenBackupFolder;
+    static constexpr int kAutoBackupId = CtrlId::DataFile::AutoBackup;
+    static constexpr int kOnceADayId = CtrlId::DataFile::OnceADay;
+    static constexpr int kWeekdayId = CtrlId::DataFile::Weekday;
 
     CDataFileDlg(CAppSettings& settings, const QString& programFolder, CUiPort& ui,
                  QWidget* parent = nullptr);

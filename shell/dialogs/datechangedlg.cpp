@@ -6,13 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/resources/stringids.h"
 #include "shell/dialogs/choosedatedlg.h"
 #include "core/store/uiport.h"
 
 namespace {
-
-constexpr int kOpenText = 208;  // この日の日記は現在開いています。
-constexpr int kReplaceText = 211;  // この日の日記は既に存在します。\n置き換えてよろしいですか？
 
 using EDateNeed = CSpecifyDateDlg::EDateNeed;
 
@@ -68,11 +66,11 @@ void CDateChangeDlg::OnOk() {
         const int lastField = need == EDateNeed::FullDate    ? kDayId
                               : need == EDateNeed::YearMonth ? kMonthId
                                                              : kYearId;
-        ShowFieldError(m_ui, kOpenText, field(lastField));
+        ShowFieldError(m_ui, StrId::EntryAlreadyOpen, field(lastField));
         return;
     }
     if (hasEntry && hasEntry(check.year, check.month, check.day) &&
-        m_ui.AskYesNo(kReplaceText, {}, false) != CUiPort::EAnswer::Yes) {
+        m_ui.AskYesNo(StrId::AskReplaceEntry, {}, false) != CUiPort::EAnswer::Yes) {
         return;
     }
     m_year = check.year;

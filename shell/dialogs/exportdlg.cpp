@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "core/state/folderhistory.h"
 #include "core/resources/stringtable.h"
@@ -18,16 +20,6 @@
 #include "core/store/uiport.h"
 
 namespace {
-
-constexpr int kBrowseTitleText = 106;  // フォルダの選択
-// Static texts of the dialog.
-constexpr int kFolderLabel = -1;
-constexpr int kTargetsGroup = -2;
-constexpr int kFormatGroup = -3;
-constexpr int kYearLabel = -4;
-constexpr int kMonthLabel = -5;
-constexpr int kDayLabel = -6;
-constexpr int kRangeDash = -7;
 
 constexpr char kNoStart[] = "00000000";
 constexpr char kNoEnd[] = "99999999";
@@ -44,13 +36,13 @@ CExportDlg::CExportDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
 
     // Folder.
-    layout->addWidget(new QLabel(caption(kFolderLabel), this));
+    layout->addWidget(new QLabel(caption(CtrlId::Export::FolderLabel), this));
     m_folder = new QLineEdit(CFolderHistory::WithTrailingSlash(settings.exportLocation), this);
     const auto [browse, folderRow] = MakeFolderRow(this, kDialogId, m_folder, kFolderId, kBrowseId);
     layout->addLayout(folderRow);
 
     // Targets and text format.
-    auto* targets = new QGroupBox(caption(kTargetsGroup), this);
+    auto* targets = new QGroupBox(caption(CtrlId::Export::ContentGroup), this);
     auto* targetsLayout = new QHBoxLayout(targets);
     m_bodies = new QCheckBox(caption(kBodiesId), targets);
     SetControlId(m_bodies, kBodiesId);
@@ -62,7 +54,7 @@ CExportDlg::CExportDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
     targetsLayout->addWidget(m_attachments);
     layout->addWidget(targets);
 
-    const SRadioGroup formats = MakeRadioGroup(this, kDialogId, kFormatGroup, {kShiftJisId, kUtf16Id, kRichTextId});
+    const SRadioGroup formats = MakeRadioGroup(this, kDialogId, CtrlId::Export::FormatGroup, {kShiftJisId, kUtf16Id, kRichTextId});
     QGroupBox* format = formats.box;
     m_shiftJis = formats.radios[0];
     m_utf16 = formats.radios[1];
@@ -79,9 +71,11 @@ CExportDlg::CExportDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
     auto* rangeRow = new QHBoxLayout;
     constexpr std::array<int, 6> kFieldIds = {kFromYearId, kFromMonthId, kFromDayId,
                                               kToYearId,   kToMonthId,   kToDayId};
-    constexpr std::array<int, 3> kUnitLabels = {kYearLabel, kMonthLabel, kDayLabel};
+    constexpr std::array<int, 3> kUnitLabels = {CtrlId::Export::RangeYearLabel,
+                                                CtrlId::Export::RangeMonthLabel,
+                                                CtrlId::Export::RangeDayLabel};
     for (size_t i = 0; i < kFieldIds.size(); ++i) {
-        if (i == 3) rangeRow->addWidget(new QLabel(caption(kRangeDash), this));
+        if (i == 3) rangeRow->addWidget(new QLabel(caption(CtrlId::Export::RangeDash), this));
         const bool year = i % 3 == 0;
         auto* field = new QLineEdit(this);
         SetControlId(field, kFieldIds[i]);
@@ -141,7 +135,7 @@ QLineEdit* CExportDlg::RangeField(CExportRange::EField field) const {
 void CExportDlg::OnBrowse() {
     if (!browseFolder) return;
     const QString start = CFolderHistory::TrimFolder(m_folder->text());
-    const QString chosen = browseFolder(start, CStringTable::Text(kBrowseTitleText));
+    const QString chosen = browseFolder(start, CStringTable::Text(StrId::SelectFolder));
     if (!chosen.isEmpty()) m_folder->setText(CFolderHistory::WithTrailingSlash(chosen));
 }
 

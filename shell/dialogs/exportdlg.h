@@ -3,11 +3,13 @@
 // optional date range.
 //
 // The dialog starts from the last export folder (EXPORT/LOCATION), both targets checked,
-// Shift-JIS and no range. OK checks the folder (202, 194) and, with the range on, the range
-// (CExportRange: 58113, 58114, 203, 205, 207, 110), stopping at the first error with the
-// focus on the offending field; when everything passes it writes EXPORT/LOCATION and
-// closes. Options() is then what the export engine takes. Cancel changes nothing. Messages
-// go through the UI port; the folder browser is a public seam for tests.
+// Shift-JIS and no range. OK checks the folder (StrId::FolderNameRequired,
+// StrId::FolderNameInvalid) and, with the range on, the range (CExportRange: StrId::YearRequired,
+// StrId::YearTooEarly, StrId::MonthRequired, StrId::MonthInvalid, StrId::DayInvalid,
+// StrId::StartAfterEnd), stopping at the first error with the focus on the offending field; when
+// everything passes it writes EXPORT/LOCATION and closes. Options() is then what the export engine
+// takes. Cancel changes nothing. Messages go through the UI port; the folder browser is a public
+// seam for tests.
 #pragma once
 
 #include <QDialog>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 #include "core/maintenance/exportdiary.h"
 #include "core/maintenance/exportrange.h"
@@ -30,21 +33,21 @@ class CExportDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 168;
-    static constexpr int kFolderId = 1041;
-    static constexpr int kBrowseId = 4;
-    static constexpr int kBodiesId = 1021;
-    static constexpr int kAttachmentsId = 1022;
-    static constexpr int kShiftJisId = 1023;
-    static constexpr int kUtf16Id = 1024;
-    static constexpr int kRichTextId = 1025;  // hidden and disabled
-    static constexpr int kRangeId = 1107;
-    static constexpr int kFromYearId = 1101;
-    static constexpr int kFromMonthId = 1102;
-    static constexpr int kFromDayId = 1103;
-    static constexpr int kToYearId = 1104;
-    static constexpr int kToMonthId = 1105;
-    static constexpr int kToDayId = 1106;
+    static constexpr int kDialogId = CtrlId::Dialog::Export;
+    static constexpr int kFolderId = CtrlId::Export::Folder;
+    static constexpr int kBrowseId = CtrlId::Export::Browse;
+    static constexpr int kBodiesId = CtrlId::Export::Bodies;
+    static constexpr int kAttachmentsId = CtrlId::Export::Attachments;
+    static constexpr int kShiftJisId = CtrlId::Export::ShiftJis;
+    static constexpr int kUtf16Id = CtrlId::Export::Utf16;
+    static constexpr int kRichTextId = CtrlId::Export::RichText;  // hidden and disabled
+    static constexpr int kRangeId = CtrlId::Export::Range;
+    static constexpr int kFromYearId = CtrlId::Export::FromYear;
+    static constexpr int kFromMonthId = CtrlId::Export::FromMonth;
+    static constexpr int kFromDayId = CtrlId::Export::FromDay;
+    static constexpr int kToYearId = CtrlId::Export::ToYear;
+    static constexpr int kToMonthId = CtrlId::Export::ToMonth;
+    static constexpr int kToDayId = CtrlId::Export::ToDay;
 
     CExportDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent = nullptr);
     ~CExportDlg() override;

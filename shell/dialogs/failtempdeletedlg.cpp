@@ -7,27 +7,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
-
-namespace {
-
-// Static texts of the dialog: above and below the file name.
-constexpr int kOpenFilesText = -1;
-constexpr int kCloseThemText = -2;
-
-}  // namespace
 
 CFailTempDeleteDlg::CFailTempDeleteDlg(const QString& file, QWidget* parent) : QDialog(parent) {
     const auto caption = [](int id) { return ControlCaption(kDialogId, id); };
     setWindowTitle(DialogCaption(kDialogId));
     auto* layout = new QVBoxLayout(this);
 
-    layout->addWidget(new QLabel(caption(kOpenFilesText), this));
+    layout->addWidget(new QLabel(caption(CtrlId::FailTempDelete::OpenFilesText), this));
     auto* name = new QLabel(QFileInfo(file).fileName(), this);
     SetControlId(name, kFileNameId);
     name->setTextFormat(Qt::PlainText);  // a file name is never markup
     layout->addWidget(name);
-    layout->addWidget(new QLabel(caption(kCloseThemText), this));
+    layout->addWidget(new QLabel(caption(CtrlId::FailTempDelete::CloseFilesText), this));
 
     auto* retry = new QPushButton(caption(kRetryId), this);
     SetControlId(retry, kRetryId);

@@ -11,14 +11,16 @@
 #include <QString>
 #include <functional>
 
+#include "core/resources/controlids.h"
+
 class CFailTempDeleteDlg : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 291;
-    static constexpr int kFileNameId = 1214;
-    static constexpr int kRetryId = 1;
-    static constexpr int kSkipId = 2;
+    static constexpr int kDialogId = CtrlId::Dialog::FailTempDelete;
+    static constexpr int kFileNameId = CtrlId::FailTempDelete::FileName;
+    static constexpr int kRetryId = CtrlId::FailTempDelete::Retry;
+    static constexpr int kSkipId = CtrlId::FailTempDelete::Skip;
 
     // `file` may be a name or a path; only its name is shown.
     explicit CFailTempDeleteDlg(const QString& file, QWidget* parent = nullptr);

@@ -10,16 +10,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "core/state/folderhistory.h"
 #include "core/resources/stringtable.h"
 
 namespace {
-
-constexpr int kBrowseTitleText = 106;  // フォルダの選択
-// Static texts of the dialog.
-constexpr int kFolderLabel = -1;
-constexpr int kFormatGroup = -2;
 
 // IMPORT/TEXT_KIND holds the encoding's number.
 constexpr int kTextKindUtf16 = int(CTextEntryFile::EEncoding::Utf16);
@@ -35,12 +32,12 @@ CImportDlg::CImportDlg(CAppSettings& settings, QWidget* parent)
     setWindowTitle(DialogCaption(kDialogId));
     auto* layout = new QVBoxLayout(this);
 
-    layout->addWidget(new QLabel(caption(kFolderLabel), this));
+    layout->addWidget(new QLabel(caption(CtrlId::Import::FolderLabel), this));
     m_folder = new QLineEdit(settings.importLocation, this);
     const auto [browse, folderRow] = MakeFolderRow(this, kDialogId, m_folder, kFolderId, kBrowseId);
     layout->addLayout(folderRow);
 
-    const SRadioGroup formats = MakeRadioGroup(this, kDialogId, kFormatGroup, {kShiftJisId, kUtf16Id, kRichTextId});
+    const SRadioGroup formats = MakeRadioGroup(this, kDialogId, CtrlId::Import::FormatGroup, {kShiftJisId, kUtf16Id, kRichTextId});
     QGroupBox* format = formats.box;
     m_shiftJis = formats.radios[0];
     m_utf16 = formats.radios[1];
@@ -75,7 +72,7 @@ CImportDlg::~CImportDlg() = default;
 void CImportDlg::OnBrowse() {
     if (!browseFolder) return;
     const QString start = CFolderHistory::TrimFolder(m_folder->text());
-    const QString chosen = browseFolder(start, CStringTable::Text(kBrowseTitleText));
+    const QString chosen = browseFolder(start, CStringTable::Text(StrId::SelectFolder));
     if (!chosen.isEmpty()) m_folder->setText(chosen);
 }
 

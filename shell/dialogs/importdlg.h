@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 #include "core/maintenance/importdiary.h"
 
@@ -24,13 +25,13 @@ class CImportDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 288;
-    static constexpr int kFolderId = 1041;
-    static constexpr int kBrowseId = 4;
-    static constexpr int kShiftJisId = 1211;
-    static constexpr int kUtf16Id = 1212;
-    static constexpr int kRichTextId = 1025;  // hidden and disabled
-    static constexpr int kOtherSoftwareId = 1215;
+    static constexpr int kDialogId = CtrlId::Dialog::Import;
+    static constexpr int kFolderId = CtrlId::Import::Folder;
+    static constexpr int kBrowseId = CtrlId::Import::Browse;
+    static constexpr int kShiftJisId = CtrlId::Import::ShiftJis;
+    static constexpr int kUtf16Id = CtrlId::Import::Utf16;
+    static constexpr int kRichTextId = CtrlId::Import::RichText;  // hidden and disabled
+    static constexpr int kOtherSoftwareId = CtrlId::Import::OtherSoftware;
 
     explicit CImportDlg(CAppSettings& settings, QWidget* parent = nullptr);
     ~CImportDlg() override;

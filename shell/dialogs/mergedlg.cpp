@@ -9,19 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "core/state/folderhistory.h"
 #include "core/resources/stringtable.h"
 #include "core/store/uiport.h"
-
-namespace {
-
-constexpr int kBrowseTitleText = 106;  // フォルダの選択
-constexpr int kBadFolderText = 194;    // フォルダ名が正しくありません。
-constexpr int kNoFolderText = 202;     // フォルダ名を指定してください。
-constexpr int kFolderLabel = -1;       // static text above the box
-
-}  // namespace
 
 CMergeDlg::CMergeDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
     : CInputMethodOffDialog(parent), m_settings(settings), m_ui(ui) {
@@ -32,7 +25,7 @@ CMergeDlg::CMergeDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent)
     setWindowTitle(DialogCaption(kDialogId));
     auto* layout = new QVBoxLayout(this);
 
-    layout->addWidget(new QLabel(caption(kFolderLabel), this));
+    layout->addWidget(new QLabel(caption(CtrlId::Merge::FolderLabel), this));
     m_folder = new QComboBox(this);
     m_folder->setEditable(true);
     m_folder->setInsertPolicy(QComboBox::NoInsert);
@@ -62,18 +55,18 @@ CMergeDlg::~CMergeDlg() = default;
 void CMergeDlg::OnBrowse() {
     if (!browseFolder) return;
     const QString start = CFolderHistory::TrimFolder(m_folder->currentText());
-    const QString chosen = browseFolder(start, CStringTable::Text(kBrowseTitleText));
+    const QString chosen = browseFolder(start, CStringTable::Text(StrId::SelectFolder));
     if (!chosen.isEmpty()) m_folder->setEditText(CFolderHistory::WithTrailingSlash(chosen));
 }
 
 void CMergeDlg::OnOk() {
     const QString folder = CFolderHistory::TrimFolder(m_folder->currentText());
     if (folder.isEmpty()) {
-        ShowFieldError(m_ui, kNoFolderText, m_folder);
+        ShowFieldError(m_ui, StrId::FolderNameRequired, m_folder);
         return;
     }
     if (!QFileInfo(folder).isDir()) {
-        ShowFieldError(m_ui, kBadFolderText, m_folder);
+        ShowFieldError(m_ui, StrId::FolderNameInvalid, m_folder);
         return;
     }
     m_choice = {folder, m_deleteFromSource->isChecked()};

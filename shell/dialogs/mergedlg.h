@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 
 class CAppSettings;
@@ -32,10 +33,10 @@ class CMergeDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 165;
-    static constexpr int kFolderId = 1064;
-    static constexpr int kBrowseId = 4;
-    static constexpr int kDeleteFromSourceId = 1053;
+    static constexpr int kDialogId = CtrlId::Dialog::Merge;
+    static constexpr int kFolderId = CtrlId::Merge::SourceFolder;
+    static constexpr int kBrowseId = CtrlId::Merge::Browse;
+    static constexpr int kDeleteFromSourceId = CtrlId::Merge::DeleteFromSource;
 
     CMergeDlg(CAppSettings& settings, CUiPort& ui, QWidget* parent = nullptr);
     ~CMergeDlg() override;

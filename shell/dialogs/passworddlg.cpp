@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/resources/controlids.h"
 #include "shell/common/passwordtextbox.h"
 
 CPasswordDlg::CPasswordDlg(const QString& password, bool withoutEnter,
@@ -15,16 +16,16 @@ CPasswordDlg::CPasswordDlg(const QString& password, bool withoutEnter,
       m_dataSettings(std::move(dataSettings)) {
     setWindowTitle(DialogCaption(kDialogId));
 
-    auto* label = new QLabel(ControlCaption(kDialogId, -1), this);
+    auto* label = new QLabel(ControlCaption(kDialogId, CtrlId::Password::PasswordLabel), this);
     m_edit = new CPasswordTextBox(this);
     SetControlId(m_edit, kPasswordId);
     label->setBuddy(m_edit);
 
-    auto* ok = new QPushButton(ControlCaption(kDialogId, 1), this);
-    SetControlId(ok, 1);
+    auto* ok = new QPushButton(ControlCaption(kDialogId, CtrlId::Password::Ok), this);
+    SetControlId(ok, CtrlId::Password::Ok);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(ControlCaption(kDialogId, 2), this);
-    SetControlId(cancel, 2);
+    auto* cancel = new QPushButton(ControlCaption(kDialogId, CtrlId::Password::Cancel), this);
+    SetControlId(cancel, CtrlId::Password::Cancel);
     auto* data = new QPushButton(ControlCaption(kDialogId, kDataSettingsId), this);
     SetControlId(data, kDataSettingsId);
     data->setAutoDefault(false);

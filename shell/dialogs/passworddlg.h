@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 
 class CPasswordTextBox;
@@ -20,9 +21,9 @@ class CPasswordDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 151;
-    static constexpr int kPasswordId = 1030;
-    static constexpr int kDataSettingsId = 1207;
+    static constexpr int kDialogId = CtrlId::Dialog::Password;
+    static constexpr int kPasswordId = CtrlId::Password::Password;
+    static constexpr int kDataSettingsId = CtrlId::Password::DataSettings;
     // Entry without Enter needs a password of at least this many characters.
     static constexpr int kMinLengthWithoutEnter = 6;
 

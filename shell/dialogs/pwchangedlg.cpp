@@ -6,16 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/resources/stringids.h"
 #include "shell/common/passwordtextbox.h"
 #include "core/store/uiport.h"
-
-namespace {
-
-constexpr int kWrongCurrentText = 171;  // 現在のパスワードが間違っています。
-constexpr int kMismatchText = 172;      // ２つのパスワードが同一ではありません。
-constexpr int kRemoveQuestionText = 173;  // パスワードを削除してよろしいですか？
-
-}  // namespace
 
 CPwChangeDlg::CPwChangeDlg(const QString& stored, CUiPort& ui, QWidget* parent)
     : CInputMethodOffDialog(parent), m_stored(stored), m_ui(ui) {
@@ -49,15 +42,15 @@ QString CPwChangeDlg::NewPassword() const { return m_new->text(); }
 
 void CPwChangeDlg::OnOk() {
     if (m_current->text() != m_stored) {
-        ShowFieldError(m_ui, kWrongCurrentText, m_current);
+        ShowFieldError(m_ui, StrId::WrongCurrentPassword, m_current);
         return;
     }
     if (m_new->text() != m_confirm->text()) {
-        ShowFieldError(m_ui, kMismatchText, m_new);
+        ShowFieldError(m_ui, StrId::PasswordsDiffer, m_new);
         return;
     }
     if (m_new->text().isEmpty() && !m_stored.isEmpty() &&
-        m_ui.AskYesNo(kRemoveQuestionText, {}, true) != CUiPort::EAnswer::Yes) {
+        m_ui.AskYesNo(StrId::AskRemovePassword, {}, true) != CUiPort::EAnswer::Yes) {
         return;
     }
     accept();

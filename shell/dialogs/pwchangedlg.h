@@ -10,6 +10,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 
 class CPasswordTextBox;
@@ -19,10 +20,10 @@ class CPwChangeDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 155;
-    static constexpr int kCurrentId = 1033;
-    static constexpr int kNewId = 1030;
-    static constexpr int kConfirmId = 1035;
+    static constexpr int kDialogId = CtrlId::Dialog::PasswordChange;
+    static constexpr int kCurrentId = CtrlId::PasswordChange::CurrentPassword;
+    static constexpr int kNewId = CtrlId::PasswordChange::NewPassword;
+    static constexpr int kConfirmId = CtrlId::PasswordChange::ConfirmPassword;
 
     CPwChangeDlg(const QString& stored, CUiPort& ui, QWidget* parent = nullptr);
     ~CPwChangeDlg() override;

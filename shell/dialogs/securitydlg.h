@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <optional>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 
 class QCheckBox;
@@ -14,8 +15,8 @@ class CSecurityDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 294;
-    static constexpr int kWithoutEnterId = 1245;
+    static constexpr int kDialogId = CtrlId::Dialog::Security;
+    static constexpr int kWithoutEnterId = CtrlId::Security::WithoutEnter;
 
     explicit CSecurityDlg(bool withoutEnter, QWidget* parent = nullptr);
     ~CSecurityDlg() override;

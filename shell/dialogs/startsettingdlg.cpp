@@ -14,16 +14,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "core/store/uiport.h"
 
 namespace {
 
-constexpr int kBadHourText = 127;     // 時刻の指定が間違っています。
-constexpr int kSmallSizeText = 500;   // 画像サイズは100以上を入力してください。
-constexpr int kMorningLabel = -1;     // 翌朝
-constexpr int kTodayLabel = -2;       // 時までは今日として扱う
-constexpr int kFocusGroupLabel = -3;  // 日記を開いた直後のカーソル位置
-constexpr int kSizeLabel = -4;        // 最大サイズ
 constexpr int kLastHour = 23;
 
 // The number in a field's text; a text that is no number counts as 0.
@@ -59,13 +55,13 @@ CStartSettingDlg::CStartSettingDlg(const SStartSettings& values, CUiPort& ui, QW
 
     auto* hourRow = new QHBoxLayout;
     m_todayRange = NumberField(this, kTodayRangeId, values.todayRange, 2);
-    hourRow->addWidget(new QLabel(caption(kMorningLabel), this));
+    hourRow->addWidget(new QLabel(caption(CtrlId::StartSetting::TodayRangeBefore), this));
     hourRow->addWidget(m_todayRange);
-    hourRow->addWidget(new QLabel(caption(kTodayLabel), this));
+    hourRow->addWidget(new QLabel(caption(CtrlId::StartSetting::TodayRangeAfter), this));
     hourRow->addStretch();
     layout->addLayout(hourRow);
 
-    auto* focusGroup = new QGroupBox(caption(kFocusGroupLabel), this);
+    auto* focusGroup = new QGroupBox(caption(CtrlId::StartSetting::FocusGroup), this);
     auto* focusLayout = new QHBoxLayout(focusGroup);
     m_focusTitle = new QRadioButton(caption(kFocusTitleId), focusGroup);
     SetControlId(m_focusTitle, kFocusTitleId);
@@ -86,7 +82,7 @@ CStartSettingDlg::CStartSettingDlg(const SStartSettings& values, CUiPort& ui, QW
     m_maxPictureSide = NumberField(this, kMaxPictureSideId, values.maxPictureSide, 5);
     m_maxPictureSide->setEnabled(values.shrinkPictures);
     sizeRow->addSpacing(20);
-    sizeRow->addWidget(new QLabel(caption(kSizeLabel), this));
+    sizeRow->addWidget(new QLabel(caption(CtrlId::StartSetting::MaxPictureSideLabel), this));
     sizeRow->addWidget(m_maxPictureSide);
     sizeRow->addStretch();
     layout->addLayout(sizeRow);
@@ -117,11 +113,11 @@ CStartSettingDlg::CStartSettingDlg(const SStartSettings& values, CUiPort& ui, QW
         if (openHelp) openHelp();
     });
 
-    auto* ok = new QPushButton(caption(1), this);
-    SetControlId(ok, 1);
+    auto* ok = new QPushButton(caption(CtrlId::StartSetting::Ok), this);
+    SetControlId(ok, CtrlId::StartSetting::Ok);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(caption(2), this);
-    SetControlId(cancel, 2);
+    auto* cancel = new QPushButton(caption(CtrlId::StartSetting::Cancel), this);
+    SetControlId(cancel, CtrlId::StartSetting::Cancel);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(help);
     buttons->addStretch();
@@ -146,12 +142,12 @@ QCheckBox* CStartSettingDlg::AddCheckBox(int id, bool checked) {
 void CStartSettingDlg::OnOk() {
     const int hour = NumberOf(m_todayRange);
     if (hour < 0 || hour > kLastHour) {
-        ShowFieldError(m_ui, kBadHourText, m_todayRange);
+        ShowFieldError(m_ui, StrId::HourInvalid, m_todayRange);
         return;
     }
     const int side = NumberOf(m_maxPictureSide);
     if (side < kSmallestPictureSide) {
-        ShowFieldError(m_ui, kSmallSizeText, m_maxPictureSide);
+        ShowFieldError(m_ui, StrId::PictureSizeTooSmall, m_maxPictureSide);
         return;
     }
     m_values.todayOpen = m_todayOpen->isChecked() ? 1 : 0;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 
 class CUiPort;
@@ -29,20 +30,20 @@ class CStartSettingDlg : public CInputMethodOffDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 163;
-    static constexpr int kTodayOpenId = 1026;
-    static constexpr int kImeEnableId = 1028;
-    static constexpr int kTodayRangeId = 1039;
-    static constexpr int kFocusTitleId = 1200;
-    static constexpr int kFocusBodyId = 1201;
-    static constexpr int kShrinkPicturesId = 1030;
-    static constexpr int kMaxPictureSideId = 1246;
-    static constexpr int kPlainTextId = 1029;
-    static constexpr int kSepBeforeLineId = 1065;
-    static constexpr int kSepAfterLineId = 1108;
-    static constexpr int kViewModeId = 1052;
-    static constexpr int kAutoCloseId = 1053;
-    static constexpr int kHelpId = 1247;
+    static constexpr int kDialogId = CtrlId::Dialog::StartSetting;
+    static constexpr int kTodayOpenId = CtrlId::StartSetting::TodayOpen;
+    static constexpr int kImeEnableId = CtrlId::StartSetting::ImeEnable;
+    static constexpr int kTodayRangeId = CtrlId::StartSetting::TodayRange;
+    static constexpr int kFocusTitleId = CtrlId::StartSetting::FocusTitle;
+    static constexpr int kFocusBodyId = CtrlId::StartSetting::FocusBody;
+    static constexpr int kShrinkPicturesId = CtrlId::StartSetting::ShrinkPictures;
+    static constexpr int kMaxPictureSideId = CtrlId::StartSetting::MaxPictureSide;
+    static constexpr int kPlainTextId = CtrlId::StartSetting::PlainText;
+    static constexpr int kSepBeforeLineId = CtrlId::StartSetting::SepBeforeLine;
+    static constexpr int kSepAfterLineId = CtrlId::StartSetting::SepAfterLine;
+    static constexpr int kViewModeId = CtrlId::StartSetting::ViewMode;
+    static constexpr int kAutoCloseId = CtrlId::StartSetting::AutoClose;
+    static constexpr int kHelpId = CtrlId::StartSetting::Help;
     static constexpr int kSmallestPictureSide = 100;
     // The help page about these settings.
 

@@ -8,12 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 
 namespace {
 
-constexpr int kGroupLabel = -1;      // 選択肢
-constexpr int kFirstNameLabel = -2;  // "1"; the labels "1".."20" are -2..-21
 constexpr int kRows = 10;            // two columns of ten names
 
 }  // namespace
@@ -24,12 +23,12 @@ CWeatherSettingDlg::CWeatherSettingDlg(const QStringList& names, QWidget* parent
 
     setWindowTitle(DialogCaption(kDialogId));
 
-    auto* group = new QGroupBox(ControlCaption(kDialogId, kGroupLabel), this);
+    auto* group = new QGroupBox(ControlCaption(kDialogId, CtrlId::WeatherSetting::ChoicesGroup), this);
     auto* grid = new QGridLayout(group);
     for (int i = 0; i < kNameCount; ++i) {
         auto* edit = new QLineEdit(m_names[i], group);
         SetControlId(edit, kNameIds[size_t(i)]);
-        auto* label = new QLabel(ControlCaption(kDialogId, kFirstNameLabel - i), group);
+        auto* label = new QLabel(ControlCaption(kDialogId, CtrlId::WeatherSetting::ChoiceLabel1 - i), group);
         label->setBuddy(edit);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const int row = i % kRows;
@@ -39,11 +38,11 @@ CWeatherSettingDlg::CWeatherSettingDlg(const QStringList& names, QWidget* parent
         m_edits[size_t(i)] = edit;
     }
 
-    auto* ok = new QPushButton(ControlCaption(kDialogId, 1), this);
-    SetControlId(ok, 1);
+    auto* ok = new QPushButton(ControlCaption(kDialogId, CtrlId::WeatherSetting::Ok), this);
+    SetControlId(ok, CtrlId::WeatherSetting::Ok);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(ControlCaption(kDialogId, 2), this);
-    SetControlId(cancel, 2);
+    auto* cancel = new QPushButton(ControlCaption(kDialogId, CtrlId::WeatherSetting::Cancel), this);
+    SetControlId(cancel, CtrlId::WeatherSetting::Cancel);
     cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -13,18 +13,28 @@
 #include <QStringList>
 #include <array>
 
+#include "core/resources/controlids.h"
+
 class QLineEdit;
 
 class CWeatherSettingDlg : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 289;
+    static constexpr int kDialogId = CtrlId::Dialog::WeatherSetting;
     static constexpr int kNameCount = 20;
     // The edits of the names 1..20, in order.
     static constexpr std::array<int, kNameCount> kNameIds = {
-        1213, 1224, 1225, 1226, 1227, 1228, 1229, 1230, 1231, 1232,
-        1233, 1234, 1235, 1236, 1237, 1238, 1239, 1240, 1241, 1242};
+        CtrlId::WeatherSetting::Choice1,  CtrlId::WeatherSetting::Choice2,
+        CtrlId::WeatherSetting::Choice3,  CtrlId::WeatherSetting::Choice4,
+        CtrlId::WeatherSetting::Choice5,  CtrlId::WeatherSetting::Choice6,
+        CtrlId::WeatherSetting::Choice7,  CtrlId::WeatherSetting::Choice8,
+        CtrlId::WeatherSetting::Choice9,  CtrlId::WeatherSetting::Choice10,
+        CtrlId::WeatherSetting::Choice11, CtrlId::WeatherSetting::Choice12,
+        CtrlId::WeatherSetting::Choice13, CtrlId::WeatherSetting::Choice14,
+        CtrlId::WeatherSetting::Choice15, CtrlId::WeatherSetting::Choice16,
+        CtrlId::WeatherSetting::Choice17, CtrlId::WeatherSetting::Choice18,
+        CtrlId::WeatherSetting::Choice19, CtrlId::WeatherSetting::Choice20};
 
     explicit CWeatherSettingDlg(const QStringList& names, QWidget* parent = nullptr);
     ~CWeatherSettingDlg() override;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSplitter>
 
+#include "core/resources/stringids.h"
 #include "shell/common/diarycontext.h"
 #include "shell/common/shellevents.h"
 #include "shell/diary/headview.h"
@@ -12,13 +13,6 @@
 #include "core/store/diarystore.h"
 #include "core/store/entryrecord.h"
 #include "core/store/uiport.h"
-
-namespace {
-
-// "<caption>の内容は保存されていません。保存せずに閉じてもよろしいですか？"
-constexpr int kTextDropUnsaved = 901;
-
-}  // namespace
 
 CChildFrame::CChildFrame(CDiaryContext& context, CShellEvents& events, CCommandRouter& router, QWidget* parent)
     : CDiaryFrameBase(parent), m_context(context) {
@@ -94,7 +88,7 @@ void CChildFrame::SaveIfModified() {
 
 bool CChildFrame::MayDropUnsavedText() {
     if (!m_doc->HasUnsavedText() || m_context.IsReadOnlyStore() || m_context.DoNotSave()) return true;
-    return m_context.Ui().AskYesNo(kTextDropUnsaved, {m_doc->Caption()}, true) == CUiPort::EAnswer::Yes;
+    return m_context.Ui().AskYesNo(StrId::AskCloseUnsaved, {m_doc->Caption()}, true) == CUiPort::EAnswer::Yes;
 }
 
 bool CChildFrame::CloseWindow() {

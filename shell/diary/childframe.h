@@ -55,7 +55,7 @@ public:
     void RepaintHeader() override;
     void FocusBody() override;
 
-    // 57602: saves when modified, then closes; false when the window stayed open.
+    // CmdId::CloseWindow: saves when modified, then closes; false when the window stayed open.
     bool CloseWindow();
     // Saves when the document is modified and the store can still take it (the focus and
     // deactivation triggers).

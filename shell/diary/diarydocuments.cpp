@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QTextCursor>
 
+#include "core/resources/commandids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/commandrouter.h"
 #include "shell/common/commandtable.h"
@@ -27,16 +29,13 @@ namespace {
 using EAnswer = CUiPort::EAnswer;
 using EIcon = CUiPort::EIcon;
 
-constexpr int kTextCannotOpenMore = 201;
-constexpr int kTextWriteFailed = 133;
-
 // The questions of a delete, by entry kind: the entry itself, its attachments, its sticky note.
 struct SDeleteQuestions {
     int entry, attachments, stickyNote;
 };
-constexpr SDeleteQuestions kDayQuestions{158, 159, 160};
-constexpr SDeleteQuestions kMonthQuestions{155, 156, 157};
-constexpr SDeleteQuestions kYearQuestions{152, 153, 154};
+constexpr SDeleteQuestions kDayQuestions{StrId::AskDeleteEntry, StrId::AskDeleteEntryAttachments, StrId::AskDeleteEntryStickyNote};
+constexpr SDeleteQuestions kMonthQuestions{StrId::AskDeleteMonthNote, StrId::AskDeleteMonthNoteAttachments, StrId::AskDeleteMonthNoteStickyNote};
+constexpr SDeleteQuestions kYearQuestions{StrId::AskDeleteYearNote, StrId::AskDeleteYearNoteAttachments, StrId::AskDeleteYearNoteStickyNote};
 
 CChildFrame* AsWindow(CDiaryFrameBase& diary) { return qobject_cast<CChildFrame*>(&diary); }
 
@@ -97,7 +96,7 @@ CLumivaneDoc* CDiaryDocuments::OpenDiary(int year, int month, int day, bool pin)
     const bool existed = window != nullptr;
     if (!existed) {
         if (tabs.Find(year, month, day) < 0 && tabs.Count() >= CTabList::kMaxTabs) {
-            m_context.Ui().ShowMessage(kTextCannotOpenMore, {}, EIcon::Warning);
+            m_context.Ui().ShowMessage(StrId::CannotOpenMore, {}, EIcon::Warning);
             return nullptr;
         }
         window = new CChildFrame(m_context, m_events, m_router);
@@ -142,7 +141,7 @@ void CDiaryDocuments::ConnectHeader(CChildFrame& window) {
     CHeadView& header = window.Header();
     connect(&header, &CHeadView::tabActivated, this, [this](int y, int m, int d) {
         m_handedOver = {y, m, d};
-        (void)m_router.Commands().Run(59420);
+        (void)m_router.Commands().Run(CmdId::TabOpenDate);
     });
     connect(&header, &CHeadView::tabCloseRequested, this, [this](int y, int m, int d) {
         if (CChildFrame* w = Find(y, m, d)) (void)w->CloseWindow();
@@ -200,7 +199,7 @@ void CDiaryDocuments::DeleteEntry(int year, int month, int day) {
         const EAnswer answer = ui.AskYesNoCancel(q.stickyNote, {});
         if (answer == EAnswer::Cancel) return;
         if (answer == EAnswer::Yes && !store.DeleteStickyNote(key)) {
-            ui.ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
+            ui.ShowMessage(StrId::DiskWriteFailed, {}, EIcon::Warning);
             return;
         }
     }
@@ -209,7 +208,7 @@ void CDiaryDocuments::DeleteEntry(int year, int month, int day) {
         w->Doc().SetModifiedFlag(false);
         (void)w->CloseDiary();
     }
-    if (!store.DeleteDay(key, withAttachments, false)) ui.ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
+    if (!store.DeleteDay(key, withAttachments, false)) ui.ShowMessage(StrId::DiskWriteFailed, {}, EIcon::Warning);
     emit m_events.entryChanged(year, month, day);
     emit m_events.diaryWindowsChanged();
     for (CChildFrame* w : Windows()) w->RepaintHeader();
@@ -236,22 +235,22 @@ void CDiaryDocuments::WireCommands() {
     auto window = [](CDiaryFrameBase& diary) { return AsWindow(diary); };
 
     m_router.WireDiary(
-        57603,
+        CmdId::Save,
         [window](CDiaryFrameBase& d) {
             if (CChildFrame* w = window(d)) (void)w->Doc().Save();
             return true;
         },
         [](QAction& a, CDiaryFrameBase& d) { a.setEnabled(d.IsModified()); });
-    m_router.WireDiary(57602, [window](CDiaryFrameBase& d) {
+    m_router.WireDiary(CmdId::CloseWindow, [window](CDiaryFrameBase& d) {
         if (CChildFrame* w = window(d)) (void)w->CloseWindow();
         return true;
     });
-    m_router.WireDiary(57604, [window](CDiaryFrameBase& d) {
+    m_router.WireDiary(CmdId::SaveAsDate, [window](CDiaryFrameBase& d) {
         if (CChildFrame* w = window(d)) w->Doc().SaveWithAnotherDate();
         return true;
     });
     // With a diary window the neighbours of its entry; without one the frame's first/last.
-    for (const auto& [command, next] : {std::pair{32786, true}, std::pair{32785, false}}) {
+    for (const auto& [command, next] : {std::pair{CmdId::NextEntry, true}, std::pair{CmdId::PreviousEntry, false}}) {
         m_router.WireDiary(command, [window, next](CDiaryFrameBase& d) {
             CChildFrame* w = window(d);
             if (!w) return false;
@@ -259,15 +258,15 @@ void CDiaryDocuments::WireCommands() {
             return true;
         });
     }
-    m_router.WireDiary(32952, [this](CDiaryFrameBase& d) {
+    m_router.WireDiary(CmdId::CloseOtherTabs, [this](CDiaryFrameBase& d) {
         (void)m_context.CloseOtherDiaries(d.Year(), d.Month(), d.Day());
         return true;
     });
-    m_router.WireDiary(32778, [this](CDiaryFrameBase& d) {
+    m_router.WireDiary(CmdId::DeleteEntry, [this](CDiaryFrameBase& d) {
         DeleteEntry(d.Year(), d.Month(), d.Day());
         return true;
     });
-    m_router.Wire(59420, [this]() {
+    m_router.Wire(CmdId::TabOpenDate, [this]() {
         if (!m_handedOver) return;
         const CDateCaption::SDate date = *m_handedOver;
         m_handedOver.reset();
@@ -275,20 +274,20 @@ void CDiaryDocuments::WireCommands() {
         if (CChildFrame* w = Find(date.year, date.month, date.day)) w->FocusBody();
     });
     auto writable = [this](QAction& a) { a.setEnabled(!m_context.IsReadOnlyStore()); };
-    m_router.Wire(32995, [this]() { WriteOnToday(false); }, writable);
-    m_router.Wire(33010, [this]() { WriteOnToday(true); }, writable);
+    m_router.Wire(CmdId::AddTimeline, [this]() { WriteOnToday(false); }, writable);
+    m_router.Wire(CmdId::ContinueWriting, [this]() { WriteOnToday(true); }, writable);
 
     // Printing the active body; the printer setup is kept for the following prints.
-    m_router.WireDiary(57607, [this, window](CDiaryFrameBase& d) {
+    m_router.WireDiary(CmdId::Print, [this, window](CDiaryFrameBase& d) {
         if (CChildFrame* w = window(d))
             (void)CDiaryPrinter::Print(*w->View().document(), m_context.Ui(), m_printSetup->Chosen());
         return true;
     });
-    m_router.WireDiary(57609, [this, window](CDiaryFrameBase& d) {
+    m_router.WireDiary(CmdId::PrintPreview, [this, window](CDiaryFrameBase& d) {
         if (CChildFrame* w = window(d)) CDiaryPrinter::Preview(*w->View().document(), MainWindow(), m_printSetup->Chosen());
         return true;
     });
-    m_router.Wire(57606, [this]() { (void)CDiaryPrinter::Setup(*m_printSetup, MainWindow()); });
+    m_router.Wire(CmdId::PrintSetup, [this]() { (void)CDiaryPrinter::Setup(*m_printSetup, MainWindow()); });
 }
 
 void CDiaryDocuments::WireBodyCommands() {
@@ -306,11 +305,11 @@ void CDiaryDocuments::WireBodyCommands() {
         };
     };
 
-    m_router.WireDiary(32816, inBody([](CLumivaneView& v) { v.InsertSeparator(true); }), writableBody);
-    m_router.WireDiary(32874, inBody([](CLumivaneView& v) { v.InsertSeparator(false); }), writableBody);
-    m_router.WireDiary(32833, inBody([](CLumivaneView& v) { v.InsertDateTime(); }), writableBody);
-    m_router.WireDiary(32940, inBody([](CLumivaneView& v) { v.CopyDiaryLink(); }));
-    for (int command : {32901, 32898, 32899}) {
+    m_router.WireDiary(CmdId::InsertSeparator, inBody([](CLumivaneView& v) { v.InsertSeparator(true); }), writableBody);
+    m_router.WireDiary(CmdId::InsertShortSeparator, inBody([](CLumivaneView& v) { v.InsertSeparator(false); }), writableBody);
+    m_router.WireDiary(CmdId::InsertDateTime, inBody([](CLumivaneView& v) { v.InsertDateTime(); }), writableBody);
+    m_router.WireDiary(CmdId::CopyDiaryLink, inBody([](CLumivaneView& v) { v.CopyDiaryLink(); }));
+    for (int command : {CmdId::SearchGoogle, CmdId::SearchYahooJapan, CmdId::SearchBing}) {
         const BodyEdits::ESearchService service = *BodyEdits::SearchServiceOfCommand(command);
         m_router.WireDiary(command, inBody([service](CLumivaneView& v) { v.WebSearch(service); }),
                            [body](QAction& a, CDiaryFrameBase& d) {
@@ -319,8 +318,8 @@ void CDiaryDocuments::WireBodyCommands() {
                            });
     }
 
-    // 32802: in the body a line break; in the header the focus moves on.
-    m_router.WireDiary(32802, [](CDiaryFrameBase& d) {
+    // CmdId::InsertLineBreak: in the body a line break; in the header the focus moves on.
+    m_router.WireDiary(CmdId::InsertLineBreak, [](CDiaryFrameBase& d) {
         CChildFrame* w = AsWindow(d);
         if (!w) return true;
         if (BodyHasFocus(*w))
@@ -329,8 +328,9 @@ void CDiaryDocuments::WireBodyCommands() {
             w->Header().MoveFocusOn();
         return true;
     });
-    // 32772 (F2): between the title and the body; a note keeps the focus in its body.
-    m_router.WireDiary(32772, [](CDiaryFrameBase& d) {
+    // CmdId::SwitchTitleBody (F2): between the title and the body; a note keeps the focus in its
+    // body.
+    m_router.WireDiary(CmdId::SwitchTitleBody, [](CDiaryFrameBase& d) {
         CChildFrame* w = AsWindow(d);
         if (!w) return true;
         if (BodyHasFocus(*w))
@@ -350,19 +350,19 @@ void CDiaryDocuments::WireBodyCommands() {
             return true;
         };
     };
-    m_router.WireDiary(57643, edit([](QLineEdit& f) { f.undo(); }, [](CLumivaneView& v) { v.undo(); }),
+    m_router.WireDiary(CmdId::EditUndo, edit([](QLineEdit& f) { f.undo(); }, [](CLumivaneView& v) { v.undo(); }),
                        [body, this](QAction& a, CDiaryFrameBase& d) {
                            CLumivaneView* v = body(d);
                            a.setEnabled(!m_context.IsReadOnlyStore() && v && v->document()->isUndoAvailable());
                        });
-    m_router.WireDiary(57634, edit([](QLineEdit& f) { f.copy(); }, [](CLumivaneView& v) { v.copy(); }));
-    m_router.WireDiary(57635, edit([](QLineEdit& f) { f.cut(); }, [](CLumivaneView& v) { v.cut(); }), writableBody);
-    m_router.WireDiary(57637, edit([](QLineEdit& f) { f.paste(); }, [](CLumivaneView& v) { v.paste(); }),
+    m_router.WireDiary(CmdId::EditCopy, edit([](QLineEdit& f) { f.copy(); }, [](CLumivaneView& v) { v.copy(); }));
+    m_router.WireDiary(CmdId::EditCut, edit([](QLineEdit& f) { f.cut(); }, [](CLumivaneView& v) { v.cut(); }), writableBody);
+    m_router.WireDiary(CmdId::EditPaste, edit([](QLineEdit& f) { f.paste(); }, [](CLumivaneView& v) { v.paste(); }),
                        [body, this](QAction& a, CDiaryFrameBase& d) {
                            CLumivaneView* v = body(d);
                            a.setEnabled(!m_context.IsReadOnlyStore() && v && v->CanPaste());
                        });
-    m_router.WireDiary(57642, edit([](QLineEdit& f) { f.selectAll(); }, [](CLumivaneView& v) { v.selectAll(); }));
+    m_router.WireDiary(CmdId::EditSelectAll, edit([](QLineEdit& f) { f.selectAll(); }, [](CLumivaneView& v) { v.selectAll(); }));
     // The platform's find and replace are not used in the body.
-    for (int command : {57636, 57641}) m_router.Commands().SetIgnored(command);
+    for (int command : {CmdId::EditFind, CmdId::EditReplace}) m_router.Commands().SetIgnored(command);
 }

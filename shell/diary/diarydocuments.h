@@ -12,8 +12,8 @@
 // announces saves, deletes and window changes through the shell events.
 //
 // Contract on failure: OpenDiary answers nothing for an invalid date or when no more windows
-// can be opened (message 201); deleting says each question and stops at No or Cancel with
-// the store untouched.
+// can be opened (message StrId::CannotOpenMore); deleting says each question and stops at No or
+// Cancel with the store untouched.
 #pragma once
 
 #include <QList>
@@ -47,11 +47,11 @@ public:
     QList<CChildFrame*> Windows() const;
     CChildFrame* Active() const;
 
-    // 32778 for a date: asks, then deletes the entry (with or without its attachments and
-    // sticky note) and closes its window.
+    // CmdId::DeleteEntry for a date: asks, then deletes the entry (with or without its attachments
+    // and sticky note) and closes its window.
     void DeleteEntry(int year, int month, int day);
-    // 32995 / 33010: today's entry opened pinned, then the timeline or continue writing at
-    // the end of its body.
+    // CmdId::AddTimeline / CmdId::ContinueWriting: today's entry opened pinned, then the timeline
+    // or continue writing at the end of its body.
     void WriteOnToday(bool continueWriting);
 
     // A window's close: removes its tab and activates the tab that takes its place.
@@ -70,7 +70,7 @@ private:
     CShellEvents& m_events;
     CCommandRouter& m_router;
     QPointer<CChildFrame> m_lastActive;
-    // The date a tab click hands over to command 59420.
+    // The date a tab click hands over to command CmdId::TabOpenDate.
     std::optional<CDateCaption::SDate> m_handedOver;
     std::unique_ptr<CDiaryPrinter::CSetup> m_printSetup;
 };

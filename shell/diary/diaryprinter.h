@@ -1,7 +1,7 @@
 // CDiaryPrinter: prints the body of a diary entry, shows its print preview and keeps the
 // printer chosen in the printer setup.
 //
-// Printing (command 57607) goes straight to a printer without a print dialog: the system's
+// Printing (command CmdId::Print) goes straight to a printer without a print dialog: the system's
 // default printer unless the caller names one. Every page has the text rectangle one inch
 // in from each edge of the sheet, the body's own fonts and colours, and above the text the
 // page number "-- %d --", horizontally centred and 40 device units below the top of the

@@ -10,6 +10,9 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "core/resources/commandids.h"
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/commandrouter.h"
 #include "shell/common/commandtable.h"
@@ -25,23 +28,13 @@
 
 namespace {
 
-constexpr int kTextColourButton = 237;  // 色設定
-constexpr int kTextPin = 214;           // ピン止めする(&S)
-constexpr int kTextUnpin = 295;         // ピンを外す(&S)
-constexpr int kDummyButtonId = 1003;
-constexpr int kColourListId = 1025;
-constexpr int kHiddenLabels[] = {1034, 1024, 1029};
+constexpr int kHiddenLabels[] = {CtrlId::HeadView::TitleLabel, CtrlId::HeadView::WeatherLabel, CtrlId::HeadView::TitleColourLabel};
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-constexpr int kPin = 32964;
-constexpr int kClose = 57602;
-constexpr int kSave = 57603;
-constexpr int kStickyAttach = 32828;
-constexpr int kStickyRemove = 32861;
-constexpr int kTabMenu[] = {kPin, 0, kClose, 32952, 0, 57604, 32778, 0,
-                            kStickyAttach, kStickyRemove, 0, 32838, 32940, 33057};
+constexpr int kTabMenu[] = {CmdId::TogglePin, 0, CmdId::CloseWindow, CmdId::CloseOtherTabs, 0, CmdId::SaveAsDate, CmdId::DeleteEntry, 0,
+                            CmdId::AttachStickyNote, CmdId::RemoveStickyNote, 0, CmdId::AttachFile, CmdId::CopyDiaryLink, CmdId::SidebarToEntry};
 // Greyed in a read-only store: they write to it.
-constexpr int kTabMenuWriting[] = {57604, 32778, kStickyAttach, kStickyRemove, 32838};
+constexpr int kTabMenuWriting[] = {CmdId::SaveAsDate, CmdId::DeleteEntry, CmdId::AttachStickyNote, CmdId::RemoveStickyNote, CmdId::AttachFile};
 
 QColor FromColorRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -49,8 +42,8 @@ bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key()
 
 Qt::KeyboardModifiers Mods(const QKeyEvent* e) { return e->modifiers() & ~Qt::KeypadModifier; }
 
-// F2 (32772) and Ctrl+Alt+Shift+Enter (32802) in a field move the focus in the header's own
-// way, so the fields take these keys before the frame's shortcuts.
+// F2 (CmdId::SwitchTitleBody) and Ctrl+Alt+Shift+Enter (CmdId::InsertLineBreak) in a field move the
+// focus in the header's own way, so the fields take these keys before the frame's shortcuts.
 bool IsHeaderKey(const QKeyEvent* e) {
     if (e->key() == Qt::Key_F2 && Mods(e) == Qt::NoModifier) return true;
     return IsEnter(e) && Mods(e) == (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
@@ -109,7 +102,7 @@ class CColourButton : public QAbstractButton {
 public:
     CColourButton(const STitleColours& colours, const CDiaryContext& context, QWidget* parent)
         : QAbstractButton(parent), m_colours(colours), m_context(context) {
-        setText(CStringTable::Text(kTextColourButton));
+        setText(CStringTable::Text(StrId::ColourSettings));
         setFocusPolicy(Qt::NoFocus);
     }
     void SetColours(const STitleColours& colours) {
@@ -190,10 +183,10 @@ CHeadView::CHeadView(CDiaryContext& context, CShellEvents& events, CCommandRoute
 
     // The form's remaining controls exist, hidden, so that they are found by number.
     auto* dummy = new QPushButton(this);
-    SetControlId(dummy, kDummyButtonId);
+    SetControlId(dummy, CtrlId::HeadView::DummyButton);
     dummy->hide();
     auto* colourList = new QComboBox(this);
-    SetControlId(colourList, kColourListId);
+    SetControlId(colourList, CtrlId::HeadView::ColourList);
     colourList->hide();
     for (int id : kHiddenLabels) {
         auto* label = new QLabel(ControlCaption(kDialogId, id), this);
@@ -420,7 +413,7 @@ std::unique_ptr<QMenu> CHeadView::MakeTabMenu(int index) {
             menu->addSeparator();
             continue;
         }
-        const QString text = command == kPin ? CStringTable::Text(tab.pinned ? kTextUnpin : kTextPin)
+        const QString text = command == CmdId::TogglePin ? CStringTable::Text(tab.pinned ? StrId::Unpin : StrId::Pin)
                                              : CStringTable::CommandCaption(command);
         QAction* action = menu->addAction(text);
         action->setData(command);
@@ -429,13 +422,13 @@ std::unique_ptr<QMenu> CHeadView::MakeTabMenu(int index) {
         if (readOnly && std::find(std::begin(kTabMenuWriting), std::end(kTabMenuWriting), command) !=
                             std::end(kTabMenuWriting))
             enabled = false;
-        if (command == kStickyAttach && hasNote) enabled = false;
-        if (command == kStickyRemove && !hasNote) enabled = false;
+        if (command == CmdId::AttachStickyNote && hasNote) enabled = false;
+        if (command == CmdId::RemoveStickyNote && !hasNote) enabled = false;
         action->setEnabled(enabled);
         connect(action, &QAction::triggered, this, [this, command, tab]() {
-            if (command == kPin) {
+            if (command == CmdId::TogglePin) {
                 m_strip->TogglePin(m_context.Tabs().Find(tab.year, tab.month, tab.day));
-            } else if (command == kClose) {
+            } else if (command == CmdId::CloseWindow) {
                 emit tabCloseRequested(tab.year, tab.month, tab.day);
             } else {
                 // The tab's diary is the active one since the press: its document runs these.
@@ -448,7 +441,7 @@ std::unique_ptr<QMenu> CHeadView::MakeTabMenu(int index) {
 
 void CHeadView::ShowTabMenu(int index, const QPoint& globalPos) {
     // The entry is saved first if it is modified (the save command is enabled only then).
-    (void)m_router.Commands().Run(kSave);
+    (void)m_router.Commands().Run(CmdId::Save);
     Popup(MakeTabMenu(index), globalPos);
 }
 

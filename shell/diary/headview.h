@@ -2,19 +2,21 @@
 //
 // The tab strip (CTabStrip) shows the tabs of every open diary window. The title row holds
 // the title field (1005, at most 64 characters), the weather field (1006, at most 10) with
-// its drop-down button (59421) offering the store's weather names (33066-33085), and the
-// colour button (1008) that shows the entry's title colours, blinking with the application's
-// blink phase, and opens the title colour dialog. A month or year note shows the tab strip
-// only. In a read-only store the title cannot be edited and the weather and colour controls
-// are disabled.
+// its drop-down button (CmdId::WeatherMenu) offering the store's weather names
+// (CmdId::Weather1-CmdId::Weather20), and the colour button (1008) that shows the entry's title
+// colours, blinking with the application's blink phase, and opens the title colour dialog. A month
+// or year note shows the tab strip only. In a read-only store the title cannot be edited and the
+// weather and colour controls are disabled.
 //
 // The header knows nothing of the diary document: it holds the title, weather and colours the
 // document puts in, and tells the document through signals about user changes, the loss of
 // the focus, colour changes (to be saved at once), focus moves towards the body and what the
 // tab strip asks for. Commands of the tab menu that belong to the document or other parts
-// (32952 close others, 57604, 32778, 32828, 32861, 32838, 32940, 33057) and the save before
-// the menu (57603) run through the command router, for the active diary; the pin
-// (32964) is the header's own and ends in pinToggled; close (57602) ends in tabCloseRequested.
+// (CmdId::CloseOtherTabs close others, CmdId::SaveAsDate, CmdId::DeleteEntry,
+// CmdId::AttachStickyNote, CmdId::RemoveStickyNote, CmdId::AttachFile, CmdId::CopyDiaryLink,
+// CmdId::SidebarToEntry) and the save before the menu (CmdId::Save) run through the command router,
+// for the active diary; the pin (CmdId::TogglePin) is the header's own and ends in pinToggled;
+// close (CmdId::CloseWindow) ends in tabCloseRequested.
 #pragma once
 
 #include <QLineEdit>
@@ -26,6 +28,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/resources/commandids.h"
+#include "core/resources/controlids.h"
 #include "core/store/entryrecord.h"
 
 class CCommandRouter;
@@ -39,12 +43,12 @@ class QToolButton;
 class CHeadView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kDialogId = 130;
-    static constexpr int kTitleId = 1005;
-    static constexpr int kWeatherId = 1006;
-    static constexpr int kColourButtonId = 1008;
-    static constexpr int kWeatherButtonId = 59421;
-    static constexpr int kFirstWeatherCommand = 33066;  // choice 1; choice 20 is 33085
+    static constexpr int kDialogId = CtrlId::Dialog::HeadView;
+    static constexpr int kTitleId = CtrlId::HeadView::Title;
+    static constexpr int kWeatherId = CtrlId::HeadView::Weather;
+    static constexpr int kColourButtonId = CtrlId::HeadView::ColourButton;
+    static constexpr int kWeatherButtonId = CmdId::WeatherMenu;
+    static constexpr int kFirstWeatherCommand = CmdId::Weather1;  // choice 1; choice 20 is CmdId::Weather20
     static constexpr int kTitleRowHeight = 34;          // unscaled
     // Unscaled geometry of the title row.
     static constexpr int kFieldTop = 29;
@@ -97,23 +101,25 @@ public:
     void ScrollToActiveTab();
     void ClearTabHover();
 
-    // 32772 in the header: the body becomes the active pane; nothing for a note.
+    // CmdId::SwitchTitleBody in the header: the body becomes the active pane; nothing for a note.
     void SwitchToBody();
-    // 32772 in the body: the title field gets the focus; false for a note (the focus stays).
+    // CmdId::SwitchTitleBody in the body: the title field gets the focus; false for a note (the
+    // focus stays).
     bool FocusTitle();
-    // 32802 in the header: title field -> weather field (when shown) -> body.
+    // CmdId::InsertLineBreak in the header: title field -> weather field (when shown) -> body.
     void MoveFocusOn();
-    // 32964: toggles the pin of the active tab.
+    // CmdId::TogglePin: toggles the pin of the active tab.
     void TogglePinOfActiveTab();
-    // 33066-33085: takes weather choice (command - 33065) from the store's list; a user change.
+    // CmdId::Weather1-CmdId::Weather20: takes weather choice (command - CmdId::Weather1 + 1) from
+    // the store's list; a user change.
     void ChooseWeather(int command);
-    // 59421: shows the weather menu just below its button.
+    // CmdId::WeatherMenu: shows the weather menu just below its button.
     void ShowWeatherMenu();
     // 1008: shows the title colour dialog; on OK the colours become the entry's own.
     void ChooseColours();
 
     // The weather menu: one item per non-empty name of the store's list, commands
-    // 33066-33085 by position in the list.
+    // CmdId::Weather1-CmdId::Weather20 by position in the list.
     std::unique_ptr<QMenu> MakeWeatherMenu();
     // The tab menu "TAB" for tab `index`, with its items enabled by the store's state and the
     // date's sticky note.

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "core/resources/stringids.h"
 #include "shell/common/diarycontext.h"
 #include "shell/common/shellevents.h"
 #include "shell/dialogs/shelldialogs.h"
@@ -19,9 +20,6 @@
 namespace {
 
 using EIcon = CUiPort::EIcon;
-
-constexpr int kTextTitleTooLong = 135;
-constexpr int kTextWriteFailed = 133;
 
 }  // namespace
 
@@ -109,14 +107,14 @@ bool CLumivaneDoc::OnSaveDocument() {
     if (!content.IsEmpty() && content.entry.title.size() > CEntryRecord::kTitleUnits) {
         content.entry.title.truncate(CEntryRecord::kTitleUnits);
         header.SetTitle(content.entry.title);
-        m_context.Ui().ShowMessage(kTextTitleTooLong, {}, EIcon::Warning);
+        m_context.Ui().ShowMessage(StrId::TitleTooLong, {}, EIcon::Warning);
     }
 
     // The store writes the new version before it frees the old one, so a failed save
     // leaves the entry as it was last saved; an empty entry removes the day's records.
     if (!store.SaveEntry(Key(), content)) {
         // The store has said why when the write was refused for the store's size.
-        if (!store.IsStoreFull()) m_context.Ui().ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
+        if (!store.IsStoreFull()) m_context.Ui().ShowMessage(StrId::DiskWriteFailed, {}, EIcon::Warning);
         return false;
     }
     emit m_events.entryChanged(m_year, m_month, m_day);

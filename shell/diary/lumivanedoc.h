@@ -59,13 +59,15 @@ public:
     [[nodiscard]] bool OnSaveDocument();
     // Saves and, when that worked, clears the modified flag.
     [[nodiscard]] bool DoFileSave();
-    // The save command (57603): nothing but clearing the flag in a read-only store; else, when
-    // modified, keeps the window, saves and repaints the header. False when a save failed.
+    // The save command (CmdId::Save): nothing but clearing the flag in a read-only store; else,
+    // when modified, keeps the window, saves and repaints the header. False when a save failed.
     [[nodiscard]] bool Save();
 
-    // 57604: saves the entry under a date chosen in the dialog and moves the window there.
+    // CmdId::SaveAsDate: saves the entry under a date chosen in the dialog and moves the window
+    // there.
     void SaveWithAnotherDate();
-    // 32785 / 32786: opens the entry before / after this one in date-key order.
+    // CmdId::PreviousEntry / CmdId::NextEntry: opens the entry before / after this one in date-key
+    // order.
     void OpenNeighbour(bool next);
 
     // The attachments of the date, in ascending number.

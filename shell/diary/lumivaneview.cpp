@@ -18,6 +18,8 @@
 #include <array>
 #include <optional>
 
+#include "core/resources/commandids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/dialogcontrols.h"
@@ -30,22 +32,10 @@
 namespace {
 
 constexpr int kNormalWeight = 400;
-constexpr int kTextTooLong = 198;  // テキストが長すぎます。
 
-constexpr int kUndo = 57643;
-constexpr int kCut = 57635;
-constexpr int kCopy = 57634;
-constexpr int kPaste = 57637;
-constexpr int kSelectAll = 57642;
-constexpr int kSeparatorLine = 32816;
-constexpr int kShortSeparatorLine = 32874;
-constexpr int kAttach = 32838;
-constexpr int kCopyDiaryLink = 32940;
-constexpr int kSidebarToDay = 33057;
-constexpr int kSearchGoogle = 32901;
-constexpr int kContextMenu[] = {kUndo, 0, kCut, kCopy, kPaste, kSelectAll, 0,
-                                kSeparatorLine, kShortSeparatorLine, kAttach, kCopyDiaryLink,
-                                kSidebarToDay, 0, kSearchGoogle};
+constexpr int kContextMenu[] = {CmdId::EditUndo, 0, CmdId::EditCut, CmdId::EditCopy, CmdId::EditPaste, CmdId::EditSelectAll, 0,
+                                CmdId::InsertSeparator, CmdId::InsertShortSeparator, CmdId::AttachFile, CmdId::CopyDiaryLink,
+                                CmdId::SidebarToEntry, 0, CmdId::SearchGoogle};
 
 QColor FromColorRef(int c) {
     const auto v = std::uint32_t(c);
@@ -311,7 +301,7 @@ void CLumivaneView::WebSearch(BodyEdits::ESearchService service) {
     const QString selection = WithNewlines(textCursor().selectedText());
     if (selection.isEmpty()) return;
     if (selection.size() > BodyEdits::kMaxSearchLength) {
-        m_context.Ui().Warn(kTextTooLong);
+        m_context.Ui().Warn(StrId::TextTooLong);
         return;
     }
     const std::optional<QUrl> url = BodyEdits::WebSearchUrl(service, selection);
@@ -378,24 +368,24 @@ std::unique_ptr<QMenu> CLumivaneView::MakeContextMenu() {
         action->setObjectName(ControlObjectName(command));
         bool enabled = true;
         switch (command) {
-            case kUndo:
+            case CmdId::EditUndo:
                 enabled = !readOnly && document()->isUndoAvailable();
                 break;
-            case kCut:
+            case CmdId::EditCut:
                 enabled = !readOnly && selected;
                 break;
-            case kCopy:
-            case kSearchGoogle:
+            case CmdId::EditCopy:
+            case CmdId::SearchGoogle:
                 enabled = selected;
                 break;
-            case kPaste:
+            case CmdId::EditPaste:
                 enabled = CanPaste();
                 break;
-            case kSelectAll:
+            case CmdId::EditSelectAll:
                 enabled = !document()->isEmpty();
                 break;
-            case kSeparatorLine:
-            case kShortSeparatorLine:
+            case CmdId::InsertSeparator:
+            case CmdId::InsertShortSeparator:
                 enabled = !readOnly;
                 break;
             default:
@@ -404,15 +394,15 @@ std::unique_ptr<QMenu> CLumivaneView::MakeContextMenu() {
         action->setEnabled(enabled);
         connect(action, &QAction::triggered, this, [this, command]() {
             switch (command) {
-                case kUndo: undo(); break;
-                case kCut: cut(); break;
-                case kCopy: copy(); break;
-                case kPaste: paste(); break;
-                case kSelectAll: selectAll(); break;
-                case kSeparatorLine: InsertSeparator(true); break;
-                case kShortSeparatorLine: InsertSeparator(false); break;
-                case kCopyDiaryLink: CopyDiaryLink(); break;
-                case kSearchGoogle: WebSearch(BodyEdits::ESearchService::kGoogle); break;
+                case CmdId::EditUndo: undo(); break;
+                case CmdId::EditCut: cut(); break;
+                case CmdId::EditCopy: copy(); break;
+                case CmdId::EditPaste: paste(); break;
+                case CmdId::EditSelectAll: selectAll(); break;
+                case CmdId::InsertSeparator: InsertSeparator(true); break;
+                case CmdId::InsertShortSeparator: InsertSeparator(false); break;
+                case CmdId::CopyDiaryLink: CopyDiaryLink(); break;
+                case CmdId::SearchGoogle: WebSearch(BodyEdits::ESearchService::kGoogle); break;
                 default:
                     // Attaching and moving the sidebar belong to the document and the sidebar.
                     (void)m_router.Commands().Run(command);

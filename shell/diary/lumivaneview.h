@@ -17,7 +17,7 @@
 //
 // Contract on failure: a body RTF that cannot be read is refused by SetBodyRtf (the view is
 // left empty and the caller falls back to the plain text); a web search of more than 100
-// characters shows message 198; a link that is not valid does nothing.
+// characters shows message StrId::TextTooLong; a link that is not valid does nothing.
 #pragma once
 
 #include <QStringList>
@@ -67,17 +67,18 @@ public:
     QString BodyText() const;
 
     // Commands of the body (each one undoable step; none in a read-only store).
-    void InsertSeparator(bool longLine);  // 32816 F9, 32874 F8
-    void InsertDateTime();                // 32833 F5
-    void InsertTimeline();                // the body's part of 32995 F11
-    void ContinueWriting();               // the body's part of 33010 F12
-    void InsertLineBreak();               // 32802 Ctrl+Alt+Shift+Enter
-    void CopyDiaryLink();                 // 32940
-    void WebSearch(BodyEdits::ESearchService service);  // 32901, 32898, 32899
+    void InsertSeparator(bool longLine);  // CmdId::InsertSeparator F9, CmdId::InsertShortSeparator F8
+    void InsertDateTime();                // CmdId::InsertDateTime F5
+    void InsertTimeline();                // the body's part of CmdId::AddTimeline F11
+    void ContinueWriting();               // the body's part of CmdId::ContinueWriting F12
+    void InsertLineBreak();               // CmdId::InsertLineBreak Ctrl+Alt+Shift+Enter
+    void CopyDiaryLink();                 // CmdId::CopyDiaryLink
+    void WebSearch(BodyEdits::ESearchService service);  // CmdId::SearchGoogle, CmdId::SearchYahooJapan, CmdId::SearchBing
     // Double click: activates the link under the caret; false when there is none (the
     // usual word selection then applies).
     bool ActivateLinkAtCaret();
-    // Paste (57637) is enabled: the clipboard holds a picture, files, or text the body takes.
+    // Paste (CmdId::EditPaste) is enabled: the clipboard holds a picture, files, or text the body
+    // takes.
     bool CanPaste() const;
     // The context menu with its items greyed by the current state.
     std::unique_ptr<QMenu> MakeContextMenu();

@@ -15,6 +15,8 @@
 #include <QRgb>
 #include <QWidget>
 
+#include "core/resources/commandids.h"
+
 class CDiaryContext;
 class QToolButton;
 
@@ -27,8 +29,8 @@ public:
     static constexpr int kTabTop = 3;         // tabs start this far below the strip's top
     static constexpr int kScrollArea = 50;    // right-most area with the scroll buttons
     static constexpr int kCloseWidth = 14;    // the close mark at the end of each tab
-    static constexpr int kScrollLeftId = 1083;
-    static constexpr int kScrollRightId = 1084;
+    static constexpr int kScrollLeftId = CmdId::TabScrollLeft;
+    static constexpr int kScrollRightId = CmdId::TabScrollRight;
 
     // Colours of the strip and its marks (tests check painted pixels against them).
     static constexpr QRgb kStripColour = 0xFFF0F0FF;     // RGB(240,240,255)

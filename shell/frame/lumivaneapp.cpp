@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "core/resources/commandids.h"
 #include "shell/common/shellevents.h"
 #include "shell/frame/framecontext.h"
 #include "shell/frame/mainframe.h"
@@ -205,9 +206,9 @@ void CLumivaneApp::FinishStartup(bool openToday) {
     }
     if (!m_frame) return;
     m_frame->setAttribute(Qt::WA_InputMethodEnabled, m_settings.etcImeEnable == 1);
-    m_frame->SetBarVisible(32936, m_settings.toolBarVisible != 0);
-    m_frame->SetBarVisible(32949, m_settings.editBarVisible != 0);
-    m_frame->SetBarVisible(32771, m_settings.dayBarVisible != 0);
+    m_frame->SetBarVisible(CmdId::ToggleToolBar, m_settings.toolBarVisible != 0);
+    m_frame->SetBarVisible(CmdId::ToggleFormatBar, m_settings.editBarVisible != 0);
+    m_frame->SetBarVisible(CmdId::ToggleSidebar, m_settings.dayBarVisible != 0);
     m_frame->UpdateCommandStates();
 }
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include "core/resources/commandids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/diaryframebase.h"
@@ -271,15 +272,15 @@ bool CMainFrame::CloseOtherDiaries(int year, int month, int day) {
 void CMainFrame::SetBarVisible(int command, bool visible) {
     CAppSettings& s = m_app.Settings();
     switch (command) {
-    case 32936:
+    case CmdId::ToggleToolBar:
         m_commandBar->setVisible(visible);
         s.toolBarVisible = visible ? 1 : 0;
         break;
-    case 32949:
+    case CmdId::ToggleFormatBar:
         m_formatBar->setVisible(visible);
         s.editBarVisible = visible ? 1 : 0;
         break;
-    case 32771:
+    case CmdId::ToggleSidebar:
         m_sideBar->setVisible(visible);
         s.dayBarVisible = visible ? 1 : 0;
         break;
@@ -291,9 +292,9 @@ void CMainFrame::SetBarVisible(int command, bool visible) {
 
 bool CMainFrame::IsBarVisible(int command) const {
     switch (command) {
-    case 32936: return !m_commandBar->isHidden();
-    case 32949: return !m_formatBar->isHidden();
-    case 32771: return !m_sideBar->isHidden();
+    case CmdId::ToggleToolBar: return !m_commandBar->isHidden();
+    case CmdId::ToggleFormatBar: return !m_formatBar->isHidden();
+    case CmdId::ToggleSidebar: return !m_sideBar->isHidden();
     default: return false;
     }
 }

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "core/calendar/datecaption.h"
+#include "core/resources/controlids.h"
 #include "shell/common/commandrouter.h"
 
 class CCommandTable;
@@ -34,10 +35,10 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     // Control numbers of the frame's parts.
-    static constexpr int kStatusBarId = 59393;
-    static constexpr int kCommandBarId = 59337;
-    static constexpr int kFormatBarId = 59338;
-    static constexpr int kSideBarId = 32771;
+    static constexpr int kStatusBarId = CtrlId::StatusBar;
+    static constexpr int kCommandBarId = CtrlId::CommandBar;
+    static constexpr int kFormatBarId = CtrlId::FormatBar;
+    static constexpr int kSideBarId = CtrlId::SideBar;
     // Unscaled heights of the two bars at the top.
     static constexpr int kCommandBarHeight = 40;
     static constexpr int kFormatBarHeight = 28;

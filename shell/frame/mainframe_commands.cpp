@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "core/resources/commandids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/diaryframebase.h"
@@ -25,15 +27,10 @@
 namespace {
 
 // Offered through the frame but never available: window arrangement and window commands.
-constexpr int kAlwaysDisabled[] = {57649, 57650, 57651, 61472, 61488, 61728};
+constexpr int kAlwaysDisabled[] = {CmdId::WindowArrange, CmdId::WindowCascade, CmdId::WindowTile, CmdId::SysMinimise, CmdId::SysMaximise, CmdId::SysRestore};
 
 // Keys of the accelerator table that are swallowed without any effect.
-constexpr int kIgnoredKeys[] = {32768, 32814, 32880, 57667, 32841};
-
-constexpr int kTextFontChanged = 306;
-constexpr int kTextReadOnly = 186;
-constexpr int kTextRestartNeeded = 220;
-constexpr int kTextStoreWriteFailed = 167;
+constexpr int kIgnoredKeys[] = {CmdId::KeyEscape, CmdId::KeyAltShiftR, CmdId::KeyCtrlL, CmdId::HelpFinder, CmdId::KeyAltShiftD};
 
 }  // namespace
 
@@ -90,17 +87,17 @@ void CMainFrame::OnOpenByDate() {
 void CMainFrame::WireNavigation() {
     auto needsOpener = [this](QAction& a) { a.setEnabled(HasDiaryOpener()); };
 
-    Wire(32806, [this]() { OpenLogicalDay(0); }, needsOpener);
-    Wire(32881, [this]() { OpenLogicalDay(-1); }, needsOpener);
+    Wire(CmdId::OpenToday, [this]() { OpenLogicalDay(0); }, needsOpener);
+    Wire(CmdId::OpenYesterday, [this]() { OpenLogicalDay(-1); }, needsOpener);
 
     // Without a diary window: the earliest or latest entry of the store. With one, the
     // document moves to its neighbour (it takes these commands over when it is active).
-    Wire(32807, [this]() { OnOpenByDate(); }, needsOpener);
-    Wire(32786, [this]() { OpenFirstOrLast(true); }, needsOpener);
-    Wire(32785, [this]() { OpenFirstOrLast(false); }, needsOpener);
+    Wire(CmdId::OpenByDate, [this]() { OnOpenByDate(); }, needsOpener);
+    Wire(CmdId::NextEntry, [this]() { OpenFirstOrLast(true); }, needsOpener);
+    Wire(CmdId::PreviousEntry, [this]() { OpenFirstOrLast(false); }, needsOpener);
 
     Wire(
-        33102,
+        CmdId::GoBack,
         [this]() {
             if (m_navigating || m_previousYear == 0) return;
             m_navigating = true;
@@ -111,19 +108,19 @@ void CMainFrame::WireNavigation() {
 
     for (int slot = 1; slot <= 8; ++slot)
         Wire(
-            33000 + slot, [this, slot]() { OpenRecent(slot); },
+            CmdId::Recent1 - 1 + slot, [this, slot]() { OpenRecent(slot); },
             [this, slot](QAction& a) {
                 a.setEnabled(HasDiaryOpener() && !m_app.Settings().etcRecentDiary[std::size_t(slot - 1)].isEmpty());
             });
 
-    Wire(32990, [this]() { m_mdi->activateNextSubWindow(); });
-    Wire(32991, [this]() { m_mdi->activatePreviousSubWindow(); });
+    Wire(CmdId::NextWindow, [this]() { m_mdi->activateNextSubWindow(); });
+    Wire(CmdId::PreviousWindow, [this]() { m_mdi->activatePreviousSubWindow(); });
 }
 
 // ---- Bars ----------------------------------------------------------------------------------
 
 void CMainFrame::WireViewCommands() {
-    for (int command : {32936, 32771, 32949}) {
+    for (int command : {CmdId::ToggleToolBar, CmdId::ToggleSidebar, CmdId::ToggleFormatBar}) {
         Wire(
             command, [this, command]() { SetBarVisible(command, !IsBarVisible(command)); },
             [this, command](QAction& a) {
@@ -132,9 +129,9 @@ void CMainFrame::WireViewCommands() {
             });
     }
     // The sidebar's filters and wide opening need a visible sidebar.
-    for (int command : {32832, 33050, 32777}) {
+    for (int command : {CmdId::FilterEntryDays, CmdId::FilterPictureDays, CmdId::ToggleSidebarWide}) {
         Wire(command, {}, [this](QAction& a) {
-            if (!IsBarVisible(32771)) {
+            if (!IsBarVisible(CmdId::ToggleSidebar)) {
                 a.setEnabled(false);
                 a.setChecked(false);
             }
@@ -151,7 +148,7 @@ void CMainFrame::OnBodyFont() {
     if (!m_app.Dialogs().Font(font, this) || font == before) return;
     font.ToSettings(s);
     if (!DiaryWindows().isEmpty()) {
-        m_app.Ui().ShowMessage(kTextFontChanged, {}, CUiPort::EIcon::Information);
+        m_app.Ui().ShowMessage(StrId::FontChangedClosingAll, {}, CUiPort::EIcon::Information);
         (void)CloseAllDiaries();
     }
 }
@@ -161,7 +158,7 @@ void CMainFrame::OnPasswordChange() {
     const auto password = m_app.Dialogs().PasswordChange(store.GetPassword(), m_app.Ui(), this);
     if (!password) return;
     // A password the user believes is set but is not would be worse than a message.
-    if (!store.SetPassword(*password)) m_app.Ui().ShowMessage(kTextStoreWriteFailed, {}, CUiPort::EIcon::Warning);
+    if (!store.SetPassword(*password)) m_app.Ui().ShowMessage(StrId::StoreWriteFailed, {}, CUiPort::EIcon::Warning);
 }
 
 void CMainFrame::OnSecuritySettings() {
@@ -169,7 +166,7 @@ void CMainFrame::OnSecuritySettings() {
     const auto withoutEnter = m_app.Dialogs().Security(startup.PasswordWithoutEnter(), this);
     if (!withoutEnter) return;
     if (!m_app.Store().SetPasswordWithoutEnter(*withoutEnter)) {
-        m_app.Ui().ShowMessage(kTextStoreWriteFailed, {}, CUiPort::EIcon::Warning);
+        m_app.Ui().ShowMessage(StrId::StoreWriteFailed, {}, CUiPort::EIcon::Warning);
         return;
     }
     startup.SetPasswordWithoutEnter(*withoutEnter);
@@ -210,14 +207,14 @@ void CMainFrame::OnStartSettings() {
     if (!plainChanged && !picturesChanged) return;
     // The store-wide settings live in the store, which takes no write while read-only.
     if (ReadOnly()) {
-        ui.ShowMessage(kTextReadOnly, {}, CUiPort::EIcon::Information);
+        ui.ShowMessage(StrId::StoreReadOnly, {}, CUiPort::EIcon::Information);
         return;
     }
     if (plainChanged) {
         if (!store.SetPlainTextMode(chosen->plainTextMode)) {
-            ui.ShowMessage(kTextStoreWriteFailed, {}, CUiPort::EIcon::Warning);
+            ui.ShowMessage(StrId::StoreWriteFailed, {}, CUiPort::EIcon::Warning);
         } else {
-            ui.ShowMessage(kTextRestartNeeded, {}, CUiPort::EIcon::Warning);
+            ui.ShowMessage(StrId::RestartNeeded, {}, CUiPort::EIcon::Warning);
             if (!chosen->plainTextMode) s.editBarVisible = 1;
         }
     }
@@ -227,31 +224,31 @@ void CMainFrame::OnStartSettings() {
         if (written)
             m_app.Startup().SetPictureSettings(chosen->shrinkPictures, chosen->maxPictureSide);
         else
-            ui.ShowMessage(kTextStoreWriteFailed, {}, CUiPort::EIcon::Warning);
+            ui.ShowMessage(StrId::StoreWriteFailed, {}, CUiPort::EIcon::Warning);
     }
 }
 
 void CMainFrame::WireSettingsCommands() {
-    Wire(32817, [this]() { OnStartSettings(); });
-    Wire(32774, [this]() { OnBodyFont(); });
-    Wire(59415, [this]() { OnPasswordChange(); });
-    Wire(33097, [this]() { OnSecuritySettings(); });
+    Wire(CmdId::OtherSettings, [this]() { OnStartSettings(); });
+    Wire(CmdId::BodyFont, [this]() { OnBodyFont(); });
+    Wire(CmdId::ChangePassword, [this]() { OnPasswordChange(); });
+    Wire(CmdId::SecuritySettings, [this]() { OnSecuritySettings(); });
 }
 
 // ---- Help and exit -------------------------------------------------------------------------
 
 void CMainFrame::WireHelpCommands() {
     auto openHelp = []() { OpenHelpPage(); };
-    m_commands->SetHandler(57666, openHelp);
-    m_commands->SetHandler(57670, openHelp);
-    m_commands->SetHandler(33032, []() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildSettings::kProductUrl))); });
-    m_commands->SetHandler(33011, []() {
+    m_commands->SetHandler(CmdId::HelpIndex, openHelp);
+    m_commands->SetHandler(CmdId::Help, openHelp);
+    m_commands->SetHandler(CmdId::OfficialSite, []() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildSettings::kProductUrl))); });
+    m_commands->SetHandler(CmdId::CheckForUpdates, []() {
         QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildSettings::kProductUrl) + QStringLiteral("update/") +
                                        QString::fromLatin1(BuildSettings::kVersion)));
     });
-    m_commands->SetHandler(57664, [this]() {
-        QMessageBox::about(this, CStringTable::CommandCaption(57664).remove(QStringLiteral("(&A)")),
+    m_commands->SetHandler(CmdId::About, [this]() {
+        QMessageBox::about(this, CStringTable::CommandCaption(CmdId::About).remove(QStringLiteral("(&A)")),
                            QStringLiteral("ルミヴェイン\nVersion %1").arg(QString::fromLatin1(BuildSettings::kVersion)));
     });
-    m_commands->SetHandler(57665, [this]() { close(); });
+    m_commands->SetHandler(CmdId::Exit, [this]() { close(); });
 }

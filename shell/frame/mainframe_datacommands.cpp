@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/resources/commandids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/diaryframebase.h"
@@ -27,26 +29,6 @@ namespace {
 using EAnswer = CUiPort::EAnswer;
 using EIcon = CUiPort::EIcon;
 
-enum : int {
-    kTextImportFailed = 137,
-    kTextCompactDone = 117,
-    kTextCompactFailed = 118,
-    kTextStoreInvalid = 142,
-    kTextAskCompact = 146,
-    kTextCopyDone = 169,
-    kTextCopyTarget = 187,
-    kTextCopying = 216,
-    kTextTargetExists = 263,
-    kTextCopyFailed = 268,
-    kTextAskBackup = 304,
-    kTextBackupDone = 305,
-    kTextPrepareMedium = 314,
-    kTextCopySource = 315,
-    kTextTakeoverDone = 316,
-    kTextInsertMedium = 498,
-    kTextMergeDone = 138,
-};
-
 }  // namespace
 
 void CMainFrame::ExitProgram() {
@@ -61,7 +43,7 @@ bool CMainFrame::ReopenStore() {
         return true;
     }
     // Without its store the program cannot go on; nothing is left unsaved at this point.
-    m_app.Ui().ShowMessage(kTextStoreInvalid, {}, EIcon::Warning);
+    m_app.Ui().ShowMessage(StrId::StoreInvalid, {}, EIcon::Warning);
     ExitProgram();
     return false;
 }
@@ -98,7 +80,7 @@ void CMainFrame::OnSwitchDataLocation() {
 void CMainFrame::OnBackup() {
     if (!CloseAllDiaries()) return;
     CUiPort& ui = m_app.Ui();
-    if (ui.AskYesNo(kTextAskBackup, {}, false) != EAnswer::Yes) return;
+    if (ui.AskYesNo(StrId::AskBackup, {}, false) != EAnswer::Yes) return;
     bool done = false;
     {
         const CInputMethodOff imeOff(this);
@@ -106,7 +88,7 @@ void CMainFrame::OnBackup() {
         done = m_app.Startup().RunBackup(true);
         if (!ReopenStore()) return;
     }
-    if (done) ui.ShowMessage(kTextBackupDone, {}, EIcon::Information);
+    if (done) ui.ShowMessage(StrId::BackupDone, {}, EIcon::Information);
 }
 
 void CMainFrame::OnCopyStore() {
@@ -118,49 +100,49 @@ void CMainFrame::OnCopyStore() {
     store.CloseStore();
     bool done = false;
     const QString folder =
-        m_app.Dialogs().BrowseFolder(m_app.Startup().DataFolder(), CStringTable::Text(kTextCopyTarget), this);
+        m_app.Dialogs().BrowseFolder(m_app.Startup().DataFolder(), CStringTable::Text(StrId::SelectCopyTarget), this);
     if (!folder.isEmpty()) {
         const QString target = QDir(folder).filePath(QString::fromLatin1(CStartupSequence::kStoreFileName));
-        const bool overwrite = !QFileInfo::exists(target) || ui.AskYesNo(kTextTargetExists, {}, false) == EAnswer::Yes;
+        const bool overwrite = !QFileInfo::exists(target) || ui.AskYesNo(StrId::AskOverwriteData, {}, false) == EAnswer::Yes;
         if (overwrite)
-            done = CFileCopy::CopyFile(m_app.FileSystem(), source, target, ui, kTextCopying) ==
+            done = CFileCopy::CopyFile(m_app.FileSystem(), source, target, ui, StrId::Copying) ==
                    CFileCopy::EResult::Copied;
         if (done)
-            ui.ShowMessage(kTextCopyDone, {}, EIcon::Information);
+            ui.ShowMessage(StrId::CopyDone, {}, EIcon::Information);
         else
-            ui.ShowMessage(kTextCopyFailed, {}, EIcon::Warning);
+            ui.ShowMessage(StrId::CopyFailed, {}, EIcon::Warning);
     }
     (void)ReopenStore();
 }
 
 void CMainFrame::OnHandOver() {
     if (!CloseAllDiaries()) return;
-    if (m_app.Ui().AskYesNo(kTextPrepareMedium, {}, false) != EAnswer::Yes) return;
+    if (m_app.Ui().AskYesNo(StrId::PrepareMedium, {}, false) != EAnswer::Yes) return;
     OnCopyStore();
 }
 
 void CMainFrame::OnTakeOver() {
     CUiPort& ui = m_app.Ui();
-    if (ui.AskYesNo(kTextInsertMedium, {}, false) != EAnswer::Yes) return;
+    if (ui.AskYesNo(StrId::InsertMedium, {}, false) != EAnswer::Yes) return;
     if (!CloseAllDiaries()) return;
     CDiaryStore& store = m_app.Store();
     store.CloseStore();
     const QString folder =
-        m_app.Dialogs().BrowseFolder(m_app.Startup().DataFolder(), CStringTable::Text(kTextCopySource), this);
+        m_app.Dialogs().BrowseFolder(m_app.Startup().DataFolder(), CStringTable::Text(StrId::SelectCopySource), this);
     if (!ReopenStore() || folder.isEmpty()) return;
     if (CMergeStore::RunMerge(store, folder, false, EMergeMode::Takeover, ui)) {
-        ui.ShowMessage(kTextTakeoverDone, {}, EIcon::Information);
+        ui.ShowMessage(StrId::TakeoverDone, {}, EIcon::Information);
         ExitProgram();
         return;
     }
-    ui.ShowMessage(kTextImportFailed, {}, EIcon::Warning);
+    ui.ShowMessage(StrId::MergeFailed, {}, EIcon::Warning);
     (void)ReopenStore();
 }
 
 void CMainFrame::OnCompact() {
     if (!CloseAllDiaries()) return;
     CUiPort& ui = m_app.Ui();
-    if (ui.AskYesNo(kTextAskCompact, {}, false) != EAnswer::Yes) return;
+    if (ui.AskYesNo(StrId::AskCompact, {}, false) != EAnswer::Yes) return;
     m_app.SetWaitCursor(true);
     m_app.Store().CloseStore();
     const EMaintenanceResult result = CStoreMaintenance::CompactStore(m_app.Startup().StorePath(), ui,
@@ -168,8 +150,8 @@ void CMainFrame::OnCompact() {
     const bool reopened = ReopenStore();
     m_app.SetWaitCursor(false);
     if (!reopened) return;
-    if (result == EMaintenanceResult::Done) ui.ShowMessage(kTextCompactDone, {}, EIcon::Information);
-    else if (result == EMaintenanceResult::Failed) ui.ShowMessage(kTextCompactFailed, {}, EIcon::Warning);
+    if (result == EMaintenanceResult::Done) ui.ShowMessage(StrId::CompactDone, {}, EIcon::Information);
+    else if (result == EMaintenanceResult::Failed) ui.ShowMessage(StrId::CompactFailed, {}, EIcon::Warning);
 }
 
 void CMainFrame::OnExport() {
@@ -194,8 +176,8 @@ void CMainFrame::OnMerge() {
     const bool done = CMergeStore::RunMerge(m_app.Store(), choice->folder, choice->deleteFromSource,
                                             EMergeMode::Merge, ui);
     if (!ReopenStore()) return;
-    if (done) ui.ShowMessage(kTextMergeDone, {}, EIcon::Information);
-    else ui.ShowMessage(kTextImportFailed, {}, EIcon::Warning);
+    if (done) ui.ShowMessage(StrId::MergeDone, {}, EIcon::Information);
+    else ui.ShowMessage(StrId::MergeFailed, {}, EIcon::Warning);
 }
 
 void CMainFrame::OnMigrateOldVersion() {
@@ -221,15 +203,15 @@ void CMainFrame::RemoveTemporaryFiles() {
 }
 
 void CMainFrame::WireDataCommands() {
-    Wire(32846, [this]() { OnExport(); });
-    Wire(32962, [this]() { OnImport(); });
-    Wire(32843, [this]() { OnMerge(); });
-    Wire(32773, [this]() { OnMigrateOldVersion(); });
-    Wire(32845, [this]() { OnDataSettings(); });
-    Wire(32884, [this]() { OnSwitchDataLocation(); });
-    Wire(33013, [this]() { OnBackup(); });
-    Wire(32938, [this]() { OnCopyStore(); });
-    Wire(33093, [this]() { OnHandOver(); });
-    Wire(33094, [this]() { OnTakeOver(); });
-    Wire(32813, [this]() { OnCompact(); });
+    Wire(CmdId::Export, [this]() { OnExport(); });
+    Wire(CmdId::Import, [this]() { OnImport(); });
+    Wire(CmdId::Merge, [this]() { OnMerge(); });
+    Wire(CmdId::MigrateOldVersion, [this]() { OnMigrateOldVersion(); });
+    Wire(CmdId::DataSettings, [this]() { OnDataSettings(); });
+    Wire(CmdId::SwitchDataLocation, [this]() { OnSwitchDataLocation(); });
+    Wire(CmdId::Backup, [this]() { OnBackup(); });
+    Wire(CmdId::CopyStore, [this]() { OnCopyStore(); });
+    Wire(CmdId::HandOver, [this]() { OnHandOver(); });
+    Wire(CmdId::TakeOver, [this]() { OnTakeOver(); });
+    Wire(CmdId::Compact, [this]() { OnCompact(); });
 }

@@ -23,6 +23,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/resources/commandids.h"
+
 class CSidebarHost;
 class QAction;
 class QMenu;
@@ -46,10 +48,10 @@ public:
     static constexpr int kMarkerSize = 6;
 
     // Commands of the arrow buttons.
-    static constexpr int kPreviousYearId = 59418;
-    static constexpr int kNextYearId = 59419;
-    static constexpr int kPreviousMonthId = 1081;
-    static constexpr int kNextMonthId = 1082;
+    static constexpr int kPreviousYearId = CmdId::CalendarPreviousYear;
+    static constexpr int kNextYearId = CmdId::CalendarNextYear;
+    static constexpr int kPreviousMonthId = CmdId::CalendarPreviousMonth;
+    static constexpr int kNextMonthId = CmdId::CalendarNextMonth;
 
     // Colours (tests check painted pixels against them).
     static constexpr QRgb kBackground = 0xFFFFFFFF;

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "core/resources/commandids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/commandrouter.h"
 #include "shell/common/commandtable.h"
@@ -39,10 +41,6 @@ namespace {
 
 using EIcon = CUiPort::EIcon;
 
-constexpr int kTextOpenWide = 258;
-constexpr int kTextCloseWide = 259;
-constexpr int kTextColourSample = 109;
-constexpr int kTextWriteFailed = 133;
 constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 9999;
 
@@ -76,34 +74,34 @@ CDayBar::CDayBar(CDiaryContext& context, CShellEvents& events, CCommandRouter& r
         b->setAutoRaise(true);
         return b;
     };
-    m_today = button(32806, QStringLiteral("今日"));
-    m_yesterday = button(32881, QStringLiteral("昨日"));
-    m_calendarToggle = button(1071, CStringTable::CommandCaption(1071));
+    m_today = button(CmdId::OpenToday, QStringLiteral("今日"));
+    m_yesterday = button(CmdId::OpenYesterday, QStringLiteral("昨日"));
+    m_calendarToggle = button(CmdId::CalendarToggle, CStringTable::CommandCaption(CmdId::CalendarToggle));
     m_calendarToggle->setCheckable(true);
-    m_close = button(32771, QStringLiteral("×"));
-    connect(m_today, &QToolButton::clicked, this, [this]() { (void)m_router.RunCommand(32806); });
-    connect(m_yesterday, &QToolButton::clicked, this, [this]() { (void)m_router.RunCommand(32881); });
+    m_close = button(CmdId::ToggleSidebar, QStringLiteral("×"));
+    connect(m_today, &QToolButton::clicked, this, [this]() { (void)m_router.RunCommand(CmdId::OpenToday); });
+    connect(m_yesterday, &QToolButton::clicked, this, [this]() { (void)m_router.RunCommand(CmdId::OpenYesterday); });
     connect(m_calendarToggle, &QToolButton::clicked, this, [this]() { ToggleCalendar(); });
     // The bar is shown while its close button can be clicked: the sidebar command hides it.
-    connect(m_close, &QToolButton::clicked, this, [this]() { (void)m_router.RunCommand(32771); });
+    connect(m_close, &QToolButton::clicked, this, [this]() { (void)m_router.RunCommand(CmdId::ToggleSidebar); });
 
     m_calendar = new CCalenderCtl(*this, this);
     m_dayList = new CDayWnd(*this, this);
     m_monthUp = new QToolButton(this);
-    SetControlId(m_monthUp, 103);
+    SetControlId(m_monthUp, CmdId::DayListPreviousMonth);
     m_monthUp->setArrowType(Qt::UpArrow);
-    m_monthUp->setToolTip(ButtonTip(103));
+    m_monthUp->setToolTip(ButtonTip(CmdId::DayListPreviousMonth));
     m_monthDown = new QToolButton(this);
-    SetControlId(m_monthDown, 104);
+    SetControlId(m_monthDown, CmdId::DayListNextMonth);
     m_monthDown->setArrowType(Qt::DownArrow);
-    m_monthDown->setToolTip(ButtonTip(104));
+    m_monthDown->setToolTip(ButtonTip(CmdId::DayListNextMonth));
     connect(m_monthUp, &QToolButton::clicked, this, [this]() { m_dayList->ScrollRows(-kMonthRows); });
     connect(m_monthDown, &QToolButton::clicked, this, [this]() { m_dayList->ScrollRows(kMonthRows); });
     // Attachments leave the store as files in the temporary folder: dragged out to other
     // programs, or opened with their programs (no picture viewer of our own yet).
     m_dayList->exportAttachmentFile = [this](int y, int m, int d, std::uint32_t n) { return ExportAttachment(y, m, d, n); };
     connect(m_dayList, &CDayWnd::attachmentActivated, this,
-            [this](int y, int m, int d, std::uint32_t n, bool) { RunDateCommand(33098, y, m, d, n); });
+            [this](int y, int m, int d, std::uint32_t n, bool) { RunDateCommand(CmdId::OpenWithApp, y, m, d, n); });
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     // The day strip's single click offers the month popup; its commands are the calendar's.
     m_dayList->showMonthMenu = [this](int month, QPoint globalPos) {
@@ -279,48 +277,48 @@ QString CDayBar::ExportAttachment(int year, int month, int day, std::uint32_t nu
 
 void CDayBar::RunDateCommand(int command, int year, int month, int day, std::optional<std::uint32_t> attachment) {
     switch (command) {
-    case 33098:
+    case CmdId::OpenWithApp:
         if (attachment) {
             const QString path = ExportAttachment(year, month, day, *attachment);
             if (!path.isEmpty() && openUrl) (void)openUrl(QUrl::fromLocalFile(path));
         }
         break;
-    case 32780:
-    case 33100:
-    case 32808:
-    case 32810:
+    case CmdId::OpenDay:
+    case CmdId::DayListOpen:
+    case CmdId::OpenMonthNote:
+    case CmdId::OpenYearNote:
         OpenDiary(year, month, day, true);
         break;
-    case 32778:
-    case 32809:
-    case 32811:
+    case CmdId::DeleteEntry:
+    case CmdId::DeleteMonthNote:
+    case CmdId::DeleteYearNote:
         m_context.DeleteEntry(year, month, day);
         break;
-    case 32940:
-    case 32942:
-    case 32944:
+    case CmdId::CopyDiaryLink:
+    case CmdId::CopyMonthNoteLink:
+    case CmdId::CopyYearNoteLink:
         CopyDiaryLink(year, month, day);
         break;
-    case 33054:
+    case CmdId::TitleColour:
         ChooseColours(year, month, day);
         break;
-    case 33058:
+    case CmdId::MoveToToday:
         ScrollToToday();
         break;
-    case 33062: {
+    case CmdId::MoveToThisMonth: {
         const QDate today = Today();
         ShowMonth(today.year(), today.month(), today.day());
         break;
     }
-    case 32967:
+    case CmdId::ChooseYearMonth:
         if (const auto chosen = m_context.Dialogs().SpecifyYearMonth(m_year, m_month, m_context.Ui(), this))
             ShowMonth(chosen->year, chosen->month, 0);
         break;
-    case 57665:
-        (void)m_router.RunCommand(57665);
+    case CmdId::Exit:
+        (void)m_router.RunCommand(CmdId::Exit);
         break;
     default:
-        if (command >= 33020 && command <= 33030) ApplyStyle(command, year, month, day);
+        if (command >= CmdId::StyleNone && command <= CmdId::Style10) ApplyStyle(command, year, month, day);
         // Sticky notes and attachment commands belong to their own windows, not built here.
         break;
     }
@@ -334,12 +332,12 @@ void CDayBar::ChooseColours(int year, int month, int day) {
     if (ReadOnly()) return;
     CDiaryStore& store = m_context.Store();
     const CDateKey key = CDateKey::Day(year, month, day);
-    CColorSettingDlg dialog(CStringTable::Text(kTextColourSample), TitleStyles::ColoursForDialog(store, key, m_context.Settings()),
+    CColorSettingDlg dialog(CStringTable::Text(StrId::Sample), TitleStyles::ColoursForDialog(store, key, m_context.Settings()),
                             m_context.BlinkPhase(), this);
     connect(&m_events, &CShellEvents::blinkPhaseChanged, &dialog, &CColorSettingDlg::SetBlinkPhase);
     if (dialog.exec() == QDialog::Accepted) {
         if (!TitleStyles::WriteDialogColours(store, key, dialog.Colours())) {
-            m_context.Ui().ShowMessage(kTextWriteFailed, {}, EIcon::Warning);
+            m_context.Ui().ShowMessage(StrId::DiskWriteFailed, {}, EIcon::Warning);
             ReloadYear();
             return;
         }
@@ -372,13 +370,13 @@ void CDayBar::WireCommands() {
             if (prior) prior(a);
         });
     };
-    layer(32777, [this]() { ToggleOpen(); },
+    layer(CmdId::ToggleSidebarWide, [this]() { ToggleOpen(); },
           [this](QAction& a) {
-              QString text = CStringTable::Text(IsOpenWide() ? kTextCloseWide : kTextOpenWide);
+              QString text = CStringTable::Text(IsOpenWide() ? StrId::CloseSidebarWide : StrId::OpenSidebarWide);
               a.setText(text.replace(QStringLiteral("\\t"), QStringLiteral("\t")));
           });
     for (const bool pictures : {false, true}) {
-        layer(pictures ? 33050 : 32832, [this, pictures]() { ToggleFilter(pictures); },
+        layer(pictures ? CmdId::FilterPictureDays : CmdId::FilterEntryDays, [this, pictures]() { ToggleFilter(pictures); },
               [this, pictures](QAction& a) {
                   a.setCheckable(true);
                   const CAppSettings& s = m_context.Settings();

@@ -12,7 +12,7 @@
 // it to the other side. F4 toggles between the open and the narrow width.
 //
 // Contract on failure: a command that writes to a read-only store is not offered; a failed
-// colour write shows message 133; year arithmetic stops at 1900 and 9999.
+// colour write shows message StrId::DiskWriteFailed; year arithmetic stops at 1900 and 9999.
 #pragma once
 
 #include <QPoint>
@@ -64,7 +64,7 @@ public:
     bool IsOpenWide() const;
     // F4: open wide or narrow.
     void ToggleOpen();
-    // 32832 / 33050.
+    // CmdId::FilterEntryDays / CmdId::FilterPictureDays.
     void ToggleFilter(bool picturesOnly);
     // 1071: the calendar shown or hidden.
     void ToggleCalendar();

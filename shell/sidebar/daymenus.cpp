@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/resources/commandids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/dialogcontrols.h"
 #include "core/resources/stringtable.h"
@@ -25,32 +26,21 @@ constexpr int kStyleMenu = -1;  // the "スタイルを変更" submenu
 constexpr int kExitGroup = -2;  // the separator and "ルミヴェインの終了(&X)"
 constexpr int kSticky = -3;     // "付箋を貼る" / "付箋を剥がす" of the kind
 
-constexpr int kExit = 57665;
-constexpr int kMoveToToday = 33058;
-constexpr int kMoveToThisMonth = 33062;
-constexpr int kOpenWithApp = 33098;
-constexpr int kCopyAttachment = 33088;
-constexpr int kColour = 33054;
-constexpr int kRotateRight = 33015;
-constexpr int kRotateLeft = 33016;
-constexpr int kRotate180 = 33018;
-constexpr int kPictureLink = 32945;
-
 // Texts the command table does not carry yet (empty captions there); the table wins once it
 // has them.
 QString FallbackCaption(int command) {
     switch (command) {
-    case 32811: return CStringTable::CommandCaption(32809);  // the year note's "削除(&D)"
-    case kRotateRight: return QStringLiteral("右に90度回転");
-    case kRotateLeft: return QStringLiteral("左に90度回転");
-    case kRotate180: return QStringLiteral("180度回転");
+    case CmdId::DeleteYearNote: return CStringTable::CommandCaption(CmdId::DeleteMonthNote);  // the year note's "削除(&D)"
+    case CmdId::RotateRight: return QStringLiteral("右に90度回転");
+    case CmdId::RotateLeft: return QStringLiteral("左に90度回転");
+    case CmdId::Rotate180: return QStringLiteral("180度回転");
     default: return {};
     }
 }
 
 QString Caption(int command, EKind kind) {
     // The file menu names the copy after files.
-    if (command == kCopyAttachment && kind == EKind::kFile) return QStringLiteral("ファイルのコピー(&I)");
+    if (command == CmdId::CopyAttachment && kind == EKind::kFile) return QStringLiteral("ファイルのコピー(&I)");
     const QString caption = CStringTable::CommandCaption(command);
     return caption.isEmpty() ? FallbackCaption(command) : caption;
 }
@@ -67,13 +57,20 @@ struct SKindCommands {
 
 SKindCommands CommandsOf(EKind kind) {
     switch (kind) {
-    case EKind::kMonth: return {32808, 32809, 32830, 32863, 32942};
-    case EKind::kYear: return {32810, 32811, 32831, 32864, 32944};
+    case EKind::kMonth:
+        return {CmdId::OpenMonthNote, CmdId::DeleteMonthNote, CmdId::AttachMonthStickyNote,
+                CmdId::RemoveMonthStickyNote, CmdId::CopyMonthNoteLink};
+    case EKind::kYear:
+        return {CmdId::OpenYearNote, CmdId::DeleteYearNote, CmdId::AttachYearStickyNote,
+                CmdId::RemoveYearStickyNote, CmdId::CopyYearNoteLink};
     case EKind::kPicture:
-    case EKind::kFile: return {33100, 32778, 32828, 32861, 32940};
+    case EKind::kFile:
+        return {CmdId::DayListOpen, CmdId::DeleteEntry, CmdId::AttachStickyNote, CmdId::RemoveStickyNote,
+                CmdId::CopyDiaryLink};
     case EKind::kDay: break;
     }
-    return {32780, 32778, 32828, 32861, 32940};
+    return {CmdId::OpenDay, CmdId::DeleteEntry, CmdId::AttachStickyNote, CmdId::RemoveStickyNote,
+            CmdId::CopyDiaryLink};
 }
 
 std::vector<int> Items(EKind kind) {
@@ -81,20 +78,22 @@ std::vector<int> Items(EKind kind) {
     switch (kind) {
     case EKind::kMonth:
         return {c.open, kSeparator, c.remove, kSeparator, kSticky, kSeparator, c.link, kSeparator,
-                kMoveToThisMonth, kExitGroup};
+                CmdId::MoveToThisMonth, kExitGroup};
     case EKind::kYear:
         return {c.open, kSeparator, c.remove, kSeparator, kSticky, kSeparator, c.link, kExitGroup};
     case EKind::kPicture:
-        return {c.open, kOpenWithApp, kSeparator, kCopyAttachment, kPictureLink, kSeparator, kRotateRight,
-                kRotateLeft, kRotate180, kSeparator, c.remove, kSeparator, kSticky, kSeparator, c.link,
-                kSeparator, kColour, kStyleMenu, kSeparator, kMoveToToday, kExitGroup};
+        return {c.open, CmdId::OpenWithApp, kSeparator, CmdId::CopyAttachment, CmdId::CopyPictureLink,
+                kSeparator, CmdId::RotateRight, CmdId::RotateLeft, CmdId::Rotate180, kSeparator, c.remove,
+                kSeparator, kSticky, kSeparator, c.link, kSeparator, CmdId::TitleColour, kStyleMenu,
+                kSeparator, CmdId::MoveToToday, kExitGroup};
     case EKind::kFile:
-        return {c.open, kOpenWithApp, kSeparator, kCopyAttachment, kSeparator, c.remove, kSeparator, kSticky,
-                kSeparator, c.link, kSeparator, kColour, kStyleMenu, kSeparator, kMoveToToday, kExitGroup};
+        return {c.open, CmdId::OpenWithApp, kSeparator, CmdId::CopyAttachment, kSeparator, c.remove,
+                kSeparator, kSticky, kSeparator, c.link, kSeparator, CmdId::TitleColour, kStyleMenu,
+                kSeparator, CmdId::MoveToToday, kExitGroup};
     case EKind::kDay: break;
     }
-    return {c.open, kSeparator, c.remove, kSeparator, kSticky, kSeparator, c.link, kSeparator, kColour,
-            kStyleMenu, kSeparator, kMoveToToday, kExitGroup};
+    return {c.open, kSeparator, c.remove, kSeparator, kSticky, kSeparator, c.link, kSeparator,
+            CmdId::TitleColour, kStyleMenu, kSeparator, CmdId::MoveToToday, kExitGroup};
 }
 
 // The list as shown in `state`: items removed, the sticky-note item chosen, separators that
@@ -103,12 +102,12 @@ std::vector<int> Shown(EKind kind, const SState& state) {
     const SKindCommands c = CommandsOf(kind);
     std::vector<int> shown;
     for (int item : Items(kind)) {
-        if ((item == kMoveToToday || item == kMoveToThisMonth) && !state.withMoveToToday) continue;
-        if (item == kOpenWithApp && !state.internalViewer) continue;
+        if ((item == CmdId::MoveToToday || item == CmdId::MoveToThisMonth) && !state.withMoveToToday) continue;
+        if (item == CmdId::OpenWithApp && !state.internalViewer) continue;
         if (item == kExitGroup) {
             if (!state.withExit) continue;
             if (!shown.empty() && shown.back() != kSeparator) shown.push_back(kSeparator);
-            shown.push_back(kExit);
+            shown.push_back(CmdId::Exit);
             continue;
         }
         if (item == kSticky) item = state.hasStickyNote ? c.stickyRemove : c.stickyAttach;
@@ -124,14 +123,14 @@ bool IsDayKind(EKind kind) { return kind == EKind::kDay || kind == EKind::kPictu
 bool Enabled(int command, EKind kind, const SState& state) {
     const SKindCommands c = CommandsOf(kind);
     // Moving and leaving need no date.
-    if (command == kMoveToToday || command == kMoveToThisMonth || command == kExit) return true;
+    if (command == CmdId::MoveToToday || command == CmdId::MoveToThisMonth || command == CmdId::Exit) return true;
     // Below the last row the day menus have no date to act on.
     if (IsDayKind(kind) && !state.onRow) return false;
     if (command == c.remove) return state.onRow && state.writable;
     // Items that write to the store.
     if (command == c.stickyAttach || command == c.stickyRemove) return state.stickyNotes && state.writable;
-    if (command == kColour || command == kRotateRight ||
-        command == kRotateLeft || command == kRotate180 || TitleStyles::IsStyleCommand(command))
+    if (command == CmdId::TitleColour || command == CmdId::RotateRight ||
+        command == CmdId::RotateLeft || command == CmdId::Rotate180 || TitleStyles::IsStyleCommand(command))
         return state.writable;
     return true;
 }

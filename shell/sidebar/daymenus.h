@@ -30,8 +30,8 @@ struct SState {
 
 std::unique_ptr<QMenu> Make(EKind kind, const SState& state, QWidget* parent = nullptr);
 
-// The swatch of a style item (commands 33020..33030): 100 by 22 (scaled by `dpi`), filled
-// with the style's background, framed in RGB(160,160,160), labelled "スタイルなし" or
+// The swatch of a style item (commands CmdId::StyleNone..CmdId::Style10): 100 by 22 (scaled by
+// `dpi`), filled with the style's background, framed in RGB(160,160,160), labelled "スタイルなし" or
 // "スタイル%d" in the style's text colour; `highlighted` adds the inner black frame.
 QPixmap StyleSwatch(int command, bool highlighted, int dpi = 96);
 

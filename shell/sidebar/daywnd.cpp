@@ -22,16 +22,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/resources/commandids.h"
 #include "core/settings/appsettings.h"
 #include "core/calendar/calendar.h"
 #include "shell/sidebar/daymenus.h"
 #include "shell/sidebar/sidebarhost.h"
 
 namespace {
-
-constexpr int kOpenWithApp = 33098;
-constexpr int kMoveToToday = 33058;
-constexpr int kExit = 57665;
 
 // Unscaled sizes of the row's parts.
 constexpr int kTextLeftGap = 5;
@@ -407,7 +404,7 @@ void CDayWnd::mouseDoubleClickEvent(QMouseEvent* event) {
         if (icon->isPicture && m_host.Settings().etcNoUseInternalPicViewer != 1)
             emit attachmentActivated(year, r.month, r.day, icon->number, true);
         else
-            m_host.RunDateCommand(kOpenWithApp, year, r.month, r.day, icon->number);
+            m_host.RunDateCommand(CmdId::OpenWithApp, year, r.month, r.day, icon->number);
         return;
     }
     m_host.OpenDiary(year, r.month, r.day, true);
@@ -510,7 +507,7 @@ void CDayWnd::ShowContextMenu(const QPoint& pos, const QPoint& globalPos) {
     const int command = chosen->data().toInt();
     if (!hasDate) {
         // Below the last row only the commands that need no date run.
-        if (command == kMoveToToday || command == kExit) m_host.RunDateCommand(command, year, 0, 0);
+        if (command == CmdId::MoveToToday || command == CmdId::Exit) m_host.RunDateCommand(command, year, 0, 0);
         return;
     }
     std::optional<std::uint32_t> attachment;

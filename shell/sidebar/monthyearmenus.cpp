@@ -3,6 +3,7 @@
 #include <QAction>
 #include <algorithm>
 
+#include "core/resources/commandids.h"
 #include "core/resources/stringtable.h"
 
 namespace MonthYearMenus {
@@ -25,9 +26,15 @@ QAction* AddCommand(QMenu& menu, int command) {
 
 const std::array<int, kYearItems>& YearCommands() {
     static const std::array<int, kYearItems> commands = {
-        32921, 32922, 32923, 32924, 32925, 32926, 32927, 32928, 32929, 32930, 32931, 32968,
-        32970, 32971, 32972, 32973, 32974, 32975, 32976, 32977, 33034, 33035, 33036, 33037,
-        33038, 33039, 33040, 33041, 33042, 33043, 33044, 33045, 33046, 33047, 33048};
+        CmdId::YearItem1,  CmdId::YearItem2,  CmdId::YearItem3,  CmdId::YearItem4,
+        CmdId::YearItem5,  CmdId::YearItem6,  CmdId::YearItem7,  CmdId::YearItem8,
+        CmdId::YearItem9,  CmdId::YearItem10, CmdId::YearItem11, CmdId::YearItem12,
+        CmdId::YearItem13, CmdId::YearItem14, CmdId::YearItem15, CmdId::YearItem16,
+        CmdId::YearItem17, CmdId::YearItem18, CmdId::YearItem19, CmdId::YearItem20,
+        CmdId::YearItem21, CmdId::YearItem22, CmdId::YearItem23, CmdId::YearItem24,
+        CmdId::YearItem25, CmdId::YearItem26, CmdId::YearItem27, CmdId::YearItem28,
+        CmdId::YearItem29, CmdId::YearItem30, CmdId::YearItem31, CmdId::YearItem32,
+        CmdId::YearItem33, CmdId::YearItem34, CmdId::YearItem35};
     return commands;
 }
 

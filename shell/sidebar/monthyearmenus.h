@@ -17,22 +17,24 @@
 #include <memory>
 #include <optional>
 
+#include "core/resources/commandids.h"
+
 class QWidget;
 
 namespace MonthYearMenus {
 
 // Commands of "月選択".
-inline constexpr int kFirstMonthCommand = 32907;  // "1月"; "12月" is 32918
-inline constexpr int kOpenMonthNote = 32933;
-inline constexpr int kPreviousMonth = 33063;
-inline constexpr int kNextMonth = 33064;
-inline constexpr int kThisMonth = 33062;
-inline constexpr int kSpecifyYearMonth = 32967;
+inline constexpr int kFirstMonthCommand = CmdId::ShowMonth1;  // "1月"; "12月" is CmdId::ShowMonth12
+inline constexpr int kOpenMonthNote = CmdId::OpenShownMonthNote;
+inline constexpr int kPreviousMonth = CmdId::MoveToPreviousMonth;
+inline constexpr int kNextMonth = CmdId::MoveToNextMonth;
+inline constexpr int kThisMonth = CmdId::MoveToThisMonth;
+inline constexpr int kSpecifyYearMonth = CmdId::ChooseYearMonth;
 // Commands of "年選択".
-inline constexpr int kOpenYearNote = 32935;
-inline constexpr int kPreviousYear = 33060;
-inline constexpr int kNextYear = 33061;
-inline constexpr int kThisYear = 33059;
+inline constexpr int kOpenYearNote = CmdId::OpenShownYearNote;
+inline constexpr int kPreviousYear = CmdId::MoveToPreviousYear;
+inline constexpr int kNextYear = CmdId::MoveToNextYear;
+inline constexpr int kThisYear = CmdId::MoveToThisYear;
 
 inline constexpr int kYearItems = 35;
 inline constexpr int kFirstYear = 1900;

@@ -1,4 +1,5 @@
 // lumivane-cli on attachments: attach and extract.
+#include "core/resources/stringids.h"
 #include "core/resources/stringtable.h"
 #include "tests/cli/clifixture.h"
 
@@ -96,7 +97,7 @@ TEST_F(cliAttachments, TheFiftyFirstAttachmentIsRefused) {
     const SRun first = Run(fifty);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
 
-    const QString refused = QStringLiteral("[126] ") + CStringTable::Text(126);
+    const QString refused = QStringLiteral("[126] ") + CStringTable::Text(StrId::TooManyAttachments);
     const SRun more = Run({kAttach, store, QStringLiteral("2024-03-03"), file});
     EXPECT_EQ(more.exitCode, 1);
     EXPECT_TRUE(more.Err().contains(refused)) << more.err.toStdString();

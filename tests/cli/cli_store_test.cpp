@@ -1,6 +1,7 @@
 // lumivane-cli on whole stores: new, info, check, passwd, stores in use and usage errors.
 #include <functional>
 
+#include "core/resources/stringids.h"
 #include "core/resources/stringtable.h"
 #include "core/store/filesystem.h"
 #include "tests/cli/clifixture.h"
@@ -169,7 +170,7 @@ TEST_F(cliStore, DamagedStoresAreReportedByCheckAndRefusedByTheOtherCommands) {
              f.write(QByteArray(2048, 'x'));
          }},
     };
-    const QString invalidText = QStringLiteral("[142] ") + CStringTable::Text(142);
+    const QString invalidText = QStringLiteral("[142] ") + CStringTable::Text(StrId::StoreInvalid);
     const QString file = WriteFile(QStringLiteral("a.bin"), BinaryBytes(700, 2));
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/migration/migrationtexts.h"
+#include "core/resources/stringids.h"
 #include "core/resources/stringtable.h"
 #include "core/store/diarystore.h"
 #include "core/store/storekey.h"
@@ -66,9 +66,9 @@ TEST_F(CliMigration, MigratesWithYesAndLeavesTheOldFileAsBackup) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.Out(), QStringLiteral("migrated into %1\n").arg(Store()));
     const QString backup = QDir(Old()).filePath(QStringLiteral("LumVan30.backup"));
-    EXPECT_TRUE(r.Err().contains(Line(MigrationText::OldDataFound, {QStringLiteral("LumVan30.dat")}) +
+    EXPECT_TRUE(r.Err().contains(Line(StrId::AskMigrate, {QStringLiteral("LumVan30.dat")}) +
                                QStringLiteral(" -> Yes")));
-    EXPECT_TRUE(r.Err().contains(Line(MigrationText::MigratedWithBackup, {backup})));
+    EXPECT_TRUE(r.Err().contains(Line(StrId::MigratedWithBackup, {backup})));
     EXPECT_FALSE(r.Err().contains(QStringLiteral("%")));  // no progress line when not on a terminal
     EXPECT_TRUE(QFile::exists(backup));
     EXPECT_EQ(TitleInStore(), QStringLiteral("昔の題"));
@@ -79,7 +79,7 @@ TEST_F(CliMigration, WithoutYesNothingIsMigrated) {
     const QByteArray before = Bytes(Store());
     const SCliRun r = RunCli({QStringLiteral("migrate"), Store(), Old()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.Err().contains(Line(MigrationText::OldDataFound, {QStringLiteral("LumVan40.dat")}) +
+    EXPECT_TRUE(r.Err().contains(Line(StrId::AskMigrate, {QStringLiteral("LumVan40.dat")}) +
                                QStringLiteral(" -> No")));
     EXPECT_EQ(Bytes(Store()), before);
     EXPECT_TRUE(QFile::exists(OldFile("LumVan40.dat")));
@@ -98,10 +98,10 @@ TEST_F(CliMigration, PasswordsAreReadFromStandardInput) {
         const SCliRun r =
             RunCli({QStringLiteral("--yes"), QStringLiteral("migrate"), Store(), Old()}, c.input);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-        EXPECT_EQ(r.Err().count(Line(MigrationText::WrongPassword)), c.wrong);
+        EXPECT_EQ(r.Err().count(Line(StrId::WrongPassword)), c.wrong);
         EXPECT_FALSE(r.Err().contains(QStringLiteral("pw\n")));
         if (c.exitCode != 0) {
-            EXPECT_TRUE(r.Err().contains(Line(MigrationText::MigrationFailed)));
+            EXPECT_TRUE(r.Err().contains(Line(StrId::MigrationFailed)));
         }
         QFile::remove(OldFile("LumVan22.dat"));
         QFile::remove(QDir(Old()).filePath(QStringLiteral("LumVan22.backup")));
@@ -112,7 +112,7 @@ TEST_F(CliMigration, ConverterFilesWithoutAConverterAndEmptyFolders) {
     {
         const SCliRun r = RunCli({QStringLiteral("--yes"), QStringLiteral("migrate"), Store(), Old()});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.Err().contains(Line(MigrationText::NoOldData)));
+        EXPECT_TRUE(r.Err().contains(Line(StrId::NoOldData)));
     }
     QFile f(OldFile("LumVal14.mdb"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -120,9 +120,9 @@ TEST_F(CliMigration, ConverterFilesWithoutAConverterAndEmptyFolders) {
     f.close();
     const SCliRun r = RunCli({QStringLiteral("--yes"), QStringLiteral("migrate"), Store(), Old()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.Err().contains(Line(MigrationText::ConverterMissing) + u'\n' +
+    EXPECT_TRUE(r.Err().contains(Line(StrId::ConverterMissing) + u'\n' +
                                QStringLiteral("lumivane-cli: ") +
-                               Line(MigrationText::MigrationFailed)));
+                               Line(StrId::MigrationFailed)));
     EXPECT_TRUE(QFile::exists(OldFile("LumVal14.mdb")));
     const SCliRun usage =
         RunCli({QStringLiteral("migrate"), Store(), QDir(Old()).filePath(QStringLiteral("nope"))});

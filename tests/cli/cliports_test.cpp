@@ -11,7 +11,6 @@
 #include <functional>
 #include <vector>
 
-#include "core/migration/migrationtexts.h"
 #include "core/resources/stringids.h"
 #include "core/resources/stringtable.h"
 #include "tools/terminalprogressport.h"
@@ -134,7 +133,7 @@ void CountInterrupt(int) { g_testInterrupts = g_testInterrupts + 1; }
 
 TEST(cliTerminalProgressPort, DrawsOneProgressLineOnATerminalOnly) {
     auto run = [](CTerminalProgressPort& p) {
-        p.ProgressOpen(MigrationText::Migrating);
+        p.ProgressOpen(StrId::Migrating);
         EXPECT_FALSE(p.ProgressPump(10));
         EXPECT_FALSE(p.ProgressPump(10));
         EXPECT_FALSE(p.ProgressPump(55));
@@ -142,7 +141,7 @@ TEST(cliTerminalProgressPort, DrawsOneProgressLineOnATerminalOnly) {
         EXPECT_FALSE(p.ProgressPump(60));
         p.ProgressClose();
     };
-    const QString title = CStringTable::Text(MigrationText::Migrating);
+    const QString title = CStringTable::Text(StrId::Migrating);
     const QString message =
         QStringLiteral("lumivane-cli: [142] ") + CStringTable::Format(StrId::StoreInvalid, {});
     EXPECT_EQ(CapturedProgress({}, true, run),
@@ -157,7 +156,7 @@ TEST(cliTerminalProgressPort, ReadsOnePasswordLineEachAndCancelsAtTheEnd) {
     const QString shown =
         CapturedProgress("first\r\n日本語\n", false, [&](CTerminalProgressPort& p) {
             for (int i = 0; i < 3; ++i)
-                got.push_back(p.AskPassword(MigrationText::OldDataPassword));
+                got.push_back(p.AskPassword(StrId::OldDataPassword));
         });
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0], QStringLiteral("first"));
@@ -168,7 +167,7 @@ TEST(cliTerminalProgressPort, ReadsOnePasswordLineEachAndCancelsAtTheEnd) {
     // Without an input the terminal port answers every prompt: cancelled.
     std::optional<QString> none = QStringLiteral("x");
     const QString cancelled = CapturedProgress({}, false, [&](CTerminalProgressPort& p) {
-        none = p.AskPassword(MigrationText::OldDataPassword);
+        none = p.AskPassword(StrId::OldDataPassword);
     });
     EXPECT_EQ(none, std::nullopt);
     EXPECT_TRUE(cancelled.endsWith(QLatin1String("-> Cancel\n")));
@@ -194,7 +193,7 @@ TEST(cliTerminalProgressPort, CtrlCCancelsOnlyWhenAskedAndTheOldHandlerComesBack
         bool after = false;
         CapturedProgress({}, false, [&](CTerminalProgressPort& p) {
             if (c.cancelOnInterrupt) p.CancelOnInterrupt();
-            p.ProgressOpen(MigrationText::Migrating);
+            p.ProgressOpen(StrId::Migrating);
             before = p.ProgressPump(1);
             std::raise(SIGINT);
             after = p.ProgressPump(2);

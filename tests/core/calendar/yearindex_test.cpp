@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/resources/commandids.h"
 #include "core/settings/appsettings.h"
 #include "core/store/picturenames.h"
 #include "core/resources/stringids.h"
@@ -75,7 +76,7 @@ protected:
         Attach(*store, CDateKey::Day(2023, 12, 31), QStringLiteral("old.jpg"), 1);
         Save(*store, CDateKey::Day(2024, 1, 10), QStringLiteral("朝の散歩"),
              QStringLiteral("21:07:33\r\n公園まで歩いた。\r\n二行目"));
-        EXPECT_TRUE(TitleStyles::ApplyStyle(*store, CDateKey::Day(2024, 1, 11), 33021));
+        EXPECT_TRUE(TitleStyles::ApplyStyle(*store, CDateKey::Day(2024, 1, 11), CmdId::Style1));
         Save(*store, CDateKey::Day(2024, 1, 13), QString(), QStringLiteral("本文だけ"));
         Save(*store, CDateKey::Day(2024, 1, 14), QStringLiteral("題"), QStringLiteral("本文"));
         Attach(*store, CDateKey::Day(2024, 2, 3), QStringLiteral("photo.JPG"), 1);
@@ -522,17 +523,17 @@ TEST(TitleStyles, ElevenStylesWithTheirColoursAndLabels) {
         std::uint32_t background, text;
         bool own;
     } cases[] = {
-        {33020, "スタイルなし", 0xFFFFFF, 0x000000, false},
-        {33021, "スタイル1", 0x80FFFF, 0x000000, true},
-        {33022, "スタイル2", 0xFFFF80, 0x000000, true},
-        {33023, "スタイル3", 0x80FF80, 0x000000, true},
-        {33024, "スタイル4", 0x8080FF, 0x000000, true},
-        {33025, "スタイル5", 0xFFA8A8, 0x000000, true},
-        {33026, "スタイル6", 0x0090BF, 0xFFFFFF, true},
-        {33027, "スタイル7", 0x794E1F, 0xFFFFFF, true},
-        {33028, "スタイル8", 0x235738, 0xFFFFFF, true},
-        {33029, "スタイル9", 0x0000C0, 0xFFFFFF, true},
-        {33030, "スタイル10", 0x767676, 0xFFFFFF, true},
+        {CmdId::StyleNone, "スタイルなし", 0xFFFFFF, 0x000000, false},
+        {CmdId::Style1, "スタイル1", 0x80FFFF, 0x000000, true},
+        {CmdId::Style2, "スタイル2", 0xFFFF80, 0x000000, true},
+        {CmdId::Style3, "スタイル3", 0x80FF80, 0x000000, true},
+        {CmdId::Style4, "スタイル4", 0x8080FF, 0x000000, true},
+        {CmdId::Style5, "スタイル5", 0xFFA8A8, 0x000000, true},
+        {CmdId::Style6, "スタイル6", 0x0090BF, 0xFFFFFF, true},
+        {CmdId::Style7, "スタイル7", 0x794E1F, 0xFFFFFF, true},
+        {CmdId::Style8, "スタイル8", 0x235738, 0xFFFFFF, true},
+        {CmdId::Style9, "スタイル9", 0x0000C0, 0xFFFFFF, true},
+        {CmdId::Style10, "スタイル10", 0x767676, 0xFFFFFF, true},
     };
     ASSERT_EQ(TitleStyles::Styles().size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -561,7 +562,7 @@ TEST_F(YearIndexTest, ApplyStyleWritesTheColoursIntoTheEntryRecord) {
     Save(*store, titledDay, QStringLiteral("題"), QStringLiteral("本文"));
 
     // "スタイルなし" on a day without an entry: an entry with a white background, no own colours.
-    ASSERT_TRUE(TitleStyles::ApplyStyle(*store, plainDay, 33020));
+    ASSERT_TRUE(TitleStyles::ApplyStyle(*store, plainDay, CmdId::StyleNone));
     CEntryRecord entry;
     ASSERT_NE(store->ReadEntry(plainDay, &entry), 0u);
     EXPECT_TRUE(entry.title.isEmpty());
@@ -573,10 +574,10 @@ TEST_F(YearIndexTest, ApplyStyleWritesTheColoursIntoTheEntryRecord) {
     EXPECT_TRUE(filtered.Rows()[std::size_t(filtered.RowOf(9, 1))].HasMarker());
 
     // A style on an existing entry keeps its title and body.
-    ASSERT_TRUE(TitleStyles::ApplyStyle(*store, titledDay, 33029));
+    ASSERT_TRUE(TitleStyles::ApplyStyle(*store, titledDay, CmdId::Style9));
     ASSERT_NE(store->ReadEntry(titledDay, &entry), 0u);
     EXPECT_EQ(entry.title, QStringLiteral("題"));
-    EXPECT_EQ(entry.colours, TitleStyles::StyleColours(33029));
+    EXPECT_EQ(entry.colours, TitleStyles::StyleColours(CmdId::Style9));
     EXPECT_EQ(store->ReadPlainText(titledDay).value_or(QString()), QStringLiteral("本文"));
 
     // A command that is no style writes nothing.
@@ -587,7 +588,7 @@ TEST_F(YearIndexTest, ApplyStyleWritesTheColoursIntoTheEntryRecord) {
     // A read-only store refuses.
     store->CloseStore();
     ASSERT_EQ(store->OpenStore(StorePath(), /*readOnlyWanted=*/true), CDiaryStore::kOpened);
-    EXPECT_FALSE(TitleStyles::ApplyStyle(*store, untouched, 33021));
+    EXPECT_FALSE(TitleStyles::ApplyStyle(*store, untouched, CmdId::Style1));
     EXPECT_EQ(store->ReadEntry(untouched), 0u);
 }
 

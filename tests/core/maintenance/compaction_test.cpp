@@ -145,7 +145,7 @@ TEST_F(Compaction, CancellingAtAnyPointLeavesTheFileAsItWas) {
         ui = CQuestionRecordingUiPort();
         ui.cancelAtPump = at;
         EXPECT_EQ(CStoreMaintenance::CompactStore(*s, ui), EMaintenanceResult::Cancelled);
-        EXPECT_EQ(ui.MessageIds(), std::vector<int>{MaintenanceStrId::Cancelled});
+        EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::Cancelled});
         EXPECT_EQ(ui.progressOpened, ui.progressClosed);
         EXPECT_TRUE(s->IsOpen());
         EXPECT_FALSE(QFile::exists(CTemporaryStore::TemporaryPathFor(path)));

@@ -199,7 +199,7 @@ TEST_F(ExportDiary, ProgressPerItemAndCancel) {
 
     ASSERT_EQ(CExportDiary::ExportDiary(*store, Options()), EResult::Done);
     EXPECT_EQ(ui.progress, std::vector<int>({20, 40, 60, 80, 100}));
-    EXPECT_EQ(ui.progressTitles, std::vector<int>({228}));
+    EXPECT_EQ(ui.progressTitles, std::vector<int>({StrId::Exporting}));
 
     for (int cancelAt : {0, 2, 4}) {
         SCOPED_TRACE(cancelAt);
@@ -211,7 +211,7 @@ TEST_F(ExportDiary, ProgressPerItemAndCancel) {
         SExportOptions o = Options();
         o.folder = folder;
         EXPECT_EQ(CExportDiary::ExportDiary(*store, o), EResult::Cancelled);
-        EXPECT_EQ(ui.MessageIds(), std::vector<int>({217}));
+        EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::Cancelled}));
         EXPECT_EQ(FilesUnder(folder).size(), qsizetype(cancelAt + 1));
         EXPECT_EQ(ui.progress.size(), std::size_t(cancelAt + 1));
     }
@@ -227,10 +227,10 @@ TEST_F(ExportDiary, TextFileWriteFailures) {
         CFaultyFileSystem::EFault fault;
         int message;
     } cases[] = {
-        {"disk full", 1, CFaultyFileSystem::EFault::DiskFull, 123},
-        {"I/O error", 1, CFaultyFileSystem::EFault::IoError, 124},
-        {"torn write", 1, CFaultyFileSystem::EFault::ShortWrite, 124},
-        {"rename fails", 2, CFaultyFileSystem::EFault::IoError, 124},
+        {"disk full", 1, CFaultyFileSystem::EFault::DiskFull, StrId::DiskFull},
+        {"I/O error", 1, CFaultyFileSystem::EFault::IoError, StrId::FileWriteFailed},
+        {"torn write", 1, CFaultyFileSystem::EFault::ShortWrite, StrId::FileWriteFailed},
+        {"rename fails", 2, CFaultyFileSystem::EFault::IoError, StrId::FileWriteFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,7 +257,7 @@ TEST_F(ExportDiary, AttachmentWriteFailureEndsTheExportWithoutAskingToSkip) {
         EXPECT_EQ(CExportDiary::ExportDiary(*store, o), EResult::Failed);
         fs.Disarm();
         EXPECT_EQ(ui.MessageIds(),
-                  std::vector<int>({fault == CFaultyFileSystem::EFault::DiskFull ? 123 : 124}));
+                  std::vector<int>({fault == CFaultyFileSystem::EFault::DiskFull ? StrId::DiskFull : StrId::FileWriteFailed}));
         EXPECT_TRUE(ui.questions.empty());
         EXPECT_FALSE(
             QFileInfo::exists(QDir(exportDir).filePath(QStringLiteral("2024-01-16/b.bin"))));
@@ -287,8 +287,8 @@ TEST_F(ExportDiary, BrokenAttachmentAsksWhetherToSkipIt) {
         o.folder = folder;
         SExportStats stats;
         EXPECT_EQ(CExportDiary::ExportDiary(*store, o, &stats), c.result);
-        EXPECT_EQ(ui.MessageIds(), std::vector<int>({122}));  // the store's own message
-        EXPECT_EQ(ui.questions, std::vector<int>({168}));
+        EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::DecompressFailed}));  // the store's own message
+        EXPECT_EQ(ui.questions, std::vector<int>({StrId::AskSkipBrokenFile}));
         ASSERT_EQ(ui.questionTexts.size(), 1u);
         EXPECT_TRUE(ui.questionTexts[0].contains(QStringLiteral("(2024年5月7日)")));
         EXPECT_EQ(FilesUnder(folder).contains(QStringLiteral("2024-05-07/good.bin")),
@@ -304,7 +304,7 @@ TEST_F(ExportDiary, AnAttachmentFolderThatCannotBeMadeFailsTheExport) {
     SExportOptions o = Options();
     o.withBodies = false;
     EXPECT_EQ(CExportDiary::ExportDiary(*store, o), EResult::Failed);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>({124}));
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::FileWriteFailed}));
     EXPECT_TRUE(ui.questions.empty());
 }
 
@@ -314,10 +314,10 @@ TEST_F(ExportDiary, FolderCheck) {
         QString folder;
         int message;
     } cases[] = {
-        {QString(), 202},
-        {QStringLiteral("   "), 202},
-        {PathOf(QStringLiteral("missing")), 194},
-        {file, 194},
+        {QString(), StrId::FolderNameRequired},
+        {QStringLiteral("   "), StrId::FolderNameRequired},
+        {PathOf(QStringLiteral("missing")), StrId::FolderNameInvalid},
+        {file, StrId::FolderNameInvalid},
         {exportDir, 0},
         {exportDir + u'/', 0},
     };
@@ -336,7 +336,7 @@ TEST_F(ExportDiary, FolderCheck) {
         ui.answers = {CUiPort::EAnswer::Yes};
         const ECommand command = CExportDiary::RunExport(*store, o);
         EXPECT_EQ(command, c.message == 0 ? ECommand::Done : ECommand::Failed);
-        EXPECT_EQ(ui.MessageIds(), std::vector<int>({c.message == 0 ? 141 : c.message}));
+        EXPECT_EQ(ui.MessageIds(), std::vector<int>({c.message == 0 ? StrId::ExportDone : c.message}));
         ui.Clear();
         EXPECT_EQ(CExportDiary::ExportDiary(*store, o) == EResult::Done, c.message == 0);
         EXPECT_EQ(ui.MessageIds(),
@@ -371,7 +371,7 @@ TEST_F(ExportDiary, CommandMessages) {
          "",
          CUiPort::EAnswer::Yes,
          ECommand::Done,
-         {141},
+         {StrId::ExportDone},
          QStringLiteral("日記：2 日分\n添付ファイル：1 個") + ask,
          3},
         {"both targets, No",
@@ -389,7 +389,7 @@ TEST_F(ExportDiary, CommandMessages) {
          "",
          CUiPort::EAnswer::Yes,
          ECommand::Done,
-         {141},
+         {StrId::ExportDone},
          QStringLiteral("日記：2 日分\n") + ask,
          2},
         {"attachments only",
@@ -398,7 +398,7 @@ TEST_F(ExportDiary, CommandMessages) {
          "",
          CUiPort::EAnswer::Yes,
          ECommand::Done,
-         {141},
+         {StrId::ExportDone},
          QStringLiteral("添付ファイル：1 個") + ask,
          1},
         {"nothing in the range",
@@ -407,10 +407,10 @@ TEST_F(ExportDiary, CommandMessages) {
          "20250000",
          std::nullopt,
          ECommand::NothingToDo,
-         {147},
+         {StrId::ExportNothing},
          QString(),
          0},
-        {"no target", false, false, "", std::nullopt, ECommand::NothingToDo, {147}, QString(), 0},
+        {"no target", false, false, "", std::nullopt, ECommand::NothingToDo, {StrId::ExportNothing}, QString(), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -429,7 +429,7 @@ TEST_F(ExportDiary, CommandMessages) {
         if (c.question.isEmpty()) {
             EXPECT_TRUE(ui.questions.empty());
         } else {
-            EXPECT_EQ(ui.questions, std::vector<int>({148}));
+            EXPECT_EQ(ui.questions, std::vector<int>({StrId::AskExport}));
             ASSERT_EQ(ui.questionTexts.size(), 1u);
             EXPECT_EQ(ui.questionTexts[0], c.question);
         }
@@ -444,13 +444,13 @@ TEST_F(ExportDiary, CommandReportsFailures) {
     fs.FailAt(1, CFaultyFileSystem::EFault::DiskFull);
     EXPECT_EQ(CExportDiary::RunExport(*store, Options()), ECommand::Failed);
     fs.Disarm();
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>({123, 140}));
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::DiskFull, StrId::ExportFailed}));
 
     ui.Clear();
     ui.answers = {CUiPort::EAnswer::Yes};
     ui.cancelAtPump = 0;
     EXPECT_EQ(CExportDiary::RunExport(*store, Options()), ECommand::Cancelled);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>({217}));
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::Cancelled}));
 }
 
 TEST_F(ExportDiary, CommandOnAStoreThatCannotBeCounted) {
@@ -466,6 +466,6 @@ TEST_F(ExportDiary, CommandOnAStoreThatCannotBeCounted) {
     broken.SetStoreKey(CStoreKey::Application());
     ASSERT_EQ(broken.OpenStore(path, true), CDiaryStore::kOpened);
     EXPECT_EQ(CExportDiary::RunExport(broken, Options()), ECommand::Failed);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>({139}));
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::ExportCannotOpen}));
     EXPECT_TRUE(ui.questions.empty());
 }

@@ -1,5 +1,6 @@
 // The export range: keys from the filled fields, and the first error with its field.
 #include "core/maintenance/exportrange.h"
+#include "core/resources/stringids.h"
 
 #include <gtest/gtest.h>
 
@@ -50,24 +51,24 @@ TEST(ExportRange, FirstErrorAndItsField) {
         int message;
         EField field;
     } cases[] = {
-        {"month without year", F("", "3"), F(), 58113, EField::FromYear},
-        {"day without year", F("", "", "3"), F(), 58113, EField::FromYear},
-        {"year before 1900", F("1899"), F(), 58114, EField::FromYear},
-        {"year that is no number", F("20x4"), F(), 58114, EField::FromYear},
-        {"year of five digits", F("20245"), F(), 58114, EField::FromYear},
-        {"day without month", F("2024", "", "5"), F(), 203, EField::FromMonth},
-        {"month 13", F("2024", "13"), F(), 205, EField::FromMonth},
-        {"month 0", F("2024", "0"), F(), 205, EField::FromMonth},
-        {"day 0", F("2024", "1", "0"), F(), 207, EField::FromDay},
-        {"February 30", F("2024", "2", "30"), F(), 207, EField::FromDay},
-        {"February 29 of 2023", F("2023", "2", "29"), F(), 207, EField::FromDay},
-        {"end: month without year", F(), F("", "3"), 58113, EField::ToYear},
-        {"end: year before 1900", F(), F("1899"), 58114, EField::ToYear},
-        {"end: day without month", F(), F("2024", "", "1"), 203, EField::ToMonth},
-        {"end: April 31", F(), F("2024", "4", "31"), 207, EField::ToDay},
-        {"the start is checked first", F("1899"), F("2024", "13"), 58114, EField::FromYear},
-        {"start after end", F("2024", "2"), F("2024", "1"), 110, EField::FromYear},
-        {"start day after end day", F("2024", "1", "16"), F("2024", "1", "15"), 110,
+        {"month without year", F("", "3"), F(), StrId::YearRequired, EField::FromYear},
+        {"day without year", F("", "", "3"), F(), StrId::YearRequired, EField::FromYear},
+        {"year before 1900", F("1899"), F(), StrId::YearTooEarly, EField::FromYear},
+        {"year that is no number", F("20x4"), F(), StrId::YearTooEarly, EField::FromYear},
+        {"year of five digits", F("20245"), F(), StrId::YearTooEarly, EField::FromYear},
+        {"day without month", F("2024", "", "5"), F(), StrId::MonthRequired, EField::FromMonth},
+        {"month 13", F("2024", "13"), F(), StrId::MonthInvalid, EField::FromMonth},
+        {"month 0", F("2024", "0"), F(), StrId::MonthInvalid, EField::FromMonth},
+        {"day 0", F("2024", "1", "0"), F(), StrId::DayInvalid, EField::FromDay},
+        {"February 30", F("2024", "2", "30"), F(), StrId::DayInvalid, EField::FromDay},
+        {"February 29 of 2023", F("2023", "2", "29"), F(), StrId::DayInvalid, EField::FromDay},
+        {"end: month without year", F(), F("", "3"), StrId::YearRequired, EField::ToYear},
+        {"end: year before 1900", F(), F("1899"), StrId::YearTooEarly, EField::ToYear},
+        {"end: day without month", F(), F("2024", "", "1"), StrId::MonthRequired, EField::ToMonth},
+        {"end: April 31", F(), F("2024", "4", "31"), StrId::DayInvalid, EField::ToDay},
+        {"the start is checked first", F("1899"), F("2024", "13"), StrId::YearTooEarly, EField::FromYear},
+        {"start after end", F("2024", "2"), F("2024", "1"), StrId::StartAfterEnd, EField::FromYear},
+        {"start day after end day", F("2024", "1", "16"), F("2024", "1", "15"), StrId::StartAfterEnd,
          EField::FromYear},
     };
     for (const auto& c : cases) {

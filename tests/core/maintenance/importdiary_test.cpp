@@ -196,8 +196,8 @@ TEST_F(ImportDiary, ImportEntryThatCannotBeWrittenKeepsTheOldEntry) {
         CFaultyFileSystem::EFault fault;
         std::vector<int> messages;
     } cases[] = {
-        {CFaultyFileSystem::EFault::DiskFull, {123, 133}},
-        {CFaultyFileSystem::EFault::IoError, {133}},
+        {CFaultyFileSystem::EFault::DiskFull, {StrId::DiskFull, StrId::DiskWriteFailed}},
+        {CFaultyFileSystem::EFault::IoError, {StrId::DiskWriteFailed}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.fault));
@@ -255,7 +255,7 @@ TEST_F(ImportDiary, FilesTheStoreRefusesAreReportedAndTheImportGoesOn) {
     In(QStringLiteral("2024-02-01/d-small.bin"), "small");
     SImportStats stats;
     ASSERT_EQ(CImportDiary::ImportDiary(*store, Options(), &stats), EResult::Done);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>({164, 165}));
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::EmptyFile, StrId::FileTooLarge}));
     EXPECT_EQ(AttachmentNames(*store, CDateKey::Day(2024, 2, 1)),
               QStringList({"c-just-fits.bin", "d-small.bin"}));
     EXPECT_EQ(stats.refusedFiles, 2u);
@@ -271,7 +271,7 @@ TEST_F(ImportDiary, ADateTakesAtMostFiftyAttachments) {
     In(QStringLiteral("2024-03-04/other.bin"), "other date");
     SImportStats stats;
     ASSERT_EQ(CImportDiary::ImportDiary(*store, Options(), &stats), EResult::Done);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>({126}));  // once for the folder
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::TooManyAttachments}));  // once for the folder
     EXPECT_EQ(store->ListAttachments(day).size(), 50u);
     EXPECT_EQ(store->ListAttachments(CDateKey::Day(2024, 3, 4)).size(), 1u);
     EXPECT_EQ(stats.attachments, 2u);
@@ -285,7 +285,7 @@ TEST_F(ImportDiary, TextFileTooLargeToHoldEndsTheImport) {
     SImportOptions o = Options();
     o.maxTextFileBytes = 10;
     EXPECT_EQ(CImportDiary::ImportDiary(*store, o), EResult::Failed);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>({196}));
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::OutOfMemory}));
     EXPECT_TRUE(EntryOf(*store, CDateKey::Day(2024, 1, 1)).exists);
     EXPECT_FALSE(EntryOf(*store, CDateKey::Day(2024, 1, 2)).exists);
     EXPECT_FALSE(EntryOf(*store, CDateKey::Day(2024, 1, 3)).exists);
@@ -298,7 +298,7 @@ TEST_F(ImportDiary, AStoreThatCannotGrowEndsTheImportAtOnce) {
     SImportStats stats;
     EXPECT_EQ(CImportDiary::ImportDiary(*store, Options(), &stats), EResult::Failed);
     fs.Disarm();
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>({123, 133}));  // once, not once per file
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::DiskFull, StrId::DiskWriteFailed}));  // once, not once per file
     EXPECT_EQ(stats.failedEntries, 1u);
     EXPECT_EQ(stats.entries + stats.attachments, 0u);
 }
@@ -308,7 +308,7 @@ TEST_F(ImportDiary, ReadOnlyStoreIsRefused) {
     store->CloseStore();
     ASSERT_EQ(store->OpenStore(PathOf(QStringLiteral("LumVan42.dat")), true), CDiaryStore::kOpened);
     EXPECT_EQ(CImportDiary::ImportDiary(*store, Options()), EResult::Failed);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>({133}));
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::DiskWriteFailed}));
     EXPECT_FALSE(EntryOf(*store, CDateKey::Day(2024, 1, 1)).exists);
 }
 
@@ -321,15 +321,15 @@ TEST_F(ImportDiary, ProgressPerFileAndCancel) {
     SImportStats stats;
     EXPECT_EQ(CImportDiary::ImportDiary(*store, Options(), &stats), EResult::Cancelled);
     EXPECT_EQ(ui.progress, std::vector<int>({25, 50, 75}));
-    EXPECT_EQ(ui.progressTitles, std::vector<int>({300}));
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>({217}));
+    EXPECT_EQ(ui.progressTitles, std::vector<int>({StrId::Importing}));
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::Cancelled}));
     EXPECT_EQ(stats.entries, 2u);
     EXPECT_EQ(AttachmentNames(*store, CDateKey::Day(2024, 1, 1)), QStringList({"a.bin"}));
 }
 
 TEST_F(ImportDiary, CommandMessages) {
     EXPECT_EQ(CImportDiary::RunImport(*store, Options()), ECommand::NothingToDo);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>({297}));
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>({StrId::ImportNothing}));
     EXPECT_TRUE(ui.questions.empty());
 
     In(QStringLiteral("2024-01-01.txt"), "one");
@@ -347,9 +347,9 @@ TEST_F(ImportDiary, CommandMessages) {
         o.folder = QStringLiteral("  ") + importDir + QStringLiteral(" \t");  // trimmed
         const bool yes = answer == CUiPort::EAnswer::Yes;
         EXPECT_EQ(CImportDiary::RunImport(*store, o), yes ? ECommand::Done : ECommand::Declined);
-        EXPECT_EQ(ui.questions, std::vector<int>({299}));
+        EXPECT_EQ(ui.questions, std::vector<int>({StrId::AskImport}));
         EXPECT_EQ(ui.questionTexts, std::vector<QString>({question}));
-        EXPECT_EQ(ui.MessageIds(), yes ? std::vector<int>({302}) : std::vector<int>());
+        EXPECT_EQ(ui.MessageIds(), yes ? std::vector<int>({StrId::ImportDone}) : std::vector<int>());
         EXPECT_EQ(EntryOf(*store, CDateKey::Day(2024, 1, 1)).exists, yes);
     }
 }

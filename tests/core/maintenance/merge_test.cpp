@@ -102,7 +102,7 @@ TEST_F(Merge, ASourceDayReplacesTheDaysEntryBodyAndNoteAndAttachmentsOfItsNumber
     auto d = OpenStore(destPath);
     ui.answers.push_back(CUiPort::EAnswer::Yes);
     ASSERT_TRUE(Run(*d));
-    EXPECT_EQ(ui.questions, std::vector<int>{MaintenanceStrId::AskMerge});
+    EXPECT_EQ(ui.questions, std::vector<int>{StrId::AskMerge});
     EXPECT_TRUE(ui.messages.empty());
     ASSERT_TRUE(d->IsOpen());
     EXPECT_TRUE(d->ValidateStore());
@@ -291,20 +291,20 @@ TEST_F(Merge, RefusesWithTheMessageOfEachProblemAndChangesNothing) {
     };
     const SCase cases[] = {
         {"the store's own folder", [this] { return destFolder; }, false,
-         MaintenanceStrId::MergeIntoItself},
+         StrId::MergeIntoItself},
         {"the own folder through a link",
          [this] {
              const QString link = PathOf(QStringLiteral("link"));
              EXPECT_TRUE(QFile::link(destFolder, link));
              return link;
          },
-         false, MaintenanceStrId::MergeIntoItself},
+         false, StrId::MergeIntoItself},
         {"the own folder with dots", [this] { return destFolder + QStringLiteral("/../dest/"); },
-         false, MaintenanceStrId::MergeIntoItself},
+         false, StrId::MergeIntoItself},
         {"a folder without a store", [this] { return Folder(QStringLiteral("nostore")); }, false,
-         MaintenanceStrId::SourceMissing},
+         StrId::MergeSourceMissing},
         {"a folder that does not exist", [this] { return PathOf(QStringLiteral("nowhere")); },
-         false, MaintenanceStrId::SourceMissing},
+         false, StrId::MergeSourceMissing},
         {"a file that is no store",
          [this] {
              const QString f = Folder(QStringLiteral("junk"));
@@ -333,7 +333,7 @@ TEST_F(Merge, RefusesWithTheMessageOfEachProblemAndChangesNothing) {
              EXPECT_TRUE(s->DeleteDay(kDayA, true, true));
              return f;
          },
-         false, MaintenanceStrId::SourceEmpty},
+         false, StrId::MergeSourceEmpty},
         {"a read-only source to be emptied",
          [this] {
              MakeSource();
@@ -341,7 +341,7 @@ TEST_F(Merge, RefusesWithTheMessageOfEachProblemAndChangesNothing) {
                  QFile::setPermissions(srcPath, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
              return srcFolder;
          },
-         true, MaintenanceStrId::SourceReadOnly},
+         true, StrId::MergeSourceReadOnly},
     };
     MakeDestination();
     for (const SCase& c : cases) {
@@ -390,7 +390,7 @@ TEST_F(Merge, ASourceFolderThatTakesNoNewFileCannotBeEmptied) {
     ASSERT_EQ(d.OpenStore(destPath), CDiaryStore::kOpened);
     ui.answers.push_back(CUiPort::EAnswer::Yes);
     EXPECT_FALSE(Run(d, true));
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{MaintenanceStrId::SourceReadOnly});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::MergeSourceReadOnly});
     ExpectNothingChanged(d, dest, src);
     // Without emptying the source, the same folder is fine.
     ui = CQuestionRecordingUiPort();
@@ -492,10 +492,10 @@ TEST_F(Merge, ASourcePasswordIsAskedWithThreeAttempts) {
         auto d = OpenStore(destPath);
         EXPECT_EQ(Run(*d), c.merged);
         const int asked = int(
-            std::count(ui.questions.begin(), ui.questions.end(), MaintenanceStrId::SourcePassword));
+            std::count(ui.questions.begin(), ui.questions.end(), StrId::MergeSourcePassword));
         EXPECT_EQ(asked, c.prompts);
-        EXPECT_EQ(ui.Count(MaintenanceStrId::SourcePassword), c.prompts > 0 ? 1 : 0);
-        EXPECT_EQ(ui.Count(MaintenanceStrId::WrongPassword), c.wrong);
+        EXPECT_EQ(ui.Count(StrId::MergeSourcePassword), c.prompts > 0 ? 1 : 0);
+        EXPECT_EQ(ui.Count(StrId::WrongPassword), c.wrong);
         if (c.merged) {
             CEntryRecord e;
             ASSERT_NE(d->ReadEntry(kDayA, &e), 0u);
@@ -579,8 +579,8 @@ TEST_F(Merge, CancellingHalfWayLeavesBothStoresByteForByte) {
             EXPECT_FALSE(Run(*d, deleteFromSource));
             EXPECT_EQ(report.result, EMaintenanceResult::Cancelled);
             EXPECT_EQ(int(ui.progress.size()), at + 1);
-            EXPECT_EQ(ui.MessageIds(), (std::vector<int>{MaintenanceStrId::SourcePassword,
-                                                         MaintenanceStrId::Cancelled}));
+            EXPECT_EQ(ui.MessageIds(), (std::vector<int>{StrId::MergeSourcePassword,
+                                                         StrId::Cancelled}));
             EXPECT_EQ(ui.progressOpened, ui.progressClosed);
             ExpectNothingChanged(*d, dest, src);
         }

@@ -168,7 +168,7 @@ TEST_F(Rebuild, CancelLeavesTheFileAsItWas) {
     s = OpenStore(path);
     ui.cancelAtPump = 5;
     EXPECT_EQ(CStoreMaintenance::RebuildCompressed(*s, ui), EMaintenanceResult::Cancelled);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{MaintenanceStrId::Cancelled});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::Cancelled});
     s->CloseStore();
     EXPECT_EQ(FileBytes(path), original);
     EXPECT_FALSE(QFile::exists(CTemporaryStore::TemporaryPathFor(path)));

@@ -7,7 +7,7 @@
 #include <QMap>
 
 #include "core/migration/convertchannel.h"
-#include "core/migration/migrationtexts.h"
+#include "core/resources/stringids.h"
 #include "tests/core/migration/migrationfixture.h"
 
 namespace {
@@ -168,9 +168,9 @@ TEST_F(ConverterPath, ConvertsEachOfTheFourOldestFormats) {
         // then 219 with the ".backup" name and 222.
         const QString backup = COldVersionMigration::BackupPathFor(OldPath(index));
         ASSERT_EQ(ui.MessageIds(),
-                  (std::vector<int>{0, MigrationText::KeptAsBackup, MigrationText::Migrated}));
+                  (std::vector<int>{0, StrId::OldDataKept, StrId::Migrated}));
         EXPECT_EQ(ui.messages[0].text, QStringLiteral("コンバータからの お知らせ"));
-        EXPECT_EQ(ui.messages[1].text, CStringTable::Format(MigrationText::KeptAsBackup, {backup}));
+        EXPECT_EQ(ui.messages[1].text, CStringTable::Format(StrId::OldDataKept, {backup}));
         EXPECT_TRUE(QFile::exists(backup));
         EXPECT_FALSE(QFile::exists(OldPath(index)));
         EXPECT_EQ(rebuilds, std::vector<QString>{SafetyCopyPath()});
@@ -244,16 +244,16 @@ TEST_F(ConverterPath, PasswordRequestsAreAnsweredAfterAtMostThreeAttempts) {
         EXPECT_EQ(converted, c.answer == 0);
         const auto report = ReportOf(OldPath(1));
         EXPECT_EQ(report.value(QStringLiteral("answer")), QString::number(c.answer));
-        EXPECT_EQ(ui.Count(MigrationText::OldDataPassword), 1);
-        EXPECT_EQ(ui.Find(MigrationText::OldDataPassword)->icon, CUiPort::EIcon::Information);
-        EXPECT_EQ(ui.Count(MigrationText::WrongPassword), c.wrong);
+        EXPECT_EQ(ui.Count(StrId::OldDataPassword), 1);
+        EXPECT_EQ(ui.Find(StrId::OldDataPassword)->icon, CUiPort::EIcon::Information);
+        EXPECT_EQ(ui.Count(StrId::WrongPassword), c.wrong);
         // The password is never shown.
         for (const auto& m : ui.messages)
             EXPECT_FALSE(m.text.contains(c.password)) << m.text.toStdString();
         if (converted) {
             EXPECT_EQ(TitleOf(kConverted), QStringLiteral("変換された題"));
         } else {
-            EXPECT_EQ(ui.MessageIds().back(), MigrationText::MigrationFailed);
+            EXPECT_EQ(ui.MessageIds().back(), StrId::MigrationFailed);
             ExpectUnchanged(1);
         }
         QFile::remove(OldPath(1));
@@ -264,7 +264,7 @@ TEST_F(ConverterPath, TheCancelButtonSignalsCancelAndTheRunFails) {
     ui.cancelAtPump = 0;
     EXPECT_FALSE(Convert(2, QStringLiteral("progress=10\nwait-cancel=1\n") + kRecords));
     EXPECT_EQ(ReportOf(OldPath(2)).value(QStringLiteral("cancel")), QStringLiteral("1"));
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{MigrationText::MigrationFailed});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::MigrationFailed});
     EXPECT_EQ(ui.progressOpened, ui.progressClosed);
     EXPECT_TRUE(rebuilds.empty());
     ExpectUnchanged(2);
@@ -273,7 +273,7 @@ TEST_F(ConverterPath, TheCancelButtonSignalsCancelAndTheRunFails) {
 TEST_F(ConverterPath, ANonZeroExitCodeFails) {
     EXPECT_FALSE(Convert(3, kRecords + QStringLiteral("exit=7\n")));
     EXPECT_EQ(ReportOf(OldPath(3)).value(QStringLiteral("done")), QStringLiteral("1"));
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{MigrationText::MigrationFailed});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::MigrationFailed});
     EXPECT_EQ(ui.progressOpened, ui.progressClosed);
     ExpectUnchanged(3);
 }
@@ -284,7 +284,7 @@ TEST_F(ConverterPath, AConverterThatNeverEndsIsStoppedAtTheTimeLimit) {
     ASSERT_TRUE(WriteBytes(OldPath(0), "hang=1\n"));
     ui.answers = {CUiPort::EAnswer::Yes};
     EXPECT_FALSE(MigrateFolder(setup));
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{MigrationText::MigrationFailed});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::MigrationFailed});
     EXPECT_EQ(ui.progressOpened, ui.progressClosed);
     ExpectUnchanged(0);
 }
@@ -298,7 +298,7 @@ TEST_F(ConverterPath, AConverterThatIgnoresCancelIsStoppedAfterTheGraceTime) {
     ui.answers = {CUiPort::EAnswer::Yes};
     EXPECT_FALSE(MigrateFolder(setup));
     EXPECT_FALSE(ui.progress.empty());
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{MigrationText::MigrationFailed});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::MigrationFailed});
     ExpectUnchanged(1);
 }
 

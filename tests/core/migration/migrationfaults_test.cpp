@@ -3,7 +3,7 @@
 // the replacement of the store and the ".backup" rename. After each, the store file is
 // byte for byte either as it was before or as the migration without faults made it, the
 // old file is untouched unless the store holds the result, and nothing is left behind.
-#include "core/migration/migrationtexts.h"
+#include "core/resources/stringids.h"
 #include "tests/core/migration/migrationfixture.h"
 
 using namespace StoreFormat;
@@ -84,13 +84,13 @@ protected:
                     // Done: the old file is the backup, or stays where it was (222).
                     const bool renamed = !QFile::exists(oldPath);
                     EXPECT_EQ(FileBytes(renamed ? backup : oldPath), oldBytes);
-                    EXPECT_TRUE(ui.Shown(renamed ? MigrationText::MigratedWithBackup
-                                                 : MigrationText::Migrated) ||
-                                ui.Shown(MigrationText::KeptAsBackup));
+                    EXPECT_TRUE(ui.Shown(renamed ? StrId::MigratedWithBackup
+                                                 : StrId::Migrated) ||
+                                ui.Shown(StrId::OldDataKept));
                 } else {
                     EXPECT_EQ(FileBytes(oldPath), oldBytes);
                     EXPECT_FALSE(QFile::exists(backup));
-                    EXPECT_TRUE(ui.Shown(MigrationText::MigrationFailed));
+                    EXPECT_TRUE(ui.Shown(StrId::MigrationFailed));
                 }
                 ExpectNoLeftovers();
                 EXPECT_EQ(ui.progressOpened, ui.progressClosed);

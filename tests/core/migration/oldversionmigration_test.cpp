@@ -1,7 +1,6 @@
 // The direct import of hand-built old stores of every version index into a current store
 // that already holds data, and the folder search around it: questions in file order, the
 // ".backup" rename, the rebuild for indexes up to 8, passwords, damaged stores, cancel.
-#include "core/migration/migrationtexts.h"
 #include "core/resources/stringids.h"
 #include "tests/core/migration/migrationfixture.h"
 
@@ -89,13 +88,13 @@ TEST_P(DirectImport, EveryConversionOfTheTable) {
     ASSERT_EQ(ui.questionTexts.size(), 1u);
     EXPECT_EQ(
         ui.questionTexts[0],
-        CStringTable::Format(MigrationText::OldDataFound,
+        CStringTable::Format(StrId::AskMigrate,
                              {QString::fromLatin1(COldVersionMigration::kOldFileNames[version])}));
     const QString backup = COldVersionMigration::BackupPathFor(oldPath);
     EXPECT_TRUE(backup.endsWith(QLatin1String(".backup")));
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{MigrationText::MigratedWithBackup});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::MigratedWithBackup});
     EXPECT_EQ(ui.messages[0].text,
-              CStringTable::Format(MigrationText::MigratedWithBackup, {backup}));
+              CStringTable::Format(StrId::MigratedWithBackup, {backup}));
     EXPECT_EQ(ui.messages[0].icon, CUiPort::EIcon::Information);
     EXPECT_FALSE(QFile::exists(oldPath));
     EXPECT_EQ(FileBytes(backup), oldBytes);
@@ -240,9 +239,9 @@ TEST_F(FolderMigration, AsksForEachOldFileInIndexOrderAndNoGoesOnToTheNext) {
     EXPECT_TRUE(MigrateFolder());
 
     const std::vector<QString> expected = {
-        CStringTable::Format(MigrationText::OldDataFound, {QStringLiteral("Lumvoria.mdb")}),
-        CStringTable::Format(MigrationText::OldDataFound, {QStringLiteral("LumVan23.dat")}),
-        CStringTable::Format(MigrationText::OldDataFound, {QStringLiteral("LumVan40.dat")}),
+        CStringTable::Format(StrId::AskMigrate, {QStringLiteral("Lumvoria.mdb")}),
+        CStringTable::Format(StrId::AskMigrate, {QStringLiteral("LumVan23.dat")}),
+        CStringTable::Format(StrId::AskMigrate, {QStringLiteral("LumVan40.dat")}),
     };
     EXPECT_EQ(ui.questionTexts, expected);
     // Declined files are left alone; the converter never ran.
@@ -251,7 +250,7 @@ TEST_F(FolderMigration, AsksForEachOldFileInIndexOrderAndNoGoesOnToTheNext) {
     EXPECT_TRUE(QFile::exists(OldPath(10)));
     EXPECT_TRUE(QFile::exists(COldVersionMigration::BackupPathFor(OldPath(7))));
     EXPECT_EQ(TitleOf(*store, kOldDay), QStringLiteral("二十三"));
-    EXPECT_FALSE(ui.Shown(MigrationText::MigrationFailed));
+    EXPECT_FALSE(ui.Shown(StrId::MigrationFailed));
 }
 
 TEST_F(FolderMigration, FindsOldFilesWhoseNamesDifferInCase) {
@@ -286,8 +285,8 @@ TEST_F(FolderMigration, ConverterIndexesWithoutAConverterShow269) {
         auto setup = MigrationSetup();
         setup.converterPath = converter;
         EXPECT_FALSE(MigrateFolder(setup));
-        const std::vector<int> once = {MigrationText::ConverterMissing,
-                                       MigrationText::MigrationFailed};
+        const std::vector<int> once = {StrId::ConverterMissing,
+                                       StrId::MigrationFailed};
         std::vector<int> expected;
         for (int i = 0; i < 4; ++i) expected.insert(expected.end(), once.begin(), once.end());
         EXPECT_EQ(ui.MessageIds(), expected);
@@ -306,8 +305,8 @@ TEST_F(FolderMigration, AnExistingBackupIsReplacedOrWhenItCannotBeTheOldFileStay
         bool oldFileStays;
     };
     const SCase cases[] = {
-        {"a file of that name is replaced", false, MigrationText::MigratedWithBackup, false},
-        {"a folder of that name cannot be deleted", true, MigrationText::Migrated, true},
+        {"a file of that name is replaced", false, StrId::MigratedWithBackup, false},
+        {"a folder of that name cannot be deleted", true, StrId::Migrated, true},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -344,8 +343,8 @@ TEST_F(FolderMigration, AFailedOrCancelledRebuildLeavesStoreAndOldFileAsTheyWere
         std::vector<int> messages;  // the rebuild itself shows 217 when it is cancelled
     };
     const SCase cases[] = {
-        {0, {MigrationText::RebuildFailed, MigrationText::MigrationFailed}},
-        {2, {MigrationText::MigrationFailed}},
+        {0, {StrId::RebuildFailed, StrId::MigrationFailed}},
+        {2, {StrId::MigrationFailed}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.rebuildResult);
@@ -378,7 +377,7 @@ TEST_F(FolderMigration, CancellingTheRealRebuildIsReportedOnceAndChangesNothing)
     EXPECT_FALSE(MigrateFolder());
     EXPECT_EQ(rebuilds, std::vector<QString>{SafetyCopyPath()});
     EXPECT_EQ(ui.MessageIds(),
-              (std::vector<int>{MigrationText::Cancelled, MigrationText::MigrationFailed}));
+              (std::vector<int>{StrId::Cancelled, StrId::MigrationFailed}));
     EXPECT_EQ(ui.messages[0].icon, CUiPort::EIcon::Information);
     EXPECT_EQ(ui.progressOpened, 2);
     EXPECT_EQ(ui.progressClosed, 2);
@@ -393,7 +392,7 @@ TEST_F(FolderMigration, IndexesNineAndTenAreNotRebuilt) {
     ui.answers = {CUiPort::EAnswer::Yes, CUiPort::EAnswer::Yes};
     EXPECT_TRUE(MigrateFolder());
     EXPECT_TRUE(rebuilds.empty());
-    EXPECT_EQ(ui.Count(MigrationText::MigratedWithBackup), 2);
+    EXPECT_EQ(ui.Count(StrId::MigratedWithBackup), 2);
 }
 
 TEST_F(FolderMigration, CancelDuringTheMergeLeavesEverythingAsItWas) {
@@ -403,7 +402,7 @@ TEST_F(FolderMigration, CancelDuringTheMergeLeavesEverythingAsItWas) {
     ui.cancelAtPump = 0;
     EXPECT_FALSE(MigrateFolder());
     EXPECT_EQ(ui.MessageIds(),
-              (std::vector<int>{MigrationText::Cancelled, MigrationText::MigrationFailed}));
+              (std::vector<int>{StrId::Cancelled, StrId::MigrationFailed}));
     EXPECT_EQ(ui.progressOpened, ui.progressClosed);
     EXPECT_TRUE(rebuilds.empty());
     EXPECT_EQ(FileBytes(StorePath()), original);
@@ -441,10 +440,10 @@ TEST_F(FolderMigration, AProtectedOldStoreAsksForItsPassword) {
         ui.passwords.assign(c.typed.begin(), c.typed.end());
 
         EXPECT_EQ(MigrateFolder(), c.migrated);
-        EXPECT_EQ(ui.Count(MigrationText::OldDataPassword), 1);
-        EXPECT_EQ(ui.Find(MigrationText::OldDataPassword)->icon, CUiPort::EIcon::Information);
-        EXPECT_EQ(ui.Count(MigrationText::WrongPassword), c.wrong);
-        EXPECT_EQ(ui.Shown(MigrationText::MigrationFailed), !c.migrated);
+        EXPECT_EQ(ui.Count(StrId::OldDataPassword), 1);
+        EXPECT_EQ(ui.Find(StrId::OldDataPassword)->icon, CUiPort::EIcon::Information);
+        EXPECT_EQ(ui.Count(StrId::WrongPassword), c.wrong);
+        EXPECT_EQ(ui.Shown(StrId::MigrationFailed), !c.migrated);
         if (c.migrated) {
             // The store had no password: it takes the old one.
             EXPECT_EQ(store->GetPassword(), QStringLiteral("pw12"));
@@ -510,7 +509,7 @@ TEST_F(FolderMigration, DamagedOldStoresGive142AndChangeNothing) {
         ui.answers = {CUiPort::EAnswer::Yes};
         EXPECT_FALSE(MigrateFolder());
         EXPECT_EQ(ui.MessageIds(),
-                  (std::vector<int>{StrId::StoreInvalid, MigrationText::MigrationFailed}));
+                  (std::vector<int>{StrId::StoreInvalid, StrId::MigrationFailed}));
         EXPECT_EQ(FileBytes(StorePath()), original);
         EXPECT_EQ(FileBytes(OldPath(6)), bytes);
         ExpectNoLeftovers();
@@ -523,7 +522,7 @@ TEST_F(FolderMigration, AMissingSourceGives190) {
     ASSERT_TRUE(WriteBytes(SafetyCopyPath(), original));
     EXPECT_EQ(migration.MergeOldStore(6, OldPath(6), SafetyCopyPath(), false),
               COldVersionMigration::kFailed);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{MigrationText::OldDataMissing});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::OldDataMissing});
     EXPECT_EQ(FileBytes(SafetyCopyPath()), original);
 }
 

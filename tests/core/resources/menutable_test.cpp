@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "core/resources/commandids.h"
+
 namespace {
 
 using SMenuItem = CMenuTable::SMenuItem;
@@ -210,20 +212,46 @@ TEST(MenuTable, ParseMenuReportsAndSkipsDamagedLines) {
 TEST(MenuTable, ParseCommandsSplitsKeysSortsAndReportsTwins) {
     const std::string_view data =
         "# comment\n"
-        "300\tB\\tF2\tF2\ttip\\nmore\tnote\n"
-        "200\t\tCtrl+Up;  Ctrl+Left \t\tnote\n"
-        "x\tbroken\n"
-        "200\tagain\n";
+        "300\tShowB\tB\\tF2\tF2\ttip\\nmore\tnote\n"
+        "200\tUp\t\tCtrl+Up;  Ctrl+Left \t\tnote\n"
+        "x\tBroken\tbroken\n"
+        "200\tAgain\tagain\n";
     QStringList problems;
     const auto commands = CMenuTable::ParseCommands(data, &problems);
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0].command, 200);
+    EXPECT_EQ(commands[0].name, QStringLiteral("Up"));
+    EXPECT_TRUE(commands[0].caption.isEmpty());
     EXPECT_EQ(commands[0].keys,
               (QStringList{QStringLiteral("Ctrl+Up"), QStringLiteral("Ctrl+Left")}));
     EXPECT_EQ(commands[2].command, 300);
+    EXPECT_EQ(commands[2].name, QStringLiteral("ShowB"));
     EXPECT_EQ(commands[2].caption, QStringLiteral("B\tF2"));
+    EXPECT_EQ(commands[2].keys, QStringList{QStringLiteral("F2")});
     EXPECT_EQ(commands[2].tooltip, QStringLiteral("tip\nmore"));
     EXPECT_EQ(problems.size(), 2) << problems.join(u'\n').toStdString();
+}
+
+// A line without its name (the layout before the name column, or a name the id headers
+// could not declare) is refused rather than read with its columns shifted by one.
+TEST(MenuTable, ParseCommandsRefusesLinesWithoutAName) {
+    const struct {
+        const char* what;
+        std::string_view line;
+    } cases[] = {
+        {"no name column", "32806\t今日の日記を開く(&T)\\tCtrl+T\tCtrl+T\t\tnote\n"},
+        {"empty name", "32806\t\t今日\tCtrl+T\t\tnote\n"},
+        {"name in lower case", "32806\topenToday\t今日\tCtrl+T\t\tnote\n"},
+        {"name with a blank", "32806\tOpen Today\t今日\tCtrl+T\t\tnote\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList problems;
+        EXPECT_TRUE(CMenuTable::ParseCommands(c.line, &problems).empty());
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_TRUE(problems[0].contains(QStringLiteral("no command name")))
+            << problems[0].toStdString();
+    }
 }
 
 TEST(MenuTable, CommandLookupCoversTheShippedList) {
@@ -238,6 +266,35 @@ TEST(MenuTable, CommandLookupCoversTheShippedList) {
     EXPECT_EQ(CMenuTable::Command(99999), nullptr);
     ASSERT_NE(CMenuTable::Command(32785), nullptr);
     EXPECT_EQ(CMenuTable::Command(32785)->caption, QStringLiteral("最後の日記を開く(&R)\tCtrl+↑"));
+}
+
+// The generated CmdId:: names and the command list come from the same rows: a name stands for
+// the number whose row carries it.
+TEST(MenuTable, GeneratedNamesNameTheirRows) {
+    const struct {
+        int command;
+        const char* name;
+        const char16_t* caption;
+    } cases[] = {
+        {CmdId::KeyEscape, "KeyEscape", u""},
+        {CmdId::PreviousEntry, "PreviousEntry", u"最後の日記を開く(&R)\tCtrl+↑"},
+        {CmdId::OpenToday, "OpenToday", u"今日の日記を開く(&T)\tCtrl+T"},
+        {CmdId::Style10, "Style10", u"スタイル10"},
+        {CmdId::GoBack, "GoBack", u"直前の日記に戻る"},
+        {CmdId::Exit, "Exit", u"ルミヴェインの終了(&X)"},
+        {CmdId::SysRestore, "SysRestore", u""},
+        {CmdId::DayListPreviousMonth, "DayListPreviousMonth", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CMenuTable::SCommand* command = CMenuTable::Command(c.command);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->name, QLatin1String(c.name));
+        EXPECT_EQ(command->caption, QString::fromUtf16(c.caption));
+    }
+    std::set<QString> names;
+    for (const auto& command : CMenuTable::Commands())
+        EXPECT_TRUE(names.insert(command.name).second) << command.name.toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The body editor's text commands: separator lines, the date-and-time stamp, the timeline and
 // continue writing at the body's end, diary links, the links a double click finds, and the
 // web-search address of a selection.
+#include "core/resources/commandids.h"
 #include "core/richtext/bodyedits.h"
 
 #include <gtest/gtest.h>
@@ -316,9 +317,9 @@ TEST(bodyEdits, FoundSpanParsesAsTheLinkAroundTheCaret) {
 }
 
 TEST(bodyEdits, SearchServiceOfEachCommand) {
-    EXPECT_EQ(SearchServiceOfCommand(32901), ESearchService::kGoogle);
-    EXPECT_EQ(SearchServiceOfCommand(32898), ESearchService::kYahooJapan);
-    EXPECT_EQ(SearchServiceOfCommand(32899), ESearchService::kBing);
+    EXPECT_EQ(SearchServiceOfCommand(CmdId::SearchGoogle), ESearchService::kGoogle);
+    EXPECT_EQ(SearchServiceOfCommand(CmdId::SearchYahooJapan), ESearchService::kYahooJapan);
+    EXPECT_EQ(SearchServiceOfCommand(CmdId::SearchBing), ESearchService::kBing);
     for (int other : {0, 32897, 32900, 32902, -32901}) EXPECT_FALSE(SearchServiceOfCommand(other));
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/resources/commandids.h"
 #include "core/settings/appsettings.h"
 
 using namespace Qt::StringLiterals;
@@ -44,9 +45,9 @@ TEST(RecentList, OpeningAgainMovesTheEntryToTheNewestPlace) {
     const std::vector<CRecentList::SItem> items = CRecentList::MenuItems(s);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].caption, u"2024年01月05日"_s);
-    EXPECT_EQ(items[0].command, 33002);
+    EXPECT_EQ(items[0].command, CmdId::Recent2);
     EXPECT_EQ(items[1].caption, u"2024年02月01日"_s);
-    EXPECT_EQ(items[1].command, 33001);
+    EXPECT_EQ(items[1].command, CmdId::Recent1);
 }
 
 TEST(RecentList, AddRecentEntryMovesSlotsAsTheMenuExpects) {
@@ -95,18 +96,18 @@ TEST(RecentList, MenuListsUsedSlotsNewestFirstWithTheirSlotCommand) {
     const Slots s = Make({Day(1), {}, Day(3), {}, {}, {}, {}, Day(8)});
     const std::vector<CRecentList::SItem> items = CRecentList::MenuItems(s);
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].command, 33008);
+    EXPECT_EQ(items[0].command, CmdId::Recent8);
     EXPECT_EQ(items[0].caption, Day(8));
-    EXPECT_EQ(items[1].command, 33003);
+    EXPECT_EQ(items[1].command, CmdId::Recent3);
     EXPECT_EQ(items[1].caption, Day(3));
-    EXPECT_EQ(items[2].command, 33001);
+    EXPECT_EQ(items[2].command, CmdId::Recent1);
     EXPECT_EQ(items[2].caption, Day(1));
     EXPECT_TRUE(CRecentList::MenuItems(Slots{}).empty());
 
     // Each menu command leads back to its caption.
     for (const CRecentList::SItem& item : items)
         EXPECT_EQ(CRecentList::CaptionOfCommand(s, item.command), item.caption);
-    for (int command : {33000, 33002, 33009, 0})
+    for (int command : {33000, CmdId::Recent2, 33009, 0})
         EXPECT_FALSE(CRecentList::CaptionOfCommand(s, command).has_value()) << command;
 }
 

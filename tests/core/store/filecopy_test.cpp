@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <random>
 
+#include "core/resources/stringids.h"
 #include "tests/support/faultyfilesystem.h"
 #include "tests/support/scriptedui.h"
 
@@ -18,7 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kTitle = 225;
 constexpr qsizetype kChunk = qsizetype(CFileCopy::kChunkSize);
 
 QByteArray RandomBytes(qsizetype size, unsigned seed) {
@@ -62,7 +62,7 @@ protected:
         return names;
     }
 
-    CFileCopy::EResult Copy(std::optional<int> title = kTitle) {
+    CFileCopy::EResult Copy(std::optional<int> title = StrId::BackingUp) {
         return CFileCopy::CopyFile(fs, Source(), Target(), ui, title);
     }
 
@@ -173,7 +173,7 @@ TEST_F(FileCopyFixture, CancelLeavesTheOldTargetAndShowsTheText) {
             }
             EXPECT_EQ(Leftovers(), QStringList());
             ASSERT_EQ(ui.messages.size(), 1u);
-            EXPECT_EQ(ui.messages[0].id, 224);
+            EXPECT_EQ(ui.messages[0].id, StrId::Aborted);
             EXPECT_EQ(ui.messages[0].text, u"中止しました。"_s);
             EXPECT_EQ(ui.messages[0].icon, CUiPort::EIcon::Information);
             EXPECT_EQ(ui.progressOpened, 1);
@@ -217,7 +217,7 @@ TEST_F(FileCopyFixture, RefusedCopiesLeaveEverythingAsItWas) {
         const QString source = c.source.isEmpty() ? Source() : PathOf(c.source);
         const QString target = c.target.isEmpty() ? Target() : PathOf(c.target);
 
-        const CFileCopy::EResult r = CFileCopy::CopyFile(fs, source, target, ui, kTitle);
+        const CFileCopy::EResult r = CFileCopy::CopyFile(fs, source, target, ui, StrId::BackingUp);
         ASSERT_NO_FATAL_FAILURE(ExpectFailedWith(r, SystemText(c.errorCode)));
         EXPECT_EQ(ReadBytes(Target()), old);
         if (!c.removeSource) {

@@ -8,17 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/resources/commandids.h"
 #include "shell/common/commandtable.h"
 #include "tests/support/fakediary.h"
 
 namespace {
-
-constexpr int kSave = 57603;
-constexpr int kSaveAnotherDate = 57604;  // writes to the store
-constexpr int kImport = 32962;           // writes to the store
-constexpr int kMerge = 32843;            // writes to the store
-constexpr int kOpenByDate = 32807;       // only reads
-constexpr int kNextEntry = 32786;
 
 class CommandRouterTest : public ::testing::Test {
 protected:
@@ -52,13 +46,13 @@ TEST_F(CommandRouterTest, DiaryCommandsGoToTheActiveWindowAndHandOnToTheFramesHa
         SCOPED_TRACE(c.name);
         CCommandRouter router{[&]() { return c.diaryActive ? m_diary.get() : nullptr; }, []() { return false; }};
         std::vector<QString> ran;
-        if (c.frameWired) router.Wire(kNextEntry, [&ran]() { ran.push_back(QStringLiteral("frame")); });
-        router.WireDiary(kNextEntry, [&ran, takes = c.diaryTakes](CDiaryFrameBase& d) {
+        if (c.frameWired) router.Wire(CmdId::NextEntry, [&ran]() { ran.push_back(QStringLiteral("frame")); });
+        router.WireDiary(CmdId::NextEntry, [&ran, takes = c.diaryTakes](CDiaryFrameBase& d) {
             if (takes) ran.push_back(QStringLiteral("diary %1-%2-%3").arg(d.Year()).arg(d.Month()).arg(d.Day()));
             return takes;
         });
-        EXPECT_EQ(router.RunCommand(kNextEntry), c.runs);
-        EXPECT_EQ(router.Commands().Action(kNextEntry)->isEnabled(), c.runs);
+        EXPECT_EQ(router.RunCommand(CmdId::NextEntry), c.runs);
+        EXPECT_EQ(router.Commands().Action(CmdId::NextEntry)->isEnabled(), c.runs);
         EXPECT_EQ(ran, c.ranBy.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.ranBy});
     }
 }
@@ -67,57 +61,57 @@ TEST_F(CommandRouterTest, DiaryCommandsGoToTheActiveWindowAndHandOnToTheFramesHa
 // wired before applies.
 TEST_F(CommandRouterTest, DiaryUpdateRuleAppliesOnlyWithAnActiveWindow) {
     bool frameEnabled = false;
-    m_router.Wire(kSave, [this]() { m_ran.push_back(QStringLiteral("frame")); },
+    m_router.Wire(CmdId::Save, [this]() { m_ran.push_back(QStringLiteral("frame")); },
                   [&frameEnabled](QAction& a) { a.setEnabled(frameEnabled); });
     m_router.WireDiary(
-        kSave,
+        CmdId::Save,
         [this](CDiaryFrameBase&) {
             m_ran.push_back(QStringLiteral("diary"));
             return true;
         },
         [](QAction& a, CDiaryFrameBase& d) { a.setEnabled(d.IsModified()); });
-    QAction& action = *m_router.Commands().Action(kSave);
+    QAction& action = *m_router.Commands().Action(CmdId::Save);
 
-    EXPECT_FALSE(m_router.RunCommand(kSave));  // no diary: the frame's rule says no
+    EXPECT_FALSE(m_router.RunCommand(CmdId::Save));  // no diary: the frame's rule says no
     frameEnabled = true;
-    EXPECT_TRUE(m_router.RunCommand(kSave));
+    EXPECT_TRUE(m_router.RunCommand(CmdId::Save));
     m_active = m_diary.get();
-    EXPECT_FALSE(m_router.RunCommand(kSave));  // the diary is not modified
+    EXPECT_FALSE(m_router.RunCommand(CmdId::Save));  // the diary is not modified
     m_diary->modified = true;
     m_router.UpdateCommandStates();
     EXPECT_TRUE(action.isEnabled());
-    EXPECT_TRUE(m_router.RunCommand(kSave));
+    EXPECT_TRUE(m_router.RunCommand(CmdId::Save));
     EXPECT_EQ(m_ran, (std::vector<QString>{QStringLiteral("frame"), QStringLiteral("diary")}));
 }
 
 // Commands that write are refused while the store is read-only: unwired, wired by Wire and
 // wired by WireDiary alike, and whatever their own rules say; the others are not.
 TEST_F(CommandRouterTest, WritingCommandsAreRefusedWhileTheStoreIsReadOnly) {
-    EXPECT_TRUE(CCommandRouter::WritesToStore(kSaveAnotherDate));
-    EXPECT_TRUE(CCommandRouter::WritesToStore(32778));
-    EXPECT_FALSE(CCommandRouter::WritesToStore(kOpenByDate));
+    EXPECT_TRUE(CCommandRouter::WritesToStore(CmdId::SaveAsDate));
+    EXPECT_TRUE(CCommandRouter::WritesToStore(CmdId::DeleteEntry));
+    EXPECT_FALSE(CCommandRouter::WritesToStore(CmdId::OpenByDate));
 
-    m_router.Wire(kMerge, [this]() { m_ran.push_back(QStringLiteral("merge")); });
+    m_router.Wire(CmdId::Merge, [this]() { m_ran.push_back(QStringLiteral("merge")); });
     // Given a handler past the router: the rule the router set from the start still holds.
-    m_router.Commands().SetHandler(kImport, [this]() { m_ran.push_back(QStringLiteral("import")); });
+    m_router.Commands().SetHandler(CmdId::Import, [this]() { m_ran.push_back(QStringLiteral("import")); });
     m_router.WireDiary(
-        kSaveAnotherDate,
+        CmdId::SaveAsDate,
         [this](CDiaryFrameBase&) {
             m_ran.push_back(QStringLiteral("save as"));
             return true;
         },
         [](QAction& a, CDiaryFrameBase&) { a.setEnabled(true); });
-    m_router.Wire(kOpenByDate, [this]() { m_ran.push_back(QStringLiteral("open")); });
+    m_router.Wire(CmdId::OpenByDate, [this]() { m_ran.push_back(QStringLiteral("open")); });
     m_active = m_diary.get();
     m_readOnly = true;
-    EXPECT_FALSE(m_router.RunCommand(kMerge));
-    EXPECT_FALSE(m_router.RunCommand(kSaveAnotherDate));
-    EXPECT_FALSE(m_router.RunCommand(kImport));
-    EXPECT_TRUE(m_router.RunCommand(kOpenByDate));
+    EXPECT_FALSE(m_router.RunCommand(CmdId::Merge));
+    EXPECT_FALSE(m_router.RunCommand(CmdId::SaveAsDate));
+    EXPECT_FALSE(m_router.RunCommand(CmdId::Import));
+    EXPECT_TRUE(m_router.RunCommand(CmdId::OpenByDate));
     EXPECT_EQ(m_ran, std::vector<QString>{QStringLiteral("open")});
 
     m_readOnly = false;
-    for (int command : {kMerge, kSaveAnotherDate, kImport}) EXPECT_TRUE(m_router.RunCommand(command)) << command;
+    for (int command : {CmdId::Merge, CmdId::SaveAsDate, CmdId::Import}) EXPECT_TRUE(m_router.RunCommand(command)) << command;
     EXPECT_EQ(m_ran, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("merge"), QStringLiteral("save as"),
                                            QStringLiteral("import")}));
 }

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 
 #include "tests/support/scriptedui.h"
@@ -53,6 +54,35 @@ TEST(DialogControlsTest, CaptionsComeFromTheControlTable) {
         {294, 1245, u"パスワードが6文字以上ならEnterを省略"},
         {294, 9999, u""},
         {9999, 0, u""},
+    };
+    for (const auto& c : cases) {
+        const QString caption =
+            c.control == 0 ? DialogCaption(c.dialog) : ControlCaption(c.dialog, c.control);
+        EXPECT_EQ(caption, QString::fromUtf16(c.caption)) << c.dialog << "/" << c.control;
+    }
+}
+
+// The generated CtrlId:: names come from the same rows as the captions: a dialog's name, the
+// names in its namespace, and a name several dialogs share for one number.
+TEST(DialogControlsTest, GeneratedNamesNameTheRowsOfTheirDialogs) {
+    static_assert(CtrlId::Dialog::Password == 151 && CtrlId::Password::DataSettings == 1207);
+    static_assert(CtrlId::Ok == 1 && CtrlId::Cancel == 2);
+    const struct {
+        int dialog;
+        int control;  // 0: the dialog's own caption
+        const char16_t* caption;
+    } cases[] = {
+        {CtrlId::Dialog::Password, 0, u"パスワード入力"},
+        {CtrlId::Dialog::Password, CtrlId::Password::DataSettings, u"日記データの設定"},
+        {CtrlId::Dialog::Password, CtrlId::Password::PasswordLabel, u"パスワード"},
+        {CtrlId::Dialog::DataFile, CtrlId::DataFile::DataBrowse, u"参照"},
+        {CtrlId::Dialog::Find, CtrlId::Find::LastYear, u"過去1年"},
+        {CtrlId::Dialog::AttachmentManager, CtrlId::AttachmentManager::Close, u"閉じる"},
+        {CtrlId::Dialog::FailTempDelete, CtrlId::FailTempDelete::Retry, u"再試行"},
+        {CtrlId::Dialog::Merge, CtrlId::Ok, u"開始"},
+        {CtrlId::Dialog::Security, CtrlId::Cancel, u"キャンセル"},
+        {CtrlId::Dialog::WeatherSetting, CtrlId::WeatherSetting::ChoiceLabel20, u"20"},
+        {CtrlId::Dialog::Export, CtrlId::Export::RangeDash, u"～"},
     };
     for (const auto& c : cases) {
         const QString caption =

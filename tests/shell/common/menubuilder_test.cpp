@@ -12,6 +12,7 @@
 #include <QStyleOptionMenuItem>
 #include <QTest>
 
+#include "core/resources/commandids.h"
 #include "shell/common/commandtable.h"
 #include "core/resources/menutable.h"
 
@@ -76,7 +77,7 @@ TEST_F(MenuBuilder, BuildsBothMenusWithTitlesNamesAndTheTablesActions) {
     print = bar.findChild<QMenu*>(QStringLiteral("menu0.12"));
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(print->title(), QStringLiteral("印字"));
-    EXPECT_EQ(Numbers(print), (QList<int>{57607, 57609, 57606}));
+    EXPECT_EQ(Numbers(print), (QList<int>{CmdId::Print, CmdId::PrintPreview, CmdId::PrintSetup}));
 }
 
 TEST_F(MenuBuilder, RecentSubmenuIsFoundAtItsPositionAndStartsEmpty) {
@@ -101,24 +102,24 @@ TEST_F(MenuBuilder, RecentSubmenuIsRebuiltInTheGivenOrderWithTheGivenCaptions) {
 
     // Newest first, as the frame hands them over: slot 3, then 2, then 1.
     CMenuBuilder::RebuildRecentSubmenu(recent,
-                                       {{33003, QStringLiteral("2024年01月05日")},
-                                        {33002, QStringLiteral("2024年02月01日")},
-                                        {33001, QStringLiteral("2023年")}},
+                                       {{CmdId::Recent3, QStringLiteral("2024年01月05日")},
+                                        {CmdId::Recent2, QStringLiteral("2024年02月01日")},
+                                        {CmdId::Recent1, QStringLiteral("2023年")}},
                                        commands);
-    EXPECT_EQ(Numbers(recent), (QList<int>{33003, 33002, 33001}));
+    EXPECT_EQ(Numbers(recent), (QList<int>{CmdId::Recent3, CmdId::Recent2, CmdId::Recent1}));
     QStringList texts;
     for (QAction* action : recent->actions()) texts.append(action->text());
     EXPECT_EQ(texts, (QStringList{QStringLiteral("2024年01月05日"),
                                   QStringLiteral("2024年02月01日"), QStringLiteral("2023年")}));
-    EXPECT_EQ(recent->actions().at(0), commands.Action(33003));
+    EXPECT_EQ(recent->actions().at(0), commands.Action(CmdId::Recent3));
 
     // Every earlier item goes; pairs that are no recently-opened slot are skipped.
     CMenuBuilder::RebuildRecentSubmenu(recent,
-                                       {{33001, QStringLiteral("2024年01月05日")},
-                                        {32806, QStringLiteral("今日")},
-                                        {33004, QStringLiteral("2024年03月")}},
+                                       {{CmdId::Recent1, QStringLiteral("2024年01月05日")},
+                                        {CmdId::OpenToday, QStringLiteral("今日")},
+                                        {CmdId::Recent4, QStringLiteral("2024年03月")}},
                                        commands);
-    EXPECT_EQ(Numbers(recent), (QList<int>{33001, 33004}));
+    EXPECT_EQ(Numbers(recent), (QList<int>{CmdId::Recent1, CmdId::Recent4}));
     EXPECT_EQ(recent->actions().at(0)->text(), QStringLiteral("2024年01月05日"));
 
     CMenuBuilder::RebuildRecentSubmenu(recent, {}, commands);
@@ -131,14 +132,14 @@ TEST_F(MenuBuilder, FormatBarItemIsRemovedFromTheFourthMenuOnly) {
         CMenuBuilder::Build(&bar, menuId, commands);
         QMenu* bars = CMenuBuilder::TopMenu(&bar, 3);
         ASSERT_NE(bars, nullptr);
-        ASSERT_TRUE(Numbers(bars).contains(32949));
+        ASSERT_TRUE(Numbers(bars).contains(CmdId::ToggleFormatBar));
         const qsizetype before = bars->actions().size();
         CMenuBuilder::RemoveFormatBarItem(&bar);
-        EXPECT_FALSE(Numbers(bars).contains(32949));
+        EXPECT_FALSE(Numbers(bars).contains(CmdId::ToggleFormatBar));
         EXPECT_EQ(bars->actions().size(), before - 1);
-        EXPECT_TRUE(Numbers(bars).contains(32936));
-        EXPECT_TRUE(Numbers(bars).contains(32771));
-        EXPECT_NE(commands.Action(32949), nullptr);  // the command itself stays
+        EXPECT_TRUE(Numbers(bars).contains(CmdId::ToggleToolBar));
+        EXPECT_TRUE(Numbers(bars).contains(CmdId::ToggleSidebar));
+        EXPECT_NE(commands.Action(CmdId::ToggleFormatBar), nullptr);  // the command itself stays
     }
     CMenuBuilder::RemoveFormatBarItem(nullptr);
 }
@@ -173,11 +174,11 @@ TEST_F(MenuBuilder, HookCanRefillTheRecentSubmenuBeforeItShows) {
     QMenu* recent = CMenuBuilder::RecentSubmenu(&bar, 128);
     ASSERT_NE(recent, nullptr);
     CMenuBuilder::OnAnyMenuAboutToShow(&bar, [&] {
-        CMenuBuilder::RebuildRecentSubmenu(recent, {{33002, QStringLiteral("2024年02月01日")}},
+        CMenuBuilder::RebuildRecentSubmenu(recent, {{CmdId::Recent2, QStringLiteral("2024年02月01日")}},
                                            commands);
     });
     recent->popup(QPoint(10, 10));
-    EXPECT_EQ(Numbers(recent), QList<int>{33002});
+    EXPECT_EQ(Numbers(recent), QList<int>{CmdId::Recent2});
     recent->hide();
 }
 

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "shell/common/dialogcontrols.h"
 #include "shell/common/progresswnd.h"
 #include "core/resources/stringtable.h"
@@ -110,7 +112,7 @@ TEST(QtUiPortTest, MessagesShowTheirIconTitleAndFormattedText) {
             seen = Describe(box);
             End(box, EEnd::Ok);
         });
-        port.ShowMessage(255, {u"a.txt"_s}, c.icon);  // ファイル「%s」の読み込みに失敗しました。
+        port.ShowMessage(StrId::FileOpenFailed, {u"a.txt"_s}, c.icon);  // ファイル「%s」の読み込みに失敗しました。
         ASSERT_TRUE(closer.Handled());
         EXPECT_EQ(seen.icon, c.boxIcon);
         EXPECT_EQ(seen.title, u"ルミヴェイン"_s);
@@ -150,7 +152,7 @@ TEST(QtUiPortTest, YesNoQuestions) {
             seen = Describe(box);
             End(box, c.end);
         });
-        const CUiPort::EAnswer answer = port.AskYesNo(173, {}, c.defaultNo);
+        const CUiPort::EAnswer answer = port.AskYesNo(StrId::AskRemovePassword, {}, c.defaultNo);
         ASSERT_TRUE(closer.Handled());
         EXPECT_EQ(answer, c.answer) << int(c.end);
         EXPECT_EQ(seen.text, u"パスワードを削除してよろしいですか？"_s);
@@ -177,7 +179,7 @@ TEST(QtUiPortTest, YesNoCancelQuestions) {
             seen = Describe(box);
             End(box, c.end);
         });
-        const CUiPort::EAnswer answer = port.AskYesNoCancel(168, {2024, 2, 29});
+        const CUiPort::EAnswer answer = port.AskYesNoCancel(StrId::AskSkipBrokenFile, {2024, 2, 29});
         ASSERT_TRUE(closer.Handled());
         EXPECT_EQ(answer, c.answer) << int(c.end);
         EXPECT_EQ(seen.text,
@@ -196,7 +198,7 @@ TEST(QtUiPortTest, BoxesBelongToTheOwner) {
         seen = Describe(box);
         End(box, EEnd::Ok);
     });
-    port.ShowMessage(224, {}, CUiPort::EIcon::Information);
+    port.ShowMessage(StrId::Aborted, {}, CUiPort::EIcon::Information);
     ASSERT_TRUE(closer.Handled());
     EXPECT_EQ(seen.parent, &owner);
 }
@@ -218,19 +220,19 @@ TEST(QtUiPortTest, PasswordPrompt) {
         QLineEdit::EchoMode echo = QLineEdit::Normal;
         CNextModal<QDialog> closer([&](QDialog* dlg) {
             for (QLabel* l : dlg->findChildren<QLabel*>()) label += l->text();
-            auto* edit = FindControl<QLineEdit>(dlg, 1030);
+            auto* edit = FindControl<QLineEdit>(dlg, CtrlId::Password::Password);
             if (!edit) {
                 dlg->reject();
                 return;
             }
             echo = edit->echoMode();
             QTest::keyClicks(edit, QString::fromLatin1(c.typed));
-            FindControl<QPushButton>(dlg, c.ok ? 1 : 2)->click();
+            FindControl<QPushButton>(dlg, c.ok ? CtrlId::Password::Ok : CtrlId::Password::Cancel)->click();
         });
-        const std::optional<QString> answer = port.AskPassword(252);
+        const std::optional<QString> answer = port.AskPassword(StrId::MergeSourcePassword);
         ASSERT_TRUE(closer.Handled());
         EXPECT_EQ(answer, c.answer) << c.typed << c.ok;
-        EXPECT_EQ(label, CStringTable::Text(252));
+        EXPECT_EQ(label, CStringTable::Text(StrId::MergeSourcePassword));
         EXPECT_EQ(echo, QLineEdit::Password);
     }
 }
@@ -241,7 +243,7 @@ TEST(QtUiPortTest, ProgressWindowThroughThePort) {
     CQtUiPort port([&owner] { return &owner; });
     EXPECT_FALSE(port.ProgressPump(10));  // nothing open: go on
 
-    port.ProgressOpen(225);
+    port.ProgressOpen(StrId::BackingUp);
     CProgressWnd* wnd = port.Progress();
     ASSERT_NE(wnd, nullptr);
     EXPECT_EQ(wnd->windowTitle(), u"バックアップ中です"_s);
@@ -266,7 +268,7 @@ TEST(QtUiPortTest, ProgressWindowThroughThePort) {
     EXPECT_TRUE(owner.findChildren<CProgressWnd*>().isEmpty());
 
     // A new operation starts with a fresh window that has not been cancelled.
-    port.ProgressOpen(227);
+    port.ProgressOpen(StrId::Compacting);
     ASSERT_NE(port.Progress(), nullptr);
     EXPECT_EQ(port.Progress()->windowTitle(), u"容量最適化中です"_s);
     EXPECT_FALSE(port.ProgressPump(0));
@@ -277,7 +279,7 @@ TEST(QtUiPortTest, ProgressWindowDeletedWithItsOwnerIsForgotten) {
     {
         QWidget owner;
         port = new CQtUiPort([&owner] { return &owner; });
-        port->ProgressOpen(225);
+        port->ProgressOpen(StrId::BackingUp);
         ASSERT_NE(port->Progress(), nullptr);
     }
     EXPECT_EQ(port->Progress(), nullptr);

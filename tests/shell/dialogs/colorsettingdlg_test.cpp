@@ -14,6 +14,7 @@
 #include <deque>
 #include <vector>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 
 using namespace Qt::StringLiterals;
@@ -48,7 +49,7 @@ QCheckBox* Check(Dlg& dlg, int id) { return FindControl<QCheckBox>(&dlg, id); }
 QPushButton* Button(Dlg& dlg, int id) { return FindControl<QPushButton>(&dlg, id); }
 
 STitleColours TakenByOk(Dlg& dlg) {
-    Button(dlg, 1)->click();
+    Button(dlg, CtrlId::Ok)->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     return dlg.Colours();
 }
@@ -71,7 +72,7 @@ TEST(ColorSettingDlgTest, ControlsAndCaptions) {
         ASSERT_NE(box, nullptr) << id;
         EXPECT_EQ(box->text(), caption) << id;
     }
-    EXPECT_TRUE(Button(dlg, 1)->isDefault());
+    EXPECT_TRUE(Button(dlg, CtrlId::Ok)->isDefault());
 }
 
 TEST(ColorSettingDlgTest, SampleTextEmptyIsTheDefaultSample) {
@@ -235,7 +236,7 @@ TEST(ColorSettingDlgTest, CancelKeepsTheGivenColours) {
     Check(dlg, Dlg::kBackgroundFlagId)->click();
     Button(dlg, Dlg::kBackColourId)->click();
     Check(dlg, Dlg::kBlinkBothId)->click();
-    Button(dlg, 2)->click();
+    Button(dlg, CtrlId::Cancel)->click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(dlg.Colours(), given);
 }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "tests/support/scriptedui.h"
 
@@ -83,8 +85,8 @@ TEST_F(ConvertOldDlgTest, StartsAtTheDataFolder) {
     }
     EXPECT_EQ(dlg->windowTitle(), u"旧バージョンデータの移行"_s);
     EXPECT_EQ(FindControl<QPushButton>(dlg.get(), CConvertOldDlg::kBrowseId)->text(), u"参照"_s);
-    EXPECT_EQ(FindControl<QPushButton>(dlg.get(), 1)->text(), u"開始"_s);
-    EXPECT_EQ(FindControl<QPushButton>(dlg.get(), 2)->text(), u"キャンセル"_s);
+    EXPECT_EQ(FindControl<QPushButton>(dlg.get(), CtrlId::Ok)->text(), u"開始"_s);
+    EXPECT_EQ(FindControl<QPushButton>(dlg.get(), CtrlId::Cancel)->text(), u"キャンセル"_s);
 }
 
 TEST_F(ConvertOldDlgTest, OkChecksTheFolderAndItsOldData) {
@@ -97,13 +99,13 @@ TEST_F(ConvertOldDlgTest, OkChecksTheFolderAndItsOldData) {
         {"old store", u"@/v31"_s, 0, u"@/v31"_s},
         {"padded, slashes", u" \t@/v31\\\\// "_s, 0, u"@/v31"_s},
         {"old name in other case", u"@/lower/"_s, 0, u"@/lower"_s},
-        {"empty", QString(), 202, {}},
-        {"blanks", u"   "_s, 202, {}},
-        {"missing", u"@/missing"_s, 194, {}},
-        {"a file", u"@/file.txt"_s, 194, {}},
-        {"no old data", u"@/empty"_s, 105, {}},
-        {"only the current store", u"@/current"_s, 105, {}},
-        {"old name on a folder", u"@/fake"_s, 105, {}},
+        {"empty", QString(), StrId::FolderNameRequired, {}},
+        {"blanks", u"   "_s, StrId::FolderNameRequired, {}},
+        {"missing", u"@/missing"_s, StrId::FolderNameInvalid, {}},
+        {"a file", u"@/file.txt"_s, StrId::FolderNameInvalid, {}},
+        {"no old data", u"@/empty"_s, StrId::NoOldData, {}},
+        {"only the current store", u"@/current"_s, StrId::NoOldData, {}},
+        {"old name on a folder", u"@/fake"_s, StrId::NoOldData, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +114,7 @@ TEST_F(ConvertOldDlgTest, OkChecksTheFolderAndItsOldData) {
         ui.Clear();
         Open();
         Folder()->setText(At(c.typed));
-        FindControl<QPushButton>(dlg.get(), 2)->setFocus();
+        FindControl<QPushButton>(dlg.get(), CtrlId::Cancel)->setFocus();
         Click(1);
         if (c.message == 0) {
             EXPECT_TRUE(ui.messages.empty());

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "tests/support/scriptedui.h"
 
@@ -112,7 +114,7 @@ TEST_F(DataFileDlgTest, ShowsTheSettings) {
               u"起動時にバックアップを作成"_s);
     EXPECT_EQ(Control<QPushButton>(CDataFileDlg::kDataOpenId)->text(), u"フォルダを開く"_s);
     EXPECT_EQ(Control<QPushButton>(CDataFileDlg::kBackupBrowseId)->text(), u"参照"_s);
-    EXPECT_EQ(Control<QPushButton>(2)->text(), u"キャンセル"_s);
+    EXPECT_EQ(Control<QPushButton>(CtrlId::Cancel)->text(), u"キャンセル"_s);
 }
 
 // OK with one folder box set up per case; the other box stays on the program folder.
@@ -128,15 +130,15 @@ TEST_F(DataFileDlgTest, OkChecksTheFolderOfTheBelowFolderChoice) {
     } cases[] = {
         {"padded with two slashes", EBox::Data, true, u"  @/data// "_s, 0, u"@/data"_s},
         {"backslashes", EBox::Data, true, u"@/data\\\\"_s, 0, u"@/data"_s},
-        {"empty", EBox::Data, true, QString(), 202, {}},
-        {"blanks only", EBox::Data, true, u"   "_s, 202, {}},
-        {"missing", EBox::Data, true, u"@/missing/"_s, 194, {}},
-        {"a file", EBox::Data, true, u"@/file.txt"_s, 194, {}},
+        {"empty", EBox::Data, true, QString(), StrId::FolderNameRequired, {}},
+        {"blanks only", EBox::Data, true, u"   "_s, StrId::FolderNameRequired, {}},
+        {"missing", EBox::Data, true, u"@/missing/"_s, StrId::FolderNameInvalid, {}},
+        {"a file", EBox::Data, true, u"@/file.txt"_s, StrId::FolderNameInvalid, {}},
         {"program folder, missing", EBox::Data, false, u" @/missing/ "_s, 0, u"@/missing"_s},
         {"program folder, empty", EBox::Data, false, QString(), 0, QString()},
         {"backup padded", EBox::Backup, true, u"\t@/backup/"_s, 0, u"@/backup"_s},
-        {"backup empty", EBox::Backup, true, QString(), 202, {}},
-        {"backup missing", EBox::Backup, true, u"@/nowhere"_s, 194, {}},
+        {"backup empty", EBox::Backup, true, QString(), StrId::FolderNameRequired, {}},
+        {"backup missing", EBox::Backup, true, u"@/nowhere"_s, StrId::FolderNameInvalid, {}},
         {"backup program folder", EBox::Backup, false, u"@/nowhere"_s, 0, u"@/nowhere"_s},
     };
     for (const auto& c : cases) {
@@ -153,7 +155,7 @@ TEST_F(DataFileDlgTest, OkChecksTheFolderOfTheBelowFolderChoice) {
             Choose(data ? CDataFileDlg::kDataBelowFolderId : CDataFileDlg::kBackupBelowFolderId);
         QString typed = c.typed;
         Box(boxId)->setEditText(typed.replace(u'@', root));
-        Control<QPushButton>(1)->setFocus();
+        Control<QPushButton>(CtrlId::Ok)->setFocus();
         Click(1);
 
         QString stored = c.stored;
@@ -196,13 +198,13 @@ TEST_F(DataFileDlgTest, OkStopsAtTheFirstBadFolder) {
     Box(CDataFileDlg::kDataFolderId)->setEditText(Path("missing"));
     Box(CDataFileDlg::kBackupFolderId)->setEditText(QString());
     Click(1);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{194});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::FolderNameInvalid});
 
     // With the data folder corrected, the backup folder is next.
     ui.Clear();
     Box(CDataFileDlg::kDataFolderId)->setEditText(Path("data"));
     Click(1);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{202});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::FolderNameRequired});
     QWidget* focus = dlg->focusWidget();
     QComboBox* backup = Box(CDataFileDlg::kBackupFolderId);
     EXPECT_TRUE(focus == backup || backup->isAncestorOf(focus));
@@ -299,44 +301,44 @@ TEST_F(DataFileDlgTest, OpenFolder) {
          true,
          u"@/missing"_s,
          true,
-         {282},
+         {StrId::CloseProgramFirst},
          u"@/program"_s},
         {"data, typed folder",
          CDataFileDlg::kDataOpenId,
          false,
          u" @/data// "_s,
          true,
-         {282},
+         {StrId::CloseProgramFirst},
          u"@/data"_s},
-        {"data, missing", CDataFileDlg::kDataOpenId, false, u"@/missing"_s, true, {282, 194}, {}},
-        {"data, empty", CDataFileDlg::kDataOpenId, false, QString(), true, {282, 194}, {}},
+        {"data, missing", CDataFileDlg::kDataOpenId, false, u"@/missing"_s, true, {StrId::CloseProgramFirst, StrId::FolderNameInvalid}, {}},
+        {"data, empty", CDataFileDlg::kDataOpenId, false, QString(), true, {StrId::CloseProgramFirst, StrId::FolderNameInvalid}, {}},
         {"data, shell fails",
          CDataFileDlg::kDataOpenId,
          false,
          u"@/data"_s,
          false,
-         {282, 107},
+         {StrId::CloseProgramFirst, StrId::FolderCannotOpen},
          u"@/data"_s},
         {"backup, program folder fails",
          CDataFileDlg::kBackupOpenId,
          true,
          QString(),
          false,
-         {282, 107},
+         {StrId::CloseProgramFirst, StrId::FolderCannotOpen},
          u"@/program"_s},
         {"backup, typed folder",
          CDataFileDlg::kBackupOpenId,
          false,
          u"@/backup\\"_s,
          true,
-         {282},
+         {StrId::CloseProgramFirst},
          u"@/backup"_s},
         {"backup, a file",
          CDataFileDlg::kBackupOpenId,
          false,
          u"@/file.txt"_s,
          true,
-         {282, 194},
+         {StrId::CloseProgramFirst, StrId::FolderNameInvalid},
          {}},
     };
     for (const auto& c : cases) {

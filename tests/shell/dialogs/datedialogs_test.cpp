@@ -12,6 +12,8 @@
 #include <optional>
 #include <tuple>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "shell/dialogs/datechangedlg.h"
 #include "shell/dialogs/choosedatedlg.h"
 #include "shell/dialogs/chooseyearmonthdlg.h"
@@ -46,7 +48,7 @@ void Type(QDialog& dlg, int id, const QString& text) {
 }
 
 void PressOk(QDialog& dlg) {
-    auto* ok = FindControl<QPushButton>(&dlg, 1);
+    auto* ok = FindControl<QPushButton>(&dlg, CtrlId::Ok);
     ASSERT_NE(ok, nullptr);
     ok->setFocus();
     ok->click();
@@ -76,26 +78,26 @@ void ExpectOutcome(QDialog& dlg, const CScriptedUiPort& ui, const SDateCase& c,
 
 TEST(SpecifyDateDlgTest, OkChecksInOrder) {
     const SDateCase cases[] = {
-        {"year empty", u""_s, u""_s, u""_s, 58113, kYear, 0, 0, 0},
-        {"year blanks", u"  "_s, u"3"_s, u"1"_s, 58113, kYear, 0, 0, 0},
-        {"year empty before a bad month", u""_s, u"13"_s, u"40"_s, 58113, kYear, 0, 0, 0},
-        {"year 1899", u"1899"_s, u"1"_s, u"1"_s, 58114, kYear, 0, 0, 0},
-        {"year 0", u"0"_s, u""_s, u""_s, 58114, kYear, 0, 0, 0},
-        {"early year before a bad month", u"1899"_s, u"13"_s, u""_s, 58114, kYear, 0, 0, 0},
+        {"year empty", u""_s, u""_s, u""_s, StrId::YearRequired, kYear, 0, 0, 0},
+        {"year blanks", u"  "_s, u"3"_s, u"1"_s, StrId::YearRequired, kYear, 0, 0, 0},
+        {"year empty before a bad month", u""_s, u"13"_s, u"40"_s, StrId::YearRequired, kYear, 0, 0, 0},
+        {"year 1899", u"1899"_s, u"1"_s, u"1"_s, StrId::YearTooEarly, kYear, 0, 0, 0},
+        {"year 0", u"0"_s, u""_s, u""_s, StrId::YearTooEarly, kYear, 0, 0, 0},
+        {"early year before a bad month", u"1899"_s, u"13"_s, u""_s, StrId::YearTooEarly, kYear, 0, 0, 0},
         {"year 1900, year note", u"1900"_s, u""_s, u""_s, 0, 0, 1900, 0, 0},
-        {"month 13", u"2024"_s, u"13"_s, u""_s, 205, kMonth, 0, 0, 0},
-        {"month 0 with a day", u"2024"_s, u"0"_s, u"5"_s, 205, kMonth, 0, 0, 0},
-        {"bad month before a bad day", u"2024"_s, u"13"_s, u"40"_s, 205, kMonth, 0, 0, 0},
-        {"day without month", u"2024"_s, u""_s, u"5"_s, 203, kMonth, 0, 0, 0},
+        {"month 13", u"2024"_s, u"13"_s, u""_s, StrId::MonthInvalid, kMonth, 0, 0, 0},
+        {"month 0 with a day", u"2024"_s, u"0"_s, u"5"_s, StrId::MonthInvalid, kMonth, 0, 0, 0},
+        {"bad month before a bad day", u"2024"_s, u"13"_s, u"40"_s, StrId::MonthInvalid, kMonth, 0, 0, 0},
+        {"day without month", u"2024"_s, u""_s, u"5"_s, StrId::MonthRequired, kMonth, 0, 0, 0},
         {"month note", u"2024"_s, u"2"_s, u""_s, 0, 0, 2024, 2, 0},
-        {"2023-02-29", u"2023"_s, u"2"_s, u"29"_s, 207, kDay, 0, 0, 0},
+        {"2023-02-29", u"2023"_s, u"2"_s, u"29"_s, StrId::DayInvalid, kDay, 0, 0, 0},
         {"2024-02-29", u"2024"_s, u"2"_s, u"29"_s, 0, 0, 2024, 2, 29},
-        {"1900-02-29", u"1900"_s, u"2"_s, u"29"_s, 207, kDay, 0, 0, 0},
+        {"1900-02-29", u"1900"_s, u"2"_s, u"29"_s, StrId::DayInvalid, kDay, 0, 0, 0},
         {"2000-02-29", u"2000"_s, u"2"_s, u"29"_s, 0, 0, 2000, 2, 29},
-        {"2024-02-30", u"2024"_s, u"2"_s, u"30"_s, 207, kDay, 0, 0, 0},
-        {"April 31", u"2024"_s, u"4"_s, u"31"_s, 207, kDay, 0, 0, 0},
+        {"2024-02-30", u"2024"_s, u"2"_s, u"30"_s, StrId::DayInvalid, kDay, 0, 0, 0},
+        {"April 31", u"2024"_s, u"4"_s, u"31"_s, StrId::DayInvalid, kDay, 0, 0, 0},
         {"April 30", u"2024"_s, u"4"_s, u"30"_s, 0, 0, 2024, 4, 30},
-        {"day 0", u"2024"_s, u"4"_s, u"0"_s, 207, kDay, 0, 0, 0},
+        {"day 0", u"2024"_s, u"4"_s, u"0"_s, StrId::DayInvalid, kDay, 0, 0, 0},
         {"leading zeros", u"2024"_s, u"03"_s, u"07"_s, 0, 0, 2024, 3, 7},
         {"blanks beside month and day", u"2024"_s, u" 3"_s, u"7 "_s, 0, 0, 2024, 3, 7},
         {"last day of the calendar", u"9999"_s, u"12"_s, u"31"_s, 0, 0, 9999, 12, 31},
@@ -171,24 +173,24 @@ TEST(SpecifyDateDlgTest, CorrectedAfterAMessageCloses) {
     dlg.show();
     Type(dlg, kDay, u"29"_s);
     PressOk(dlg);
-    ASSERT_EQ(ui.MessageIds(), std::vector<int>{207});
+    ASSERT_EQ(ui.MessageIds(), std::vector<int>{StrId::DayInvalid});
     EXPECT_EQ(ui.messages[0].text, u"日が間違っています。"_s);
     Type(dlg, kYear, u"2024"_s);
     PressOk(dlg);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{207});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::DayInvalid});
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(std::make_tuple(dlg.Year(), dlg.Month(), dlg.Day()), std::make_tuple(2024, 2, 29));
 }
 
 TEST(SpecifyYearMonthDlgTest, OkChecksInOrder) {
     const SDateCase cases[] = {
-        {"year empty", u""_s, u"5"_s, {}, 58113, kYear, 0, 0, 0},
-        {"year empty before month empty", u""_s, u""_s, {}, 58113, kYear, 0, 0, 0},
-        {"year 1899", u"1899"_s, u"5"_s, {}, 58114, kYear, 0, 0, 0},
-        {"early year before a bad month", u"1000"_s, u"13"_s, {}, 58114, kYear, 0, 0, 0},
-        {"month empty", u"2024"_s, u""_s, {}, 203, kMonth, 0, 0, 0},
-        {"month 13", u"2024"_s, u"13"_s, {}, 205, kMonth, 0, 0, 0},
-        {"month 0", u"2024"_s, u"0"_s, {}, 205, kMonth, 0, 0, 0},
+        {"year empty", u""_s, u"5"_s, {}, StrId::YearRequired, kYear, 0, 0, 0},
+        {"year empty before month empty", u""_s, u""_s, {}, StrId::YearRequired, kYear, 0, 0, 0},
+        {"year 1899", u"1899"_s, u"5"_s, {}, StrId::YearTooEarly, kYear, 0, 0, 0},
+        {"early year before a bad month", u"1000"_s, u"13"_s, {}, StrId::YearTooEarly, kYear, 0, 0, 0},
+        {"month empty", u"2024"_s, u""_s, {}, StrId::MonthRequired, kMonth, 0, 0, 0},
+        {"month 13", u"2024"_s, u"13"_s, {}, StrId::MonthInvalid, kMonth, 0, 0, 0},
+        {"month 0", u"2024"_s, u"0"_s, {}, StrId::MonthInvalid, kMonth, 0, 0, 0},
         {"1900-01", u"1900"_s, u"1"_s, {}, 0, 0, 1900, 1, 0},
         {"9999-12", u"9999"_s, u"12"_s, {}, 0, 0, 9999, 12, 0},
     };
@@ -213,7 +215,7 @@ TEST(SpecifyYearMonthDlgTest, ShowsItsYearAndMonth) {
     EXPECT_EQ(Field(dlg, kYear)->text(), u"2025"_s);
     EXPECT_EQ(Field(dlg, kMonth)->text(), QString());
     PressOk(dlg);  // the month is still to be given
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{203});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::MonthRequired});
     EXPECT_EQ(ui.messages[0].text, u"月を入力してください。"_s);
 }
 
@@ -239,16 +241,16 @@ struct SDates {
 
 TEST(DateChangeDlgTest, DayEntryChecksInOrder) {
     const SDateCase cases[] = {
-        {"year empty", u""_s, u""_s, u""_s, 58113, kYear, 0, 0, 0},
-        {"year 1899", u"1899"_s, u"5"_s, u"10"_s, 58114, kYear, 0, 0, 0},
-        {"month 13", u"2024"_s, u"13"_s, u""_s, 205, kMonth, 0, 0, 0},
-        {"month empty", u"2024"_s, u""_s, u"10"_s, 203, kMonth, 0, 0, 0},
-        {"month and day empty", u"2024"_s, u""_s, u""_s, 203, kMonth, 0, 0, 0},
-        {"day empty", u"2024"_s, u"5"_s, u""_s, 206, kDay, 0, 0, 0},
-        {"day blanks", u"2024"_s, u"5"_s, u"  "_s, 206, kDay, 0, 0, 0},
-        {"2023-02-29", u"2023"_s, u"2"_s, u"29"_s, 207, kDay, 0, 0, 0},
+        {"year empty", u""_s, u""_s, u""_s, StrId::YearRequired, kYear, 0, 0, 0},
+        {"year 1899", u"1899"_s, u"5"_s, u"10"_s, StrId::YearTooEarly, kYear, 0, 0, 0},
+        {"month 13", u"2024"_s, u"13"_s, u""_s, StrId::MonthInvalid, kMonth, 0, 0, 0},
+        {"month empty", u"2024"_s, u""_s, u"10"_s, StrId::MonthRequired, kMonth, 0, 0, 0},
+        {"month and day empty", u"2024"_s, u""_s, u""_s, StrId::MonthRequired, kMonth, 0, 0, 0},
+        {"day empty", u"2024"_s, u"5"_s, u""_s, StrId::DayRequired, kDay, 0, 0, 0},
+        {"day blanks", u"2024"_s, u"5"_s, u"  "_s, StrId::DayRequired, kDay, 0, 0, 0},
+        {"2023-02-29", u"2023"_s, u"2"_s, u"29"_s, StrId::DayInvalid, kDay, 0, 0, 0},
         {"2024-02-29", u"2024"_s, u"2"_s, u"29"_s, 0, 0, 2024, 2, 29},
-        {"day 32", u"2024"_s, u"1"_s, u"32"_s, 207, kDay, 0, 0, 0},
+        {"day 32", u"2024"_s, u"1"_s, u"32"_s, StrId::DayInvalid, kDay, 0, 0, 0},
         {"another day", u"2019"_s, u"12"_s, u"31"_s, 0, 0, 2019, 12, 31},
     };
     for (const auto& c : cases) {
@@ -277,12 +279,12 @@ TEST(DateChangeDlgTest, NotesMoveToAnotherMonthOrYear) {
         SDateCase c;
     } cases[] = {
         {"month note", 5, {"another month", u"2025"_s, u"1"_s, {}, 0, 0, 2025, 1, 0}},
-        {"month note", 5, {"month empty", u"2025"_s, u""_s, {}, 203, kMonth, 0, 0, 0}},
-        {"month note", 5, {"month 13", u"2025"_s, u"13"_s, {}, 205, kMonth, 0, 0, 0}},
-        {"month note", 5, {"year 1899", u"1899"_s, u"1"_s, {}, 58114, kYear, 0, 0, 0}},
+        {"month note", 5, {"month empty", u"2025"_s, u""_s, {}, StrId::MonthRequired, kMonth, 0, 0, 0}},
+        {"month note", 5, {"month 13", u"2025"_s, u"13"_s, {}, StrId::MonthInvalid, kMonth, 0, 0, 0}},
+        {"month note", 5, {"year 1899", u"1899"_s, u"1"_s, {}, StrId::YearTooEarly, kYear, 0, 0, 0}},
         {"year note", 0, {"another year", u"1999"_s, {}, {}, 0, 0, 1999, 0, 0}},
-        {"year note", 0, {"year empty", u""_s, {}, {}, 58113, kYear, 0, 0, 0}},
-        {"year note", 0, {"year 1899", u"1899"_s, {}, {}, 58114, kYear, 0, 0, 0}},
+        {"year note", 0, {"year empty", u""_s, {}, {}, StrId::YearRequired, kYear, 0, 0, 0}},
+        {"year note", 0, {"year 1899", u"1899"_s, {}, {}, StrId::YearTooEarly, kYear, 0, 0, 0}},
     };
     for (const auto& [kind, m, c] : cases) {
         SCOPED_TRACE(std::string(kind) + ", " + c.name);
@@ -313,20 +315,20 @@ TEST(DateChangeDlgTest, OpenAndExistingDates) {
         int m, d;                       // the entry: 2024, m, d
         bool open;                      // the new date is open in a window
         bool exists;                    // the new date has an entry
-        std::optional<EAnswer> answer;  // to question 211
+        std::optional<EAnswer> answer;  // to question StrId::AskReplaceEntry
         int message;
         int focusId;
         bool accepted;
     } cases[] = {
         {"free day", 5, 10, false, false, {}, 0, 0, true},
-        {"open day", 5, 10, true, true, {}, 208, kDay, false},
-        {"open day without entry", 5, 10, true, false, {}, 208, kDay, false},
+        {"open day", 5, 10, true, true, {}, StrId::EntryAlreadyOpen, kDay, false},
+        {"open day without entry", 5, 10, true, false, {}, StrId::EntryAlreadyOpen, kDay, false},
         {"existing day, OK", 5, 10, false, true, EAnswer::Yes, 0, 0, true},
         {"existing day, Cancel", 5, 10, false, true, EAnswer::No, 0, 0, false},
-        {"open month note", 5, 0, true, false, {}, 208, kMonth, false},
+        {"open month note", 5, 0, true, false, {}, StrId::EntryAlreadyOpen, kMonth, false},
         {"existing month note, OK", 5, 0, false, true, EAnswer::Yes, 0, 0, true},
         {"existing month note, Cancel", 5, 0, false, true, EAnswer::Cancel, 0, 0, false},
-        {"open year note", 0, 0, true, true, {}, 208, kYear, false},
+        {"open year note", 0, 0, true, true, {}, StrId::EntryAlreadyOpen, kYear, false},
         {"existing year note, OK", 0, 0, false, true, EAnswer::Yes, 0, 0, true},
     };
     for (const auto& c : cases) {
@@ -365,7 +367,7 @@ TEST(DateChangeDlgTest, OpenAndExistingDates) {
             EXPECT_TRUE(ui.messages.empty());
             EXPECT_EQ(dates.askedExisting, std::vector{newDate});
         }
-        EXPECT_EQ(ui.questions, c.answer ? std::vector<int>{211} : std::vector<int>{});
+        EXPECT_EQ(ui.questions, c.answer ? std::vector<int>{StrId::AskReplaceEntry} : std::vector<int>{});
         const auto taken = std::make_tuple(dlg.Year(), dlg.Month(), dlg.Day());
         EXPECT_EQ(taken, c.accepted ? newDate : std::make_tuple(2024, c.m, c.d));
     }
@@ -389,7 +391,7 @@ TEST(DateChangeDlgTest, AnotherDateAfterDecliningTheReplacement) {
     ASSERT_TRUE(dlg.isVisible());
     Type(dlg, kDay, u"2"_s);
     PressOk(dlg);
-    EXPECT_EQ(ui.questions, std::vector<int>{211});
+    EXPECT_EQ(ui.questions, std::vector<int>{StrId::AskReplaceEntry});
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(std::make_tuple(dlg.Year(), dlg.Month(), dlg.Day()), std::make_tuple(2024, 6, 2));
@@ -429,7 +431,7 @@ TEST(DateDialogsTest, CancelTakesNothingAndInputMethodIsOffWhileOpen) {
         EXPECT_FALSE(year->testAttribute(Qt::WA_InputMethodEnabled));
         year->setText(u"1800"_s);  // would fail a check
         Type(*dlg, kMonth, u"1"_s);
-        FindControl<QPushButton>(dlg, 2)->click();
+        FindControl<QPushButton>(dlg, CtrlId::Cancel)->click();
         EXPECT_EQ(dlg->result(), QDialog::Rejected);
         EXPECT_FALSE(dlg->isVisible());
         EXPECT_EQ(date(dlg), before);
@@ -456,8 +458,8 @@ TEST(DateDialogsTest, Labels) {
         QStringList labels;
         for (QLabel* label : c.dlg->findChildren<QLabel*>()) labels << label->text();
         EXPECT_EQ(labels, c.labels);
-        EXPECT_EQ(FindControl<QPushButton>(c.dlg, 1)->text(), u"OK"_s);
-        EXPECT_EQ(FindControl<QPushButton>(c.dlg, 2)->text(), u"キャンセル"_s);
+        EXPECT_EQ(FindControl<QPushButton>(c.dlg, CtrlId::Ok)->text(), u"OK"_s);
+        EXPECT_EQ(FindControl<QPushButton>(c.dlg, CtrlId::Cancel)->text(), u"キャンセル"_s);
     }
 }
 

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "tests/support/scriptedui.h"
 
@@ -149,15 +151,15 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
          0,
          u"00000000"_s,
          u"99999999"_s},
-        {"empty folder", QString(), false, {}, 202, CExportDlg::kFolderId, {}, {}},
-        {"blank folder", u"  "_s, false, {}, 202, CExportDlg::kFolderId, {}, {}},
-        {"missing folder", u"@/missing"_s, false, {}, 194, CExportDlg::kFolderId, {}, {}},
-        {"a file", u"@/file.txt"_s, false, {}, 194, CExportDlg::kFolderId, {}, {}},
+        {"empty folder", QString(), false, {}, StrId::FolderNameRequired, CExportDlg::kFolderId, {}, {}},
+        {"blank folder", u"  "_s, false, {}, StrId::FolderNameRequired, CExportDlg::kFolderId, {}, {}},
+        {"missing folder", u"@/missing"_s, false, {}, StrId::FolderNameInvalid, CExportDlg::kFolderId, {}, {}},
+        {"a file", u"@/file.txt"_s, false, {}, StrId::FolderNameInvalid, CExportDlg::kFolderId, {}, {}},
         {"folder before range",
          u"@/missing"_s,
          true,
          {{}, u"1"_s},
-         194,
+         StrId::FolderNameInvalid,
          CExportDlg::kFolderId,
          {},
          {}},
@@ -184,7 +186,7 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
          u"@/out"_s,
          true,
          {{}, u"1"_s},
-         58113,
+         StrId::YearRequired,
          CExportDlg::kFromYearId,
          {},
          {}},
@@ -192,16 +194,16 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
          u"@/out"_s,
          true,
          {u"2024"_s, {}, {}, {}, {}, u"5"_s},
-         58113,
+         StrId::YearRequired,
          CExportDlg::kToYearId,
          {},
          {}},
-        {"from year 1899", u"@/out"_s, true, {u"1899"_s}, 58114, CExportDlg::kFromYearId, {}, {}},
+        {"from year 1899", u"@/out"_s, true, {u"1899"_s}, StrId::YearTooEarly, CExportDlg::kFromYearId, {}, {}},
         {"to year not a number",
          u"@/out"_s,
          true,
          {{}, {}, {}, u"abc"_s},
-         58114,
+         StrId::YearTooEarly,
          CExportDlg::kToYearId,
          {},
          {}},
@@ -209,7 +211,7 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
          u"@/out"_s,
          true,
          {u"2024"_s, {}, u"1"_s},
-         203,
+         StrId::MonthRequired,
          CExportDlg::kFromMonthId,
          {},
          {}},
@@ -217,7 +219,7 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
          u"@/out"_s,
          true,
          {{}, {}, {}, u"2024"_s, {}, u"1"_s},
-         203,
+         StrId::MonthRequired,
          CExportDlg::kToMonthId,
          {},
          {}},
@@ -225,7 +227,7 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
          u"@/out"_s,
          true,
          {u"2024"_s, u"13"_s},
-         205,
+         StrId::MonthInvalid,
          CExportDlg::kFromMonthId,
          {},
          {}},
@@ -233,7 +235,7 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
          u"@/out"_s,
          true,
          {{}, {}, {}, u"2024"_s, u"0"_s},
-         205,
+         StrId::MonthInvalid,
          CExportDlg::kToMonthId,
          {},
          {}},
@@ -241,7 +243,7 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
          u"@/out"_s,
          true,
          {u"2023"_s, u"2"_s, u"29"_s},
-         207,
+         StrId::DayInvalid,
          CExportDlg::kFromDayId,
          {},
          {}},
@@ -249,7 +251,7 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
          u"@/out"_s,
          true,
          {{}, {}, {}, u"2024"_s, u"4"_s, u"0"_s},
-         207,
+         StrId::DayInvalid,
          CExportDlg::kToDayId,
          {},
          {}},
@@ -257,7 +259,7 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
          u"@/out"_s,
          true,
          {{}, {}, {}, u"2024"_s, u"4"_s, u"31"_s},
-         207,
+         StrId::DayInvalid,
          CExportDlg::kToDayId,
          {},
          {}},
@@ -265,7 +267,7 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
          u"@/out"_s,
          true,
          {u"1800"_s, {}, {}, u"2024"_s, u"13"_s},
-         58114,
+         StrId::YearTooEarly,
          CExportDlg::kFromYearId,
          {},
          {}},
@@ -273,7 +275,7 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
          u"@/out"_s,
          true,
          {u"2024"_s, u"5"_s, {}, u"2024"_s, u"4"_s},
-         110,
+         StrId::StartAfterEnd,
          CExportDlg::kFromYearId,
          {},
          {}},
@@ -290,7 +292,7 @@ TEST_F(ExportDlgTest, OkChecksFolderThenRangeAndFocusesTheOffendingField) {
         Edit(CExportDlg::kFolderId)->setText(At(c.folder));
         for (size_t i = 0; i < c.fields.size(); ++i) Edit(kRangeFieldIds[i])->setText(c.fields[i]);
         SetChecked(CExportDlg::kRangeId, c.range);
-        Control<QPushButton>(2)->setFocus();
+        Control<QPushButton>(CtrlId::Cancel)->setFocus();
         Click(1);
 
         if (c.message == 0) {
@@ -347,7 +349,7 @@ TEST_F(ExportDlgTest, OkAfterAnErrorTakesTheCorrectedInput) {
     Edit(CExportDlg::kFromYearId)->setText(u"2024"_s);
     Edit(CExportDlg::kFromMonthId)->setText(u"13"_s);
     Click(1);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{205});
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::MonthInvalid});
     ui.Clear();
     Edit(CExportDlg::kFromMonthId)->setText(u"12"_s);
     Click(1);

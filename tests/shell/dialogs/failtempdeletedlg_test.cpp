@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <deque>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 #include "core/store/posixfilesystem.h"
 #include "core/maintenance/storemaintenance.h"
@@ -89,9 +90,9 @@ TEST(FailTempDeleteDlgTest, ShowsTheFileNameBetweenTheWarnings) {
         for (QLabel* label : dlg.findChildren<QLabel*>()) texts.append(label->text());
         EXPECT_EQ(texts, (QStringList{u"以下のファイルが開いています。"_s, c.shown,
                                       u"セキュリティ確保のため、ファイルを閉じてください。"_s}));
-        EXPECT_EQ(FindControl<QPushButton>(&dlg, 1)->text(), u"再試行"_s);
-        EXPECT_EQ(FindControl<QPushButton>(&dlg, 2)->text(), u"スキップ"_s);
-        EXPECT_TRUE(FindControl<QPushButton>(&dlg, 1)->isDefault());
+        EXPECT_EQ(FindControl<QPushButton>(&dlg, CtrlId::FailTempDelete::Retry)->text(), u"再試行"_s);
+        EXPECT_EQ(FindControl<QPushButton>(&dlg, CtrlId::FailTempDelete::Skip)->text(), u"スキップ"_s);
+        EXPECT_TRUE(FindControl<QPushButton>(&dlg, CtrlId::FailTempDelete::Retry)->isDefault());
     }
 }
 

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "tests/support/scriptedui.h"
 
@@ -90,8 +92,8 @@ TEST_F(MergeDlgTest, ShowsTheLastFolderTheRememberedOnesAndTheDeleteFlag) {
     EXPECT_TRUE(DeleteBox()->isChecked());
     EXPECT_EQ(DeleteBox()->text(), u"マージした日記、添付ファイルはマージ元から削除する"_s);
     EXPECT_EQ(FindControl<QPushButton>(dlg.get(), CMergeDlg::kBrowseId)->text(), u"参照"_s);
-    EXPECT_EQ(FindControl<QPushButton>(dlg.get(), 1)->text(), u"開始"_s);
-    EXPECT_EQ(FindControl<QPushButton>(dlg.get(), 2)->text(), u"キャンセル"_s);
+    EXPECT_EQ(FindControl<QPushButton>(dlg.get(), CtrlId::Ok)->text(), u"開始"_s);
+    EXPECT_EQ(FindControl<QPushButton>(dlg.get(), CtrlId::Cancel)->text(), u"キャンセル"_s);
 
     settings = CAppSettings();  // nothing remembered yet
     Open();
@@ -109,10 +111,10 @@ TEST_F(MergeDlgTest, OkChecksTheFolder) {
     } cases[] = {
         {"padded, slashes", u"  @/a// "_s, 0, u"@/a"_s},
         {"backslashes", u"@/a\\\\"_s, 0, u"@/a"_s},
-        {"empty", QString(), 202, {}},
-        {"blanks", u" \t "_s, 202, {}},
-        {"missing", u"@/missing"_s, 194, {}},
-        {"a file", u"@/file.txt/"_s, 194, {}},
+        {"empty", QString(), StrId::FolderNameRequired, {}},
+        {"blanks", u" \t "_s, StrId::FolderNameRequired, {}},
+        {"missing", u"@/missing"_s, StrId::FolderNameInvalid, {}},
+        {"a file", u"@/file.txt/"_s, StrId::FolderNameInvalid, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +126,7 @@ TEST_F(MergeDlgTest, OkChecksTheFolder) {
         Open();
         QString typed = c.typed;
         Box()->setEditText(typed.replace(u'@', root));
-        FindControl<QPushButton>(dlg.get(), 2)->setFocus();
+        FindControl<QPushButton>(dlg.get(), CtrlId::Cancel)->setFocus();
         Click(1);
         if (c.message == 0) {
             QString folder = c.folder;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/resources/controlids.h"
 #include "shell/common/passwordtextbox.h"
 
 using namespace Qt::StringLiterals;
@@ -41,8 +42,8 @@ TEST(PasswordDlgTest, Controls) {
     bool labelled = false;
     for (QLabel* label : dlg.findChildren<QLabel*>()) labelled |= label->text() == u"パスワード"_s;
     EXPECT_TRUE(labelled);
-    ASSERT_NE(Button(dlg, 1), nullptr);
-    EXPECT_EQ(Button(dlg, 2)->text(), u"キャンセル"_s);
+    ASSERT_NE(Button(dlg, CtrlId::Ok), nullptr);
+    EXPECT_EQ(Button(dlg, CtrlId::Cancel)->text(), u"キャンセル"_s);
     ASSERT_NE(Button(dlg, CPasswordDlg::kDataSettingsId), nullptr);
     EXPECT_EQ(Button(dlg, CPasswordDlg::kDataSettingsId)->text(), u"日記データの設定"_s);
 }
@@ -97,7 +98,7 @@ TEST(PasswordDlgTest, OkTakesTheTextWithoutComparing) {
         if (c.enterKey)
             QTest::keyClick(Edit(dlg), Qt::Key_Return);
         else
-            Button(dlg, 1)->click();
+            Button(dlg, CtrlId::Ok)->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_EQ(dlg.EnteredText(), QString::fromLatin1(c.entered));
@@ -109,7 +110,7 @@ TEST(PasswordDlgTest, CancelRejects) {
     CPasswordDlg dlg(u"Secret"_s, false, {});
     dlg.show();
     QTest::keyClicks(Edit(dlg), u"Secret"_s);
-    Button(dlg, 2)->click();
+    Button(dlg, CtrlId::Cancel)->click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.EnteredText(), QString());
@@ -146,7 +147,7 @@ TEST(PasswordDlgTest, DataSettingsAnswers) {
         });
         dlg.show();
         QTest::keyClicks(Edit(dlg), u"old"_s);
-        Button(dlg, 1)->setFocus();
+        Button(dlg, CtrlId::Ok)->setFocus();
         Button(dlg, CPasswordDlg::kDataSettingsId)->click();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(dlg.isVisible(), !c.closes);

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "tests/support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -51,7 +53,7 @@ TEST(PwChangeDlgTest, OkChecks) {
         const char* current;
         const char* next;
         const char* confirm;
-        std::optional<EAnswer> answer;  // the answer to question 173
+        std::optional<EAnswer> answer;  // the answer to question StrId::AskRemovePassword
         int message;                    // 0: none
         int focusId;                    // the box with the focus after a message
         bool accepted;
@@ -64,17 +66,17 @@ TEST(PwChangeDlgTest, OkChecks) {
          "x",
          "x",
          {},
-         171,
+         StrId::WrongCurrentPassword,
          CPwChangeDlg::kCurrentId,
          false},
-        {"current empty", "Secret", "", "x", "x", {}, 171, CPwChangeDlg::kCurrentId, false},
+        {"current empty", "Secret", "", "x", "x", {}, StrId::WrongCurrentPassword, CPwChangeDlg::kCurrentId, false},
         {"current given but none stored",
          "",
          "Secret",
          "x",
          "x",
          {},
-         171,
+         StrId::WrongCurrentPassword,
          CPwChangeDlg::kCurrentId,
          false},
         {"current wrong and new mismatch",
@@ -83,20 +85,20 @@ TEST(PwChangeDlgTest, OkChecks) {
          "x",
          "y",
          {},
-         171,
+         StrId::WrongCurrentPassword,
          CPwChangeDlg::kCurrentId,
          false},
-        {"mismatch", "Secret", "Secret", "abc", "abd", {}, 172, CPwChangeDlg::kNewId, false},
+        {"mismatch", "Secret", "Secret", "abc", "abd", {}, StrId::PasswordsDiffer, CPwChangeDlg::kNewId, false},
         {"mismatch in case",
          "Secret",
          "Secret",
          "Abc",
          "abc",
          {},
-         172,
+         StrId::PasswordsDiffer,
          CPwChangeDlg::kNewId,
          false},
-        {"confirmation empty", "Secret", "Secret", "abc", "", {}, 172, CPwChangeDlg::kNewId, false},
+        {"confirmation empty", "Secret", "Secret", "abc", "", {}, StrId::PasswordsDiffer, CPwChangeDlg::kNewId, false},
         {"remove, Yes", "Secret", "Secret", "", "", EAnswer::Yes, 0, 0, true},
         {"remove, No", "Secret", "Secret", "", "", EAnswer::No, 0, 0, false},
         {"nothing to remove", "", "", "", "", {}, 0, 0, true},
@@ -110,8 +112,8 @@ TEST(PwChangeDlgTest, OkChecks) {
         Box(dlg, CPwChangeDlg::kCurrentId)->setText(QString::fromLatin1(c.current));
         Box(dlg, CPwChangeDlg::kNewId)->setText(QString::fromLatin1(c.next));
         Box(dlg, CPwChangeDlg::kConfirmId)->setText(QString::fromLatin1(c.confirm));
-        FindControl<QPushButton>(&dlg, 1)->setFocus();
-        FindControl<QPushButton>(&dlg, 1)->click();
+        FindControl<QPushButton>(&dlg, CtrlId::Ok)->setFocus();
+        FindControl<QPushButton>(&dlg, CtrlId::Ok)->click();
 
         EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted);
         EXPECT_EQ(dlg.isVisible(), !c.accepted);
@@ -125,7 +127,7 @@ TEST(PwChangeDlgTest, OkChecks) {
             EXPECT_TRUE(ui.messages.empty());
         }
         if (c.answer) {
-            EXPECT_EQ(ui.questions, std::vector<int>{173});
+            EXPECT_EQ(ui.questions, std::vector<int>{StrId::AskRemovePassword});
             EXPECT_EQ(ui.defaultNo, std::vector<bool>{true});
         } else {
             EXPECT_TRUE(ui.questions.empty());
@@ -143,11 +145,11 @@ TEST(PwChangeDlgTest, FixingTheEntryAfterAMessageCloses) {
     Box(dlg, CPwChangeDlg::kCurrentId)->setText(u"secret"_s);
     Box(dlg, CPwChangeDlg::kNewId)->setText(u"abc"_s);
     Box(dlg, CPwChangeDlg::kConfirmId)->setText(u"abc"_s);
-    FindControl<QPushButton>(&dlg, 1)->click();
-    ASSERT_EQ(ui.MessageIds(), std::vector<int>{171});
+    FindControl<QPushButton>(&dlg, CtrlId::Ok)->click();
+    ASSERT_EQ(ui.MessageIds(), std::vector<int>{StrId::WrongCurrentPassword});
     Box(dlg, CPwChangeDlg::kCurrentId)->setText(u"Secret"_s);
-    FindControl<QPushButton>(&dlg, 1)->click();
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{171});
+    FindControl<QPushButton>(&dlg, CtrlId::Ok)->click();
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::WrongCurrentPassword});
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.NewPassword(), u"abc"_s);
 }
@@ -157,7 +159,7 @@ TEST(PwChangeDlgTest, CancelRejectsWithoutChecks) {
     CPwChangeDlg dlg(u"Secret"_s, ui);
     dlg.show();
     Box(dlg, CPwChangeDlg::kCurrentId)->setText(u"wrong"_s);
-    FindControl<QPushButton>(&dlg, 2)->click();
+    FindControl<QPushButton>(&dlg, CtrlId::Cancel)->click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_TRUE(ui.messages.empty());
 }

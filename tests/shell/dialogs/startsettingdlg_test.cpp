@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <memory>
 
+#include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
 #include "tests/support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -45,8 +47,8 @@ protected:
     QLineEdit* Field(int id) { return Control<QLineEdit>(id); }
     bool Checked(int id) { return Control<QAbstractButton>(id)->isChecked(); }
     void Ok() {
-        Control<QPushButton>(1)->setFocus();
-        Control<QPushButton>(1)->click();
+        Control<QPushButton>(CtrlId::Ok)->setFocus();
+        Control<QPushButton>(CtrlId::Ok)->click();
     }
 
     CScriptedUiPort ui;
@@ -136,21 +138,21 @@ TEST_F(StartSettingDlgTest, OkChecksTheHourThenTheSize) {
     } cases[] = {
         {"hour 0", u"0"_s, u"1280"_s, true, 0, 0, 0, 1280},
         {"hour 23", u"23"_s, u"1280"_s, true, 0, 0, 23, 1280},
-        {"hour 24", u"24"_s, u"1280"_s, true, 127, Dlg::kTodayRangeId, 0, 0},
-        {"hour -1", u"-1"_s, u"1280"_s, true, 127, Dlg::kTodayRangeId, 0, 0},
-        {"hour 100", u"100"_s, u"1280"_s, true, 127, Dlg::kTodayRangeId, 0, 0},
+        {"hour 24", u"24"_s, u"1280"_s, true, StrId::HourInvalid, Dlg::kTodayRangeId, 0, 0},
+        {"hour -1", u"-1"_s, u"1280"_s, true, StrId::HourInvalid, Dlg::kTodayRangeId, 0, 0},
+        {"hour 100", u"100"_s, u"1280"_s, true, StrId::HourInvalid, Dlg::kTodayRangeId, 0, 0},
         {"hour no number", u"abc"_s, u"1280"_s, true, 0, 0, 0, 1280},
         {"hour partly a number", u"7x"_s, u"1280"_s, true, 0, 0, 0, 1280},
         {"hour empty", QString(), u"1280"_s, true, 0, 0, 0, 1280},
         {"hour with blanks", u" 7 "_s, u"1280"_s, true, 0, 0, 7, 1280},
-        {"size 99", u"3"_s, u"99"_s, true, 500, Dlg::kMaxPictureSideId, 0, 0},
+        {"size 99", u"3"_s, u"99"_s, true, StrId::PictureSizeTooSmall, Dlg::kMaxPictureSideId, 0, 0},
         {"size 100", u"3"_s, u"100"_s, true, 0, 0, 3, 100},
-        {"size 0", u"3"_s, u"0"_s, true, 500, Dlg::kMaxPictureSideId, 0, 0},
-        {"size no number", u"3"_s, u"big"_s, true, 500, Dlg::kMaxPictureSideId, 0, 0},
-        {"size empty", u"3"_s, QString(), true, 500, Dlg::kMaxPictureSideId, 0, 0},
+        {"size 0", u"3"_s, u"0"_s, true, StrId::PictureSizeTooSmall, Dlg::kMaxPictureSideId, 0, 0},
+        {"size no number", u"3"_s, u"big"_s, true, StrId::PictureSizeTooSmall, Dlg::kMaxPictureSideId, 0, 0},
+        {"size empty", u"3"_s, QString(), true, StrId::PictureSizeTooSmall, Dlg::kMaxPictureSideId, 0, 0},
         {"size 5000", u"3"_s, u"5000"_s, true, 0, 0, 3, 5000},
-        {"bad hour before bad size", u"24"_s, u"99"_s, true, 127, Dlg::kTodayRangeId, 0, 0},
-        {"size checked with resizing off", u"3"_s, u"99"_s, false, 500, 0, 0, 0},
+        {"bad hour before bad size", u"24"_s, u"99"_s, true, StrId::HourInvalid, Dlg::kTodayRangeId, 0, 0},
+        {"size checked with resizing off", u"3"_s, u"99"_s, false, StrId::PictureSizeTooSmall, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,7 +259,7 @@ TEST_F(StartSettingDlgTest, CancelReturnsTheValuesAsGiven) {
     Control<QRadioButton>(Dlg::kFocusBodyId)->setChecked(true);
     Field(Dlg::kTodayRangeId)->setText(u"99"_s);  // would fail the check
     Field(Dlg::kMaxPictureSideId)->setText(u"300"_s);
-    Control<QPushButton>(2)->click();
+    Control<QPushButton>(CtrlId::Cancel)->click();
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_TRUE(ui.messages.empty());

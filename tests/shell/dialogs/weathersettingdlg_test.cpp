@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
 
 using namespace Qt::StringLiterals;
@@ -94,7 +95,7 @@ TEST(WeatherSettingDlgTest, GivenNamesFillTheEdits) {
         Dlg dlg(c.given);
         for (int i = 0; i < Dlg::kNameCount; ++i) EXPECT_EQ(Edit(dlg, i)->text(), c.shown[i]) << i;
         EXPECT_EQ(dlg.Names(), c.shown);
-        FindControl<QPushButton>(&dlg, 1)->click();
+        FindControl<QPushButton>(&dlg, CtrlId::Ok)->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(dlg.Names(), c.shown);
     }
@@ -130,7 +131,7 @@ TEST(WeatherSettingDlgTest, OkTakesTheTextsAsTyped) {
             expected[index] = text;
         }
         EXPECT_EQ(dlg.Names(), given);  // nothing taken before OK
-        FindControl<QPushButton>(&dlg, 1)->click();
+        FindControl<QPushButton>(&dlg, CtrlId::Ok)->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(dlg.Names(), expected);
     }
@@ -141,7 +142,7 @@ TEST(WeatherSettingDlgTest, CancelKeepsTheGivenNames) {
     Dlg dlg(given);
     Edit(dlg, 0)->setText(u"快晴"_s);
     Edit(dlg, 4)->setText(u"台風"_s);
-    FindControl<QPushButton>(&dlg, 2)->click();
+    FindControl<QPushButton>(&dlg, CtrlId::Cancel)->click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(dlg.Names(), Padded(given));
 }
@@ -162,7 +163,7 @@ TEST(WeatherSettingDlgTest, JapaneseTypingWithTheInputMethodOn) {
     QApplication::sendEvent(edit, &commit);
     EXPECT_EQ(edit->text(), u"晴れ時々曇り"_s);
 
-    FindControl<QPushButton>(&dlg, 1)->click();
+    FindControl<QPushButton>(&dlg, CtrlId::Ok)->click();
     QStringList expected = Padded(Numbered(3));
     expected[3] = u"晴れ時々曇り"_s;
     EXPECT_EQ(dlg.Names(), expected);

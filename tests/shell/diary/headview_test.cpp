@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <sys/stat.h>
 
+#include "core/resources/commandids.h"
+#include "core/resources/controlids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/dialogcontrols.h"
@@ -282,8 +284,8 @@ TEST_F(HeadViewTest, ScrollButtonsMoveByOneTabUntilTheRestFits) {
     CHeadView* head = StartHead(260);
     AddTabs({{2024, 1, 1}, {2024, 1, 2}, {2024, 1, 3}, {2024, 1, 4}, {2024, 1, 5}}, 0);
     CTabStrip* strip = head->TabStrip();
-    auto* left = FindControl<QToolButton>(head, 1083);
-    auto* right = FindControl<QToolButton>(head, 1084);
+    auto* left = FindControl<QToolButton>(head, CmdId::TabScrollLeft);
+    auto* right = FindControl<QToolButton>(head, CmdId::TabScrollRight);
     ASSERT_NE(left, nullptr);
     ASSERT_NE(right, nullptr);
     EXPECT_GE(left->x(), 260 - S(50));
@@ -357,14 +359,14 @@ TEST_P(TabMenuTest, ItemsAreEnabledByTheStoreAndTheStickyNote) {
         commands.push_back(a->data().toInt());
         items[a->data().toInt()] = a;
     }
-    EXPECT_EQ(commands, (std::vector<int>{32964, 57602, 32952, 57604, 32778, 32828, 32861, 32838, 32940, 33057}));
-    EXPECT_EQ(items[32964]->text(), c.pinned ? u"ピンを外す(&S)"_s : u"ピン止めする(&S)"_s);
-    EXPECT_EQ(items[57602]->text(), u"閉じる(&C)\tCtrl+F4"_s);
-    EXPECT_EQ(items[32952]->text(), u"このタブ以外をすべて閉じる(&R)"_s);
+    EXPECT_EQ(commands, (std::vector<int>{CmdId::TogglePin, CmdId::CloseWindow, CmdId::CloseOtherTabs, CmdId::SaveAsDate, CmdId::DeleteEntry, CmdId::AttachStickyNote, CmdId::RemoveStickyNote, CmdId::AttachFile, CmdId::CopyDiaryLink, CmdId::SidebarToEntry}));
+    EXPECT_EQ(items[CmdId::TogglePin]->text(), c.pinned ? u"ピンを外す(&S)"_s : u"ピン止めする(&S)"_s);
+    EXPECT_EQ(items[CmdId::CloseWindow]->text(), u"閉じる(&C)\tCtrl+F4"_s);
+    EXPECT_EQ(items[CmdId::CloseOtherTabs]->text(), u"このタブ以外をすべて閉じる(&R)"_s);
     const std::map<int, bool> enabled = {
-        {32964, true},          {57602, true},       {32952, true},
-        {57604, !c.readOnly},   {32778, !c.readOnly}, {32828, !c.readOnly && !c.stickyNote},
-        {32861, !c.readOnly && c.stickyNote}, {32838, !c.readOnly}, {32940, true}, {33057, true}};
+        {CmdId::TogglePin, true},          {CmdId::CloseWindow, true},       {CmdId::CloseOtherTabs, true},
+        {CmdId::SaveAsDate, !c.readOnly},   {CmdId::DeleteEntry, !c.readOnly}, {CmdId::AttachStickyNote, !c.readOnly && !c.stickyNote},
+        {CmdId::RemoveStickyNote, !c.readOnly && c.stickyNote}, {CmdId::AttachFile, !c.readOnly}, {CmdId::CopyDiaryLink, true}, {CmdId::SidebarToEntry, true}};
     for (const auto& [command, on] : enabled) {
         SCOPED_TRACE(command);
         EXPECT_EQ(items[command]->isEnabled(), on);
@@ -382,7 +384,7 @@ TEST_F(HeadViewTest, RightClickSavesActivatesAndTheMenuRunsItsCommands) {
     CHeadView* head = StartHead(640);
     AddTabs({{2024, 1, 5}, {2024, 1, 6}}, 0);
     std::vector<int> ran;
-    for (int command : {57603, 32952, 32940})
+    for (int command : {CmdId::Save, CmdId::CloseOtherTabs, CmdId::CopyDiaryLink})
         Frame().Wire(command, [&ran, command]() { ran.push_back(command); });
     CTabStrip* strip = head->TabStrip();
     QSignalSpy activated(head, &CHeadView::tabActivated);
@@ -393,7 +395,7 @@ TEST_F(HeadViewTest, RightClickSavesActivatesAndTheMenuRunsItsCommands) {
     EXPECT_EQ(Tabs().Active(), 1);
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated[0], (QList<QVariant>{2024, 1, 6}));
-    EXPECT_EQ(ran, std::vector<int>{57603});  // saved before the menu
+    EXPECT_EQ(ran, std::vector<int>{CmdId::Save});  // saved before the menu
     QMenu* menu = head->OpenMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
@@ -403,18 +405,18 @@ TEST_F(HeadViewTest, RightClickSavesActivatesAndTheMenuRunsItsCommands) {
         for (QAction* a : m->actions())
             if (a->data().toInt() == command) a->trigger();
     };
-    trigger(32952);
-    trigger(32940);
-    EXPECT_EQ(ran, (std::vector<int>{57603, 32952, 32940}));
-    trigger(32964);
+    trigger(CmdId::CloseOtherTabs);
+    trigger(CmdId::CopyDiaryLink);
+    EXPECT_EQ(ran, (std::vector<int>{CmdId::Save, CmdId::CloseOtherTabs, CmdId::CopyDiaryLink}));
+    trigger(CmdId::TogglePin);
     EXPECT_TRUE(Tabs().At(1).pinned);
     ASSERT_EQ(pins.count(), 1);
     EXPECT_EQ(pins[0][0].toInt(), 1);
-    trigger(57602);
+    trigger(CmdId::CloseWindow);
     ASSERT_EQ(closes.count(), 1);
     EXPECT_EQ(closes[0], (QList<QVariant>{2024, 1, 6}));
 
-    // 32964 from elsewhere toggles the active tab's pin.
+    // CmdId::TogglePin from elsewhere toggles the active tab's pin.
     head->TogglePinOfActiveTab();
     EXPECT_FALSE(Tabs().At(1).pinned);
 }
@@ -422,8 +424,8 @@ TEST_F(HeadViewTest, RightClickSavesActivatesAndTheMenuRunsItsCommands) {
 TEST_F(HeadViewTest, FieldsHoldAtMost64And10CharactersAndReportUserChangesOnly) {
     CHeadView* head = StartHead(640);
     QSignalSpy edits(head, &CHeadView::edited);
-    EXPECT_EQ(FindControl<QLineEdit>(head, 1005), head->TitleField());
-    EXPECT_EQ(FindControl<QLineEdit>(head, 1006), head->WeatherField());
+    EXPECT_EQ(FindControl<QLineEdit>(head, CtrlId::HeadView::Title), head->TitleField());
+    EXPECT_EQ(FindControl<QLineEdit>(head, CtrlId::HeadView::Weather), head->WeatherField());
 
     head->SetTitle(u"読み込んだ題"_s);
     head->SetWeather(u"晴れ"_s);
@@ -462,7 +464,7 @@ TEST_F(HeadViewTest, ReadOnlyStoreLocksTheTitleAndDisablesWeatherAndColours) {
         return std::optional<STitleColours>(c);
     };
     head->ChooseColours();
-    head->ChooseWeather(33066);
+    head->ChooseWeather(CmdId::Weather1);
     EXPECT_FALSE(asked);
     EXPECT_TRUE(head->Weather().isEmpty());
 }
@@ -492,14 +494,14 @@ TEST_F(HeadViewTest, WeatherMenuOffersTheStoresNonEmptyNamesByPosition) {
         commands.push_back(a->data().toInt());
     }
     EXPECT_EQ(texts, (QStringList{u"快晴"_s, u"小雨"_s, u"霧"_s, u"嵐"_s}));
-    EXPECT_EQ(commands, (std::vector<int>{33066, 33067, 33070, 33085}));
+    EXPECT_EQ(commands, (std::vector<int>{CmdId::Weather1, CmdId::Weather2, CmdId::Weather5, CmdId::Weather20}));
 
     menu->actions()[2]->trigger();
     EXPECT_EQ(head->Weather(), u"霧"_s);
     EXPECT_EQ(edits.count(), 1);
-    head->ChooseWeather(33085);
+    head->ChooseWeather(CmdId::Weather20);
     EXPECT_EQ(head->Weather(), u"嵐"_s);
-    head->ChooseWeather(33068);  // an empty name is no choice
+    head->ChooseWeather(CmdId::Weather3);  // an empty name is no choice
     EXPECT_EQ(head->Weather(), u"嵐"_s);
 }
 
@@ -643,7 +645,7 @@ TEST_F(HeadViewTest, TheRealColourDialogOpensWithTheColoursAndItsOkIsTaken) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dlg = qobject_cast<CColorSettingDlg*>(w); dlg && dlg->isVisible()) {
                 seen = dlg->Colours().text == 0x123456 && dlg->Colours().blink == 1;
-                FindControl<QAbstractButton>(dlg, 1)->click();
+                FindControl<QAbstractButton>(dlg, CtrlId::Ok)->click();
             }
     });
     head->ChooseColours();

@@ -11,6 +11,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "core/resources/commandids.h"
+#include "core/resources/stringids.h"
 #include "shell/common/commandtable.h"
 #include "shell/frame/lumivaneapp.h"
 #include "shell/frame/mainframe.h"
@@ -29,10 +31,6 @@
 #include "tests/support/faultyfilesystem.h"
 
 namespace {
-
-constexpr int kTextTitleTooLong = 135;
-constexpr int kTextWriteFailed = 133;
-constexpr int kTextDropUnsaved = 901;
 
 // What an input method hands over when the user confirms a composition.
 void Commit(QWidget* widget, const QString& text) {
@@ -132,14 +130,15 @@ TEST_F(DocumentTest, EmptyingEverythingRemovesTheEntry) {
     w->View().selectAll();
     w->View().textCursor().removeSelectedText();
     ASSERT_TRUE(w->IsModified());
-    ASSERT_TRUE(Frame().RunCommand(57603));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::Save));
     EXPECT_FALSE(HasEntry(2026, 12, 1));
     EXPECT_FALSE(Store().ReadPlainText(CDateKey::Day(2026, 12, 1)).has_value());
     EXPECT_EQ(Store().FindRichText(CDateKey::Day(2026, 12, 1)), 0u);
 }
 
 // A title reaching the document longer than the store keeps (the field's own limit is
-// lifted here) is cut to 64 with message 135, in the field and in the store; 64 stay as they are.
+// lifted here) is cut to 64 with message StrId::TitleTooLong, in the field and in the store; 64
+// stay as they are.
 TEST_F(DocumentTest, TitleLongerThanSixtyFourIsCutWithMessage) {
     StartDocs();
     for (const int length : {64, 65}) {
@@ -149,10 +148,10 @@ TEST_F(DocumentTest, TitleLongerThanSixtyFourIsCutWithMessage) {
         ASSERT_TRUE(w);
         w->Header().TitleField()->setMaxLength(100);
         w->Header().TitleField()->setText(QString(length, QChar(u'長')));
-        ASSERT_TRUE(Frame().RunCommand(57603));
+        ASSERT_TRUE(Frame().RunCommand(CmdId::Save));
         EXPECT_EQ(StoredTitle(2026, 12, 2), QString(64, QChar(u'長')));
         EXPECT_EQ(w->Header().Title().size(), 64);
-        EXPECT_EQ(m_ui->Shown(kTextTitleTooLong), length == 65);
+        EXPECT_EQ(m_ui->Shown(StrId::TitleTooLong), length == 65);
     }
 }
 
@@ -170,7 +169,7 @@ TEST_F(DocumentTest, PlainTextModeWritesNoRichTextRecord) {
     ASSERT_TRUE(w);
     w->View().setFocus();
     Commit(&w->View(), QStringLiteral("平文"));
-    ASSERT_TRUE(Frame().RunCommand(57603));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::Save));
     EXPECT_EQ(Store().ReadPlainText(CDateKey::Day(2026, 12, 3)).value_or(QString()), QStringLiteral("平文"));
     EXPECT_EQ(Store().FindRichText(CDateKey::Day(2026, 12, 3)), 0u);
 }
@@ -200,9 +199,9 @@ TEST_F(DocumentTest, NoteHasNoTitleRowAndItsBodyIsStoredUnderTheNoteKey) {
     w->View().setFocus();
     Commit(&w->View(), QStringLiteral("月のまとめ"));
     // F2 keeps the focus in a note's body.
-    ASSERT_TRUE(Frame().RunCommand(32772));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::SwitchTitleBody));
     EXPECT_TRUE(w->View().hasFocus());
-    ASSERT_TRUE(Frame().RunCommand(57603));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::Save));
     EXPECT_EQ(Store().ReadPlainText(CDateKey::Month(2026, 12)).value_or(QString()), QStringLiteral("月のまとめ"));
 }
 
@@ -231,7 +230,7 @@ TEST_F(DocumentTest, OpeningAnotherDateClosesOnlyWindowsNobodyKept) {
         EXPECT_EQ(Docs().Find(2024, 1, 4) != nullptr, c.stays);
         EXPECT_EQ(m_app->Tabs().Find(2024, 1, 4) >= 0, c.stays);
         EXPECT_EQ(m_app->Tabs().At(m_app->Tabs().Active()).day, 5);
-        // The date left is what 33102 goes back to.
+        // The date left is what CmdId::GoBack goes back to.
         EXPECT_EQ(Frame().PreviousDiary(), QDate(2024, 1, 4));
     }
     // The edited entry was saved when its window was left.
@@ -245,7 +244,7 @@ TEST_F(DocumentTest, OpeningAnOpenDateKeepsItsUnsavedText) {
     Commit(w->Header().TitleField(), QStringLiteral("途中"));
     ASSERT_EQ(Open(2024, 1, 4), w);
     EXPECT_TRUE(w->IsModified());
-    ASSERT_TRUE(Frame().RunCommand(57603));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::Save));
     EXPECT_EQ(StoredTitle(2024, 1, 4), QStringLiteral("途中"));
 }
 
@@ -257,14 +256,14 @@ TEST_F(DocumentTest, NextAndPreviousFollowDateKeyOrder) {
         SaveDay(store, 2024, 2, 1);
     });
     ASSERT_TRUE(Open(2024, 1, 31, true));
-    ASSERT_TRUE(Frame().RunCommand(32786));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::NextEntry));
     Flush();
     ASSERT_TRUE(Docs().Active());
     EXPECT_TRUE(Docs().Active()->Doc().IsDate(2024, 2, 0));
-    ASSERT_TRUE(Frame().RunCommand(32786));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::NextEntry));
     Flush();
     EXPECT_TRUE(Docs().Active()->Doc().IsDate(2024, 2, 1));
-    ASSERT_TRUE(Frame().RunCommand(32785));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::PreviousEntry));
     Flush();
     EXPECT_TRUE(Docs().Active()->Doc().IsDate(2024, 2, 0));
 }
@@ -281,7 +280,7 @@ TEST_F(DocumentTest, SaveWithAnotherDateMovesTheWindowAndKeepsTheOldEntry) {
     ASSERT_TRUE(w);
     w->Header().TitleField()->setText(QStringLiteral("移した日"));
     m_dialogs->dateChanges = {CDateCaption::SDate{2024, 3, 9}};
-    ASSERT_TRUE(Frame().RunCommand(57604));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::SaveAsDate));
     Flush();
 
     ASSERT_EQ(m_dialogs->dateChangesShown.size(), 1u);
@@ -305,7 +304,7 @@ TEST_F(DocumentTest, SaveWithAnotherDateMovesTheWindowAndKeepsTheOldEntry) {
 
     // Cancel changes nothing.
     m_dialogs->dateChanges = {std::nullopt};
-    ASSERT_TRUE(Frame().RunCommand(57604));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::SaveAsDate));
     EXPECT_TRUE(w->Doc().IsDate(2024, 3, 9));
 }
 
@@ -347,10 +346,10 @@ TEST_F(DocumentTest, DeleteAsksItsThreeQuestions) {
         m_ui->Clear();
         m_ui->answers.assign(c.answers.begin(), c.answers.end());
 
-        ASSERT_TRUE(Frame().RunCommand(32778));
+        ASSERT_TRUE(Frame().RunCommand(CmdId::DeleteEntry));
         Flush();
 
-        const std::vector<int> all{158, 159, 160};
+        const std::vector<int> all{StrId::AskDeleteEntry, StrId::AskDeleteEntryAttachments, StrId::AskDeleteEntryStickyNote};
         const std::vector<int> asked(all.begin(), all.begin() + std::ptrdiff_t(c.answers.size()));
         EXPECT_EQ(m_ui->questions, asked);
         EXPECT_EQ(!HasEntry(2024, 1, 5), c.entryGone);
@@ -373,11 +372,11 @@ TEST_F(DocumentTest, ColoursWrittenElsewhereReachOnlyTheWindowTheEventNames) {
     CChildFrame* other = Open(2026, 12, 8, true);
     CChildFrame* w = Open(2026, 12, 7, true);
     ASSERT_TRUE(w && other);
-    const STitleColours style = TitleStyles::StyleColours(33025);
+    const STitleColours style = TitleStyles::StyleColours(CmdId::Style5);
     const STitleColours before = other->Header().Colours();
     ASSERT_NE(w->Header().Colours(), style);
     ASSERT_NE(before, style);
-    for (int day : {7, 8}) ASSERT_TRUE(TitleStyles::ApplyStyle(Store(), CDateKey::Day(2026, 12, day), 33025));
+    for (int day : {7, 8}) ASSERT_TRUE(TitleStyles::ApplyStyle(Store(), CDateKey::Day(2026, 12, day), CmdId::Style5));
 
     emit m_app->Events().entryColoursChanged(2026, 12, 7);
     EXPECT_EQ(w->Header().Colours(), style);
@@ -396,9 +395,9 @@ TEST_F(DocumentTest, DeleteQuestionsNameTheKindOfEntry) {
         QString caption;
     };
     const SCase cases[] = {
-        {2024, 1, 5, 158, QStringLiteral("2024年01月05日(金)")},
-        {2024, 1, 0, 155, QStringLiteral("2024年01月")},
-        {2024, 0, 0, 152, QStringLiteral("2024年")},
+        {2024, 1, 5, StrId::AskDeleteEntry, QStringLiteral("2024年01月05日(金)")},
+        {2024, 1, 0, StrId::AskDeleteMonthNote, QStringLiteral("2024年01月")},
+        {2024, 0, 0, StrId::AskDeleteYearNote, QStringLiteral("2024年")},
     };
     StartDocs();
     for (const SCase& c : cases) {
@@ -409,7 +408,7 @@ TEST_F(DocumentTest, DeleteQuestionsNameTheKindOfEntry) {
     }
     // The caption goes into the question's text.
     QList<QVariant> args{QStringLiteral("2024年01月05日(金)")};
-    EXPECT_TRUE(CStringTable::Format(158, args).startsWith(QStringLiteral("2024年01月05日(金)の日記")));
+    EXPECT_TRUE(CStringTable::Format(StrId::AskDeleteEntry, args).startsWith(QStringLiteral("2024年01月05日(金)の日記")));
 }
 
 // A save that fails keeps the text in the window, modified; closing it asks before the text
@@ -422,8 +421,8 @@ TEST_F(DocumentTest, FailedSaveKeepsTextAndClosingAsks) {
     ASSERT_TRUE(w);
     w->Header().TitleField()->setText(QStringLiteral("失敗する保存"));
     faulty.FailAt(1, CFaultyFileSystem::EFault::IoError);
-    EXPECT_FALSE(Frame().RunCommand(57603) && !w->IsModified());
-    EXPECT_TRUE(m_ui->Shown(kTextWriteFailed));
+    EXPECT_FALSE(Frame().RunCommand(CmdId::Save) && !w->IsModified());
+    EXPECT_TRUE(m_ui->Shown(StrId::DiskWriteFailed));
     EXPECT_TRUE(w->IsModified());
     EXPECT_EQ(w->Header().Title(), QStringLiteral("失敗する保存"));
     EXPECT_FALSE(HasEntry(2024, 2, 2));
@@ -432,16 +431,16 @@ TEST_F(DocumentTest, FailedSaveKeepsTextAndClosingAsks) {
     faulty.FailAt(1, CFaultyFileSystem::EFault::Crash);
     m_ui->Clear();
     m_ui->answers = {EAnswer::No};
-    ASSERT_TRUE(Frame().RunCommand(57602));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::CloseWindow));
     Flush();
-    ASSERT_EQ(m_ui->questions, std::vector<int>{kTextDropUnsaved});
+    ASSERT_EQ(m_ui->questions, std::vector<int>{StrId::AskCloseUnsaved});
     ASSERT_EQ(Docs().Find(2024, 2, 2), w);
     EXPECT_FALSE(Frame().CloseAllDiaries());
 
     // Writes work again: the next close saves and closes without a question.
     faulty.Disarm();
     m_ui->Clear();
-    ASSERT_TRUE(Frame().RunCommand(57602));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::CloseWindow));
     Flush();
     EXPECT_TRUE(m_ui->questions.empty());
     EXPECT_EQ(Docs().Find(2024, 2, 2), nullptr);
@@ -460,7 +459,7 @@ TEST_F(DocumentTest, ClosingRemovesTheTabAndActivatesTheNextOne) {
     emit second->Header().tabActivated(2024, 5, 2);
     Flush();
     EXPECT_EQ(Docs().Active(), second);
-    ASSERT_TRUE(Frame().RunCommand(57602));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::CloseWindow));
     Flush();
     EXPECT_EQ(m_app->Tabs().Count(), 2);
     EXPECT_EQ(m_app->Tabs().Find(2024, 5, 2), -1);
@@ -480,14 +479,14 @@ TEST_F(DocumentTest, TimelineAndContinueWritingOpenTodayPinned) {
         today.plainText = QStringLiteral("朝\r\n\r\n\r\n");
         ASSERT_TRUE(store.SaveEntry(CDateKey::Day(2026, 12, 13), today));
     });
-    ASSERT_TRUE(Frame().RunCommand(33010));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::ContinueWriting));
     Flush();
     CChildFrame* w = Docs().Find(2026, 12, 13);
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->Doc().Kept());
     EXPECT_EQ(w->View().toPlainText(), QStringLiteral("朝\n"));
     EXPECT_EQ(w->View().textCursor().position(), 2);
-    ASSERT_TRUE(Frame().RunCommand(32995));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::AddTimeline));
     Flush();
     EXPECT_EQ(w->View().toPlainText(), QStringLiteral("朝\n\n-------------------\n10:00:00\n\n"));
 }

@@ -25,6 +25,8 @@
 #include <map>
 #include <sys/stat.h>
 
+#include "core/resources/commandids.h"
+#include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
 #include "tests/support/shellfixture.h"
@@ -824,7 +826,7 @@ TEST_P(SearchTest, TheSelectionIsSearchedUpToOneHundredCharacters) {
     view->SetBodyText(c.text);
     Select(*view, c.from, c.to);
     view->WebSearch(BodyEdits::ESearchService::kGoogle);
-    EXPECT_EQ(m_ui->MessageIds(), c.tooLong ? std::vector<int>{198} : std::vector<int>{});
+    EXPECT_EQ(m_ui->MessageIds(), c.tooLong ? std::vector<int>{StrId::TextTooLong} : std::vector<int>{});
     if (c.query.isEmpty()) {
         EXPECT_TRUE(m_urls.empty());
         return;
@@ -854,8 +856,8 @@ TEST_F(LumivaneViewTest, CopyDiaryLinkPutsTheLinkOfTheEntryAsText) {
 
 // --- the context menu -----------------------------------------------------------------------
 
-const std::vector<int> kMenuCommands = {57643, 57635, 57634, 57637, 57642, 32816, 32874,
-                                        32838, 32940, 33057, 32901};
+const std::vector<int> kMenuCommands = {CmdId::EditUndo, CmdId::EditCut, CmdId::EditCopy, CmdId::EditPaste, CmdId::EditSelectAll, CmdId::InsertSeparator, CmdId::InsertShortSeparator,
+                                        CmdId::AttachFile, CmdId::CopyDiaryLink, CmdId::SidebarToEntry, CmdId::SearchGoogle};
 
 struct SMenuCase {
     const char* name;
@@ -895,9 +897,9 @@ TEST_P(ContextMenuTest, ItemsAreGreyedByTheSelectionTheHistoryTheClipboardAndThe
         EXPECT_EQ(a->objectName(), u"id"_s + QString::number(CommandOf(a)));
     }
     EXPECT_EQ(commands, kMenuCommands);
-    EXPECT_EQ(separatorsAfter, (std::vector<int>{57643, 57642, 33057}));
-    EXPECT_EQ(items[57643]->text(), u"元に戻す(&U)\tCtrl+Z"_s);
-    EXPECT_EQ(items[32940]->text(), u"日記リンク文字列をコピー(&L)"_s);
+    EXPECT_EQ(separatorsAfter, (std::vector<int>{CmdId::EditUndo, CmdId::EditSelectAll, CmdId::SidebarToEntry}));
+    EXPECT_EQ(items[CmdId::EditUndo]->text(), u"元に戻す(&U)\tCtrl+Z"_s);
+    EXPECT_EQ(items[CmdId::CopyDiaryLink]->text(), u"日記リンク文字列をコピー(&L)"_s);
     for (int command : kMenuCommands) {
         SCOPED_TRACE(command);
         const auto rule = c.enabled.find(command);
@@ -909,20 +911,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ContextMenuTest,
     ::testing::Values(
         SMenuCase{"NothingSelected", u"abc"_s, 1, 1, false, true, false,
-                  {{57643, false}, {57635, false}, {57634, false}, {32901, false}}},
-        SMenuCase{"Selection", u"abc"_s, 0, 2, false, false, false, {{57643, false}, {57637, false}}},
+                  {{CmdId::EditUndo, false}, {CmdId::EditCut, false}, {CmdId::EditCopy, false}, {CmdId::SearchGoogle, false}}},
+        SMenuCase{"Selection", u"abc"_s, 0, 2, false, false, false, {{CmdId::EditUndo, false}, {CmdId::EditPaste, false}}},
         SMenuCase{"AfterTyping", u"abc"_s, 0, 0, true, true, false,
-                  {{57635, false}, {57634, false}, {32901, false}}},
+                  {{CmdId::EditCut, false}, {CmdId::EditCopy, false}, {CmdId::SearchGoogle, false}}},
         SMenuCase{"EmptyText", QString(), 0, 0, false, false, false,
-                  {{57643, false}, {57635, false}, {57634, false}, {57637, false}, {57642, false}, {32901, false}}},
+                  {{CmdId::EditUndo, false}, {CmdId::EditCut, false}, {CmdId::EditCopy, false}, {CmdId::EditPaste, false}, {CmdId::EditSelectAll, false}, {CmdId::SearchGoogle, false}}},
         SMenuCase{"ReadOnlyStoreWithSelection", u"abc"_s, 0, 2, false, true, true,
-                  {{57643, false}, {57635, false}, {57637, false}, {32816, false}, {32874, false}}}),
+                  {{CmdId::EditUndo, false}, {CmdId::EditCut, false}, {CmdId::EditPaste, false}, {CmdId::InsertSeparator, false}, {CmdId::InsertShortSeparator, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LumivaneViewTest, ContextMenuItemsDoTheirWork) {
     CLumivaneView* view = MakeView();
     std::vector<int> ran;
-    for (int command : {32838, 33057}) Frame().Wire(command, [&ran, command]() { ran.push_back(command); });
+    for (int command : {CmdId::AttachFile, CmdId::SidebarToEntry}) Frame().Wire(command, [&ran, command]() { ran.push_back(command); });
     auto trigger = [view](int command) {
         const auto menu = view->MakeContextMenu();
         for (QAction* a : menu->actions())
@@ -930,31 +932,31 @@ TEST_F(LumivaneViewTest, ContextMenuItemsDoTheirWork) {
     };
     view->SetBodyText(u"abc"_s);
     Select(*view, 0, 3);
-    trigger(32901);
+    trigger(CmdId::SearchGoogle);
     ASSERT_EQ(m_urls.size(), 1u);
     EXPECT_EQ(m_urls[0].query(QUrl::FullyDecoded), u"q=abc"_s);
-    trigger(57634);
+    trigger(CmdId::EditCopy);
     EXPECT_EQ(Clipboard().text(), u"abc"_s);
-    trigger(57635);
+    trigger(CmdId::EditCut);
     EXPECT_EQ(view->toPlainText(), QString());
-    trigger(57637);
+    trigger(CmdId::EditPaste);
     EXPECT_EQ(view->toPlainText(), u"abc"_s);
-    trigger(57642);
+    trigger(CmdId::EditSelectAll);
     EXPECT_EQ(view->textCursor().selectedText(), u"abc"_s);
     Select(*view, 3, 3);
     Settings().etcSepBeforeLine = 0;
     Settings().etcSepAfterLine = 0;
-    trigger(32874);
+    trigger(CmdId::InsertShortSeparator);
     EXPECT_EQ(view->toPlainText(), u"abc"_s + kShort + u"\n"_s);
-    trigger(32816);
+    trigger(CmdId::InsertSeparator);
     EXPECT_EQ(view->toPlainText(), u"abc"_s + kShort + u"\n"_s + kLong + u"\n"_s);
-    trigger(57643);
+    trigger(CmdId::EditUndo);
     EXPECT_EQ(view->toPlainText(), u"abc"_s + kShort + u"\n"_s);
-    trigger(32940);
+    trigger(CmdId::CopyDiaryLink);
     EXPECT_EQ(Clipboard().text(), u"【日記:2024/01/05】"_s);
-    trigger(32838);
-    trigger(33057);
-    EXPECT_EQ(ran, (std::vector<int>{32838, 33057}));
+    trigger(CmdId::AttachFile);
+    trigger(CmdId::SidebarToEntry);
+    EXPECT_EQ(ran, (std::vector<int>{CmdId::AttachFile, CmdId::SidebarToEntry}));
 }
 
 TEST_F(LumivaneViewTest, RightClickShowsTheContextMenu) {
@@ -967,7 +969,7 @@ TEST_F(LumivaneViewTest, RightClickShowsTheContextMenu) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible() && m->objectName() == u"エディットVIEW"_s) menu = m;
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(CommandOf(menu->actions().value(0)), 57643);
+    EXPECT_EQ(CommandOf(menu->actions().value(0)), CmdId::EditUndo);
     menu->close();
     Flush();
 }

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include "core/resources/commandids.h"
+#include "core/resources/stringids.h"
 #include "core/state/backupfiles.h"
 #include "tests/core/migration/oldstorebuilder.h"
 #include "tests/support/shellfixture.h"
@@ -32,14 +34,14 @@ TEST_F(DataCommandsTest, BackupAsksFirstAndReportsTheCopy) {
     const QString backup = m_program + QStringLiteral("LumVan42(日).backup");
 
     m_ui->answers = {EAnswer::No};
-    ASSERT_TRUE(frame.RunCommand(33013));
-    EXPECT_EQ(m_ui->questions, std::vector<int>{304});
+    ASSERT_TRUE(frame.RunCommand(CmdId::Backup));
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskBackup});
     EXPECT_FALSE(QFile::exists(backup));
 
     m_ui->Clear();
     m_ui->answers = {EAnswer::Yes};
-    ASSERT_TRUE(frame.RunCommand(33013));
-    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{305});
+    ASSERT_TRUE(frame.RunCommand(CmdId::Backup));
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::BackupDone});
     EXPECT_EQ(Bytes(backup), Bytes(ProgramStore()));
     EXPECT_TRUE(app->Store().IsOpen());
     EXPECT_EQ(EntryCount(app->Store()), 1);
@@ -60,9 +62,9 @@ TEST_F(DataCommandsTest, CopyAsksBeforeOverwritingAndReopensTheStore) {
         bool copied;
     };
     const std::vector<SCase> cases = {
-        {"new target", false, {}, {169}, true},
-        {"existing target, No", true, {EAnswer::No}, {268}, false},
-        {"existing target, Yes", true, {EAnswer::Yes}, {169}, true},
+        {"new target", false, {}, {StrId::CopyDone}, true},
+        {"existing target, No", true, {EAnswer::No}, {StrId::CopyFailed}, false},
+        {"existing target, Yes", true, {EAnswer::Yes}, {StrId::CopyDone}, true},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,7 +74,7 @@ TEST_F(DataCommandsTest, CopyAsksBeforeOverwritingAndReopensTheStore) {
         m_ui->Clear();
         m_ui->answers = c.answers;
         m_dialogs->folders = {target};
-        ASSERT_TRUE(frame.RunCommand(32938));
+        ASSERT_TRUE(frame.RunCommand(CmdId::CopyStore));
         EXPECT_EQ(m_ui->MessageIds(), c.messages);
         EXPECT_EQ(Bytes(targetStore), c.copied ? Bytes(ProgramStore()) : before);
         EXPECT_TRUE(app->Store().IsOpen());
@@ -81,7 +83,7 @@ TEST_F(DataCommandsTest, CopyAsksBeforeOverwritingAndReopensTheStore) {
 
     // No folder chosen: nothing is copied and nothing is said.
     m_ui->Clear();
-    ASSERT_TRUE(frame.RunCommand(32938));
+    ASSERT_TRUE(frame.RunCommand(CmdId::CopyStore));
     EXPECT_TRUE(m_ui->messages.empty());
     EXPECT_TRUE(app->Store().IsOpen());
     Finish(app);
@@ -93,7 +95,7 @@ TEST_F(DataCommandsTest, CopySavesOpenDiariesFirstAndKeepsTheirWindows) {
     CFakeDiary* diary = AddDiary(frame, 2024, 1, 5);
     diary->modified = true;
     m_dialogs->folders = {Folder(QStringLiteral("usb"))};
-    ASSERT_TRUE(frame.RunCommand(32938));
+    ASSERT_TRUE(frame.RunCommand(CmdId::CopyStore));
     EXPECT_EQ(diary->saves, 1);
     EXPECT_EQ(frame.DiaryWindows().size(), 1);
 
@@ -102,7 +104,7 @@ TEST_F(DataCommandsTest, CopySavesOpenDiariesFirstAndKeepsTheirWindows) {
     diary->saveWorks = false;
     m_ui->Clear();
     m_dialogs->folderTitles.clear();
-    ASSERT_TRUE(frame.RunCommand(32938));
+    ASSERT_TRUE(frame.RunCommand(CmdId::CopyStore));
     EXPECT_TRUE(m_dialogs->folderTitles.empty());
     EXPECT_TRUE(app->Store().IsOpen());
     diary->saveWorks = true;
@@ -116,7 +118,7 @@ TEST_F(DataCommandsTest, DataCommandsStopWhenADiaryCannotBeSaved) {
     diary->modified = true;
     diary->saveWorks = false;
     const QByteArray store = Bytes(ProgramStore());
-    for (int command : {33013, 33093, 32813}) {
+    for (int command : {CmdId::Backup, CmdId::HandOver, CmdId::Compact}) {
         SCOPED_TRACE(command);
         m_ui->Clear();
         m_ui->answers = {EAnswer::Yes, EAnswer::Yes};
@@ -136,9 +138,9 @@ TEST_F(DataCommandsTest, HandOverAsksForTheMediumThenCopies) {
     const QString target = Folder(QStringLiteral("usb"));
     m_ui->answers = {EAnswer::Yes};
     m_dialogs->folders = {target};
-    ASSERT_TRUE(frame.RunCommand(33093));
-    EXPECT_EQ(m_ui->questions, std::vector<int>{314});
-    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{169});
+    ASSERT_TRUE(frame.RunCommand(CmdId::HandOver));
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::PrepareMedium});
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::CopyDone});
     EXPECT_TRUE(QFile::exists(target + QStringLiteral("/LumVan42.dat")));
     Finish(app);
 }
@@ -158,9 +160,9 @@ TEST_F(DataCommandsTest, TakeoverFromAnotherFolderEndsTheProgram) {
     frame.show();
     m_ui->answers = {EAnswer::Yes, EAnswer::Yes};  // 498, then the takeover question
     m_dialogs->folders = {source};
-    ASSERT_TRUE(frame.RunCommand(33094));
-    EXPECT_EQ(m_ui->questions.front(), 498);
-    EXPECT_TRUE(m_ui->Shown(316));
+    ASSERT_TRUE(frame.RunCommand(CmdId::TakeOver));
+    EXPECT_EQ(m_ui->questions.front(), StrId::InsertMedium);
+    EXPECT_TRUE(m_ui->Shown(StrId::TakeoverDone));
     EXPECT_FALSE(frame.isVisible());
     EXPECT_EQ(m_dialogs->folderTitles, std::vector<QString>{QStringLiteral("コピー元の選択")});
     app->ExitInstance(0);
@@ -179,9 +181,9 @@ TEST_F(DataCommandsTest, CompactionAsksAndReportsItsResult) {
     CMainFrame& frame = *app->MainFrame();
     const qint64 before = QFileInfo(ProgramStore()).size();
     m_ui->answers = {EAnswer::Yes};
-    ASSERT_TRUE(frame.RunCommand(32813));
-    EXPECT_EQ(m_ui->questions, std::vector<int>{146});
-    EXPECT_TRUE(m_ui->Shown(117));
+    ASSERT_TRUE(frame.RunCommand(CmdId::Compact));
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskCompact});
+    EXPECT_TRUE(m_ui->Shown(StrId::CompactDone));
     EXPECT_LT(QFileInfo(ProgramStore()).size(), before);
     EXPECT_TRUE(app->Store().IsOpen());
     EXPECT_EQ(EntryCount(app->Store()), 10);
@@ -192,7 +194,7 @@ TEST_F(DataCommandsTest, SwitchingTheDataLocationByKey) {
     // With no other folder recorded, Ctrl+O does nothing.
     auto app = Start();
     CMainFrame& frame = *app->MainFrame();
-    ASSERT_TRUE(frame.RunCommand(32884));
+    ASSERT_TRUE(frame.RunCommand(CmdId::SwitchDataLocation));
     EXPECT_EQ(app->Startup().StorePath(), ProgramStore());
     EXPECT_TRUE(m_ui->messages.empty());
     EXPECT_TRUE(m_ui->questions.empty());
@@ -201,10 +203,10 @@ TEST_F(DataCommandsTest, SwitchingTheDataLocationByKey) {
     const QString user = Folder(QStringLiteral("user"));
     MakeStore(user + QStringLiteral("/LumVan42.dat"), QStringLiteral("user"));
     app->Settings().fileLocation = user;
-    ASSERT_TRUE(frame.RunCommand(32884));
+    ASSERT_TRUE(frame.RunCommand(CmdId::SwitchDataLocation));
     EXPECT_EQ(app->Startup().StorePath(), user + QStringLiteral("/LumVan42.dat"));
     EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("user"));
-    ASSERT_TRUE(frame.RunCommand(32884));
+    ASSERT_TRUE(frame.RunCommand(CmdId::SwitchDataLocation));
     EXPECT_EQ(app->Startup().StorePath(), ProgramStore());
     EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("frame"));
     Finish(app);
@@ -216,7 +218,7 @@ TEST_F(DataCommandsTest, DataSettingsReopenOnlyWhenTheLocationChanged) {
     CFakeDiary* diary = AddDiary(frame, 2024, 1, 5);
     // A change of the backup settings only: the diaries stay open.
     m_dialogs->dataFile.push_back([](CAppSettings& s) { s.backupWeekday = 0; });
-    ASSERT_TRUE(frame.RunCommand(32845));
+    ASSERT_TRUE(frame.RunCommand(CmdId::DataSettings));
     Flush();
     EXPECT_EQ(frame.DiaryWindows().size(), 1);
     EXPECT_EQ(app->Settings().backupWeekday, 0);
@@ -228,7 +230,7 @@ TEST_F(DataCommandsTest, DataSettingsReopenOnlyWhenTheLocationChanged) {
         s.fileLocation = user;
     });
     QPointer<CFakeDiary> watched = diary;
-    ASSERT_TRUE(frame.RunCommand(32845));
+    ASSERT_TRUE(frame.RunCommand(CmdId::DataSettings));
     Flush();
     EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("user"));
@@ -243,8 +245,8 @@ TEST_F(DataCommandsTest, OpenByDateRemembersTheLastChoice) {
     auto app = Start();
     CMainFrame& frame = *app->MainFrame();
     m_dialogs->dates = {CDateCaption::SDate{2024, 2, 0}, std::nullopt};
-    ASSERT_TRUE(frame.RunCommand(32807));
-    ASSERT_TRUE(frame.RunCommand(32807));
+    ASSERT_TRUE(frame.RunCommand(CmdId::OpenByDate));
+    ASSERT_TRUE(frame.RunCommand(CmdId::OpenByDate));
     EXPECT_EQ(m_opened, (std::vector<std::tuple<int, int, int, bool>>{{2024, 2, 0, true}}));
     ASSERT_EQ(m_dialogs->datesShown.size(), 2u);
     EXPECT_EQ(m_dialogs->datesShown[0], (CDateCaption::SDate{2026, 12, 13}));  // today at first
@@ -266,9 +268,9 @@ TEST_F(DataCommandsTest, OtherSettingsWriteTheStoreWideOnesAtOnce) {
     chosen.maxPictureSide = 2000;
     chosen.viewMode = 0;
     m_dialogs->startSettings = {chosen};
-    ASSERT_TRUE(frame.RunCommand(32817));
+    ASSERT_TRUE(frame.RunCommand(CmdId::OtherSettings));
     EXPECT_EQ(m_dialogs->startSettingsShown.at(0).plainTextMode, true);
-    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{220});
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::RestartNeeded});
     EXPECT_EQ(m_ui->messages[0].icon, CUiPort::EIcon::Warning);
     EXPECT_FALSE(app->Store().GetPlainTextMode());
     EXPECT_FALSE(app->Store().GetShrinkPictures());
@@ -281,7 +283,7 @@ TEST_F(DataCommandsTest, OtherSettingsWriteTheStoreWideOnesAtOnce) {
     // The same values again: nothing to write, nothing to say.
     m_ui->Clear();
     m_dialogs->startSettings = {chosen};
-    ASSERT_TRUE(frame.RunCommand(32817));
+    ASSERT_TRUE(frame.RunCommand(CmdId::OtherSettings));
     EXPECT_TRUE(m_ui->messages.empty());
     Finish(app);
 }
@@ -297,8 +299,8 @@ TEST_F(DataCommandsTest, OtherSettingsOnAReadOnlyStoreKeepTheStoreAsItIs) {
     chosen.plainTextMode = !app->Store().GetPlainTextMode();
     chosen.todayRange = 7;
     m_dialogs->startSettings = {chosen};
-    ASSERT_TRUE(frame.RunCommand(32817));
-    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{186});
+    ASSERT_TRUE(frame.RunCommand(CmdId::OtherSettings));
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::StoreReadOnly});
     EXPECT_EQ(app->Settings().etcTodayRange, 7);
     EXPECT_EQ(Bytes(ProgramStore()), before);
     Finish(app);
@@ -334,9 +336,9 @@ TEST_F(DataCommandsTest, ExportThenImportRoundTripsTitlesWeatherBodiesAndAttachm
     out.folder = folder;
     m_dialogs->exports = {out};
     m_ui->answers = {EAnswer::Yes};  // 148
-    ASSERT_TRUE(frame.RunCommand(32846));
-    EXPECT_EQ(m_ui->questions, std::vector<int>{148});
-    EXPECT_TRUE(m_ui->Shown(141));
+    ASSERT_TRUE(frame.RunCommand(CmdId::Export));
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskExport});
+    EXPECT_TRUE(m_ui->Shown(StrId::ExportDone));
 
     // Empty the store, then bring everything back from the folder.
     CDiaryStore& store = app->Store();
@@ -347,9 +349,9 @@ TEST_F(DataCommandsTest, ExportThenImportRoundTripsTitlesWeatherBodiesAndAttachm
     in.folder = folder;
     m_dialogs->imports = {in};
     m_ui->answers = {EAnswer::Yes};  // 299
-    ASSERT_TRUE(frame.RunCommand(32962));
-    EXPECT_EQ(m_ui->questions, std::vector<int>{299});
-    EXPECT_TRUE(m_ui->Shown(302));
+    ASSERT_TRUE(frame.RunCommand(CmdId::Import));
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskImport});
+    EXPECT_TRUE(m_ui->Shown(StrId::ImportDone));
 
     const struct {
         CDateKey key;
@@ -386,16 +388,16 @@ TEST_F(DataCommandsTest, MergeDeclinedAtItsQuestionEndsWith137) {
     const QByteArray before = Bytes(ProgramStore());
     m_dialogs->merges = {SMergeChoice{source, false}};
     m_ui->answers = {EAnswer::No};
-    ASSERT_TRUE(frame.RunCommand(32843));
-    EXPECT_EQ(m_ui->MessageIds().back(), 137);
+    ASSERT_TRUE(frame.RunCommand(CmdId::Merge));
+    EXPECT_EQ(m_ui->MessageIds().back(), StrId::MergeFailed);
     EXPECT_EQ(Bytes(ProgramStore()), before);
     EXPECT_TRUE(app->Store().IsOpen());
 
     m_ui->Clear();
     m_dialogs->merges = {SMergeChoice{source, false}};
     m_ui->answers = {EAnswer::Yes};
-    ASSERT_TRUE(frame.RunCommand(32843));
-    EXPECT_EQ(m_ui->MessageIds().back(), 138);
+    ASSERT_TRUE(frame.RunCommand(CmdId::Merge));
+    EXPECT_EQ(m_ui->MessageIds().back(), StrId::MergeDone);
     EXPECT_EQ(EntryCount(app->Store()), 2);
     Finish(app);
 }
@@ -410,9 +412,9 @@ TEST_F(DataCommandsTest, MigrationCommandMovesOldDataOfAChosenFolder) {
     ASSERT_TRUE(old.Save(folder + QStringLiteral("/LumVan40.dat")));
     m_dialogs->convertFolders = {folder};
     m_ui->answers = {EAnswer::Yes};  // 149
-    ASSERT_TRUE(frame.RunCommand(32773));
-    EXPECT_EQ(m_ui->questions, std::vector<int>{149});
-    EXPECT_TRUE(m_ui->Shown(223));
+    ASSERT_TRUE(frame.RunCommand(CmdId::MigrateOldVersion));
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskMigrate});
+    EXPECT_TRUE(m_ui->Shown(StrId::MigratedWithBackup));
     EXPECT_TRUE(app->Store().IsOpen());
     CEntryRecord entry;
     ASSERT_NE(app->Store().ReadEntry(CDateKey::Day(2001, 2, 3), &entry), 0u);

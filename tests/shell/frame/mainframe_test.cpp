@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 
+#include "core/resources/commandids.h"
+#include "core/resources/stringids.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/diaryframebase.h"
 #include "shell/frame/mdiclient.h"
@@ -42,10 +44,10 @@ TEST_F(MainFrameTest, RecentlyOpenedSubmenuShowsTheNewestOnTopAndOpensPinned) {
     EXPECT_EQ(app->Settings().etcRecentDiary[0], QStringLiteral("2024年02月01日"));
 
     // Slot 2 holds 2024年01月05日.
-    ASSERT_TRUE(frame.RunCommand(33002));
-    ASSERT_TRUE(frame.RunCommand(33003));
+    ASSERT_TRUE(frame.RunCommand(CmdId::Recent2));
+    ASSERT_TRUE(frame.RunCommand(CmdId::Recent3));
     EXPECT_EQ(m_opened, (std::vector<std::tuple<int, int, int, bool>>{{2024, 1, 5, true}, {2023, 0, 0, true}}));
-    EXPECT_FALSE(frame.RunCommand(33004));  // an empty slot opens nothing
+    EXPECT_FALSE(frame.RunCommand(CmdId::Recent4));  // an empty slot opens nothing
     EXPECT_EQ(m_opened.size(), 2u);
     Finish(app);
     EXPECT_EQ(SavedSettings().etcRecentDiary[2], QStringLiteral("2023年"));
@@ -76,7 +78,7 @@ TEST_F(MainFrameTest, TabCaptionsFollowTheWeekdaySetting) {
 }
 
 TEST_F(MainFrameTest, ReadOnlyStoreDisablesEveryCommandThatWrites) {
-    const std::vector<int> writing = {32843, 59415, 32813, 32838, 57604, 32778, 32773, 32797, 32962, 33094, 33097};
+    const std::vector<int> writing = {CmdId::Merge, CmdId::ChangePassword, CmdId::Compact, CmdId::AttachFile, CmdId::SaveAsDate, CmdId::DeleteEntry, CmdId::MigrateOldVersion, CmdId::ManageAttachments, CmdId::Import, CmdId::TakeOver, CmdId::SecuritySettings};
     m_afterStore = [this]() { ASSERT_EQ(::chmod(QFile::encodeName(ProgramStore()).constData(), 0444), 0); };
     auto app = Start();
     ASSERT_TRUE(app->IsReadOnlyStore());
@@ -88,7 +90,7 @@ TEST_F(MainFrameTest, ReadOnlyStoreDisablesEveryCommandThatWrites) {
         EXPECT_FALSE(frame.RunCommand(command));
     }
     EXPECT_TRUE(m_dialogs->passwordChange.empty());
-    EXPECT_TRUE(frame.Commands().Action(32774)->isEnabled());  // reading commands stay
+    EXPECT_TRUE(frame.Commands().Action(CmdId::BodyFont)->isEnabled());  // reading commands stay
     Finish(app);
 }
 
@@ -96,14 +98,14 @@ TEST_F(MainFrameTest, WritableStoreRunsPasswordAndSecurityCommands) {
     auto app = Start();
     CMainFrame& frame = *app->MainFrame();
     m_dialogs->passwordChange.push_back(QStringLiteral("Secret1"));
-    ASSERT_TRUE(frame.RunCommand(59415));
+    ASSERT_TRUE(frame.RunCommand(CmdId::ChangePassword));
     EXPECT_EQ(app->Store().GetPassword(), QStringLiteral("Secret1"));
     m_dialogs->passwordChange.push_back(std::nullopt);  // cancel changes nothing
-    ASSERT_TRUE(frame.RunCommand(59415));
+    ASSERT_TRUE(frame.RunCommand(CmdId::ChangePassword));
     EXPECT_EQ(app->Store().GetPassword(), QStringLiteral("Secret1"));
 
     m_dialogs->security.push_back(true);
-    ASSERT_TRUE(frame.RunCommand(33097));
+    ASSERT_TRUE(frame.RunCommand(CmdId::SecuritySettings));
     EXPECT_TRUE(app->Store().GetPasswordWithoutEnter());
     EXPECT_TRUE(app->Startup().PasswordWithoutEnter());
     Finish(app);
@@ -120,18 +122,18 @@ TEST_F(MainFrameTest, WritableStoreRunsPasswordAndSecurityCommands) {
 TEST_F(MainFrameTest, BarsToggleWithCheckMarksAndTheSidebarGatesItsCommands) {
     auto app = Start();
     CMainFrame& frame = *app->MainFrame();
-    QAction* toolbar = frame.Commands().Action(32936);
+    QAction* toolbar = frame.Commands().Action(CmdId::ToggleToolBar);
     frame.PrepareMenus();
     EXPECT_TRUE(toolbar->isChecked());
-    EXPECT_TRUE(frame.RunCommand(32936));
+    EXPECT_TRUE(frame.RunCommand(CmdId::ToggleToolBar));
     frame.PrepareMenus();
     EXPECT_FALSE(toolbar->isChecked());
     EXPECT_TRUE(frame.CommandBar()->isHidden());
     EXPECT_EQ(app->Settings().toolBarVisible, 0);
 
-    EXPECT_TRUE(frame.RunCommand(32771));  // hide the sidebar
+    EXPECT_TRUE(frame.RunCommand(CmdId::ToggleSidebar));  // hide the sidebar
     frame.PrepareMenus();
-    for (int command : {32832, 33050, 32777}) {
+    for (int command : {CmdId::FilterEntryDays, CmdId::FilterPictureDays, CmdId::ToggleSidebarWide}) {
         EXPECT_FALSE(frame.Commands().Action(command)->isEnabled());
         EXPECT_FALSE(frame.Commands().Action(command)->isChecked());
     }
@@ -148,8 +150,8 @@ TEST_F(MainFrameTest, FirstAndLastEntryWithoutADiaryWindowComeFromTheStore) {
         SaveDay(store, 2023, 11, 20);
     });
     CMainFrame& frame = *app->MainFrame();
-    ASSERT_TRUE(frame.RunCommand(32786));
-    ASSERT_TRUE(frame.RunCommand(32785));
+    ASSERT_TRUE(frame.RunCommand(CmdId::NextEntry));
+    ASSERT_TRUE(frame.RunCommand(CmdId::PreviousEntry));
     EXPECT_EQ(m_opened, (std::vector<std::tuple<int, int, int, bool>>{{2023, 5, 1, false}, {2024, 2, 3, false}}));
     Finish(app);
 }
@@ -159,10 +161,10 @@ TEST_F(MainFrameTest, TodayAndYesterdayFollowTheDayChangeHour) {
     m_clock = QDateTime(QDate(2026, 12, 14), QTime(2, 30));
     auto app = Start();
     CMainFrame& frame = *app->MainFrame();
-    ASSERT_TRUE(frame.RunCommand(32806));
+    ASSERT_TRUE(frame.RunCommand(CmdId::OpenToday));
     m_clock = QDateTime(QDate(2026, 12, 14), QTime(3, 0));
-    ASSERT_TRUE(frame.RunCommand(32806));
-    ASSERT_TRUE(frame.RunCommand(32881));
+    ASSERT_TRUE(frame.RunCommand(CmdId::OpenToday));
+    ASSERT_TRUE(frame.RunCommand(CmdId::OpenYesterday));
     EXPECT_EQ(m_opened, (std::vector<std::tuple<int, int, int, bool>>{
                             {2026, 12, 13, true}, {2026, 12, 14, true}, {2026, 12, 13, true}}));
     Finish(app);
@@ -171,10 +173,10 @@ TEST_F(MainFrameTest, TodayAndYesterdayFollowTheDayChangeHour) {
 TEST_F(MainFrameTest, BackReturnsToThePreviousDiary) {
     auto app = Start();
     CMainFrame& frame = *app->MainFrame();
-    EXPECT_TRUE(frame.RunCommand(33102));  // nothing recorded: nothing opens
+    EXPECT_TRUE(frame.RunCommand(CmdId::GoBack));  // nothing recorded: nothing opens
     EXPECT_TRUE(m_opened.empty());
     frame.SetPreviousDiary(2024, 3, 9);
-    ASSERT_TRUE(frame.RunCommand(33102));
+    ASSERT_TRUE(frame.RunCommand(CmdId::GoBack));
     EXPECT_EQ(m_opened, (std::vector<std::tuple<int, int, int, bool>>{{2024, 3, 9, false}}));
     Finish(app);
 }
@@ -184,7 +186,7 @@ TEST_F(MainFrameTest, NavigationStaysDisabledUntilTheDocumentsPlugIn) {
     CMainFrame& frame = *app->MainFrame();
     frame.SetDiaryOpener({});
     frame.PrepareMenus();
-    for (int command : {32806, 32881, 32786, 32785, 33102, 33001})
+    for (int command : {CmdId::OpenToday, CmdId::OpenYesterday, CmdId::NextEntry, CmdId::PreviousEntry, CmdId::GoBack, CmdId::Recent1})
         EXPECT_FALSE(frame.Commands().Action(command)->isEnabled()) << command;
     Finish(app);
 }
@@ -232,8 +234,8 @@ TEST_F(MainFrameTest, FontChangeClosesEveryDiaryAfterText306) {
         SBodyFont font = SBodyFont::FromSettings(app->Settings());
         c.change(font);
         m_dialogs->font.push_back(font);
-        ASSERT_TRUE(frame.RunCommand(32774));
-        EXPECT_EQ(m_ui->Shown(306), c.message);
+        ASSERT_TRUE(frame.RunCommand(CmdId::BodyFont));
+        EXPECT_EQ(m_ui->Shown(StrId::FontChangedClosingAll), c.message);
         if (c.message) {
             EXPECT_EQ(m_ui->messages[0].icon, CUiPort::EIcon::Information);
         }
@@ -327,7 +329,7 @@ TEST_F(MainFrameTest, MenusSwitchWithTheActiveDiaryAndPlainTextModeDropsTheForma
     bool found = false;
     for (QAction* top : plain->MainFrame()->menuBar()->actions())
         if (top->menu())
-            for (QAction* a : top->menu()->actions()) found |= a == plain->MainFrame()->Commands().Action(32949);
+            for (QAction* a : top->menu()->actions()) found |= a == plain->MainFrame()->Commands().Action(CmdId::ToggleFormatBar);
     EXPECT_FALSE(found);
     EXPECT_TRUE(plain->MainFrame()->FormatBar()->isHidden());
     plain->MainFrame()->close();

@@ -2,6 +2,7 @@
 // dialogs in temporary program and data folders, with a fixed clock.
 #include <sys/stat.h>
 
+#include "core/resources/stringids.h"
 #include "core/store/entryrecord.h"
 #include "tests/core/migration/oldstorebuilder.h"
 #include "tests/support/shellfixture.h"
@@ -14,7 +15,7 @@ TEST_F(StartupTest, FirstStartInAnEmptyFolderCreatesTheStoreAndAsksForPlainTextM
     m_ui->answers = {EAnswer::Yes};  // 236
     auto app = MakeApp();
     ASSERT_TRUE(app->InitInstance());
-    EXPECT_EQ(m_ui->questions, std::vector<int>{236});
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskPlainTextMode});
     EXPECT_TRUE(m_ui->messages.empty());
     EXPECT_TRUE(QFile::exists(ProgramStore()));
     EXPECT_TRUE(app->Store().IsOpen());
@@ -46,7 +47,7 @@ TEST_F(StartupTest, PlainTextQuestionCancelledIsAskedAgainAndYesHidesTheFormatBa
     m_ui->Clear();
     m_ui->answers = {EAnswer::Yes};
     ASSERT_TRUE(Run());
-    EXPECT_EQ(m_ui->questions, std::vector<int>{236});
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskPlainTextMode});
     EXPECT_EQ(SavedSettings().editBarVisible, 1);  // the choice takes effect from the next start
     m_ui->Clear();
     ASSERT_TRUE(Run());
@@ -65,11 +66,11 @@ TEST_F(StartupTest, MissingStoreInAUserFolderAsksBeforeCreating) {
         bool createdInProgramFolder;
     };
     const std::vector<SCase> cases = {
-        {"yes creates", {EAnswer::Yes, EAnswer::Yes}, false, true, {183, 236}, true, false},
-        {"no, then no change ends", {EAnswer::No, EAnswer::No}, false, false, {183, 184}, false, false},
+        {"yes creates", {EAnswer::Yes, EAnswer::Yes}, false, true, {StrId::AskCreateStore, StrId::AskPlainTextMode}, true, false},
+        {"no, then no change ends", {EAnswer::No, EAnswer::No}, false, false, {StrId::AskCreateStore, StrId::AskChangeLocation}, false, false},
         {"no, then change to the program folder", {EAnswer::No, EAnswer::Yes, EAnswer::Yes}, true, true,
-         {183, 184, 236}, false, true},
-        {"no, then change but cancel", {EAnswer::No, EAnswer::Yes}, false, false, {183, 184}, false, false},
+         {StrId::AskCreateStore, StrId::AskChangeLocation, StrId::AskPlainTextMode}, false, true},
+        {"no, then change but cancel", {EAnswer::No, EAnswer::Yes}, false, false, {StrId::AskCreateStore, StrId::AskChangeLocation}, false, false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +101,7 @@ TEST_F(StartupTest, AUserFolderThatIsGoneShows119ThenTheDataSettingsDialog) {
         s.fileLocation = m_root.path() + QStringLiteral("/gone");
     });
     EXPECT_FALSE(Run());  // Cancel in the dialog ends the program
-    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{119});
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::LocationInvalid});
     EXPECT_EQ(m_dialogs->dataFileShown, 1);
 
     m_ui->Clear();
@@ -109,7 +110,7 @@ TEST_F(StartupTest, AUserFolderThatIsGoneShows119ThenTheDataSettingsDialog) {
     m_dialogs->dataFile.push_back([&](CAppSettings& s) { s.fileLocation = user; });
     auto app = MakeApp();
     ASSERT_TRUE(app->InitInstance());
-    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{119});
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::LocationInvalid});
     EXPECT_EQ(app->Startup().StorePath(), user + QStringLiteral("/LumVan42.dat"));
     app->MainFrame()->close();
     app->ExitInstance(0);
@@ -132,8 +133,8 @@ TEST_F(StartupTest, DamagedStoreIsRestoredFromTheNewestBackup) {
     m_ui->answers = {EAnswer::Yes};  // 244
 
     ASSERT_TRUE(Run());
-    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{142});
-    EXPECT_EQ(m_ui->questions, std::vector<int>{244});
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::StoreInvalid});
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskRestoreBackup});
     EXPECT_EQ(MarkOf(ProgramStore()), QStringLiteral("newer"));
 }
 
@@ -144,8 +145,8 @@ TEST_F(StartupTest, DamagedStoreWithoutBackupAsksToChangeTheLocation) {
     damaged.close();
     m_ui->answers = {EAnswer::No};  // 184
     EXPECT_FALSE(Run());
-    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{142});
-    EXPECT_EQ(m_ui->questions, std::vector<int>{184});
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::StoreInvalid});
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskChangeLocation});
     EXPECT_EQ(QFile(ProgramStore()).size(), 300);  // left as it was
 }
 
@@ -156,7 +157,7 @@ TEST_F(StartupTest, StoreInUseByAnotherProgramAsks188) {
     ASSERT_EQ(other.OpenStore(ProgramStore()), CDiaryStore::kOpened);
     m_ui->answers = {EAnswer::No};
     EXPECT_FALSE(Run());
-    EXPECT_EQ(m_ui->questions, std::vector<int>{188});
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskChangeLocationInUse});
     EXPECT_TRUE(m_ui->messages.empty());
 }
 
@@ -165,7 +166,7 @@ TEST_F(StartupTest, ReadOnlyStoreShows186AndMakesNoBackup) {
     ASSERT_EQ(::chmod(QFile::encodeName(ProgramStore()).constData(), 0444), 0);
     auto app = MakeApp();
     ASSERT_TRUE(app->InitInstance());
-    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{186});
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::StoreReadOnly});
     EXPECT_EQ(m_ui->messages[0].icon, CUiPort::EIcon::Information);
     EXPECT_TRUE(m_ui->questions.empty());
     EXPECT_TRUE(app->IsReadOnlyStore());
@@ -200,7 +201,7 @@ TEST_F(StartupTest, PasswordGetsThreeAttempts) {
         m_dialogs->password = c.steps;
         EXPECT_EQ(Run(), c.started);
         EXPECT_EQ(m_ui->messages.size(), c.wrongMessages);
-        for (const auto& m : m_ui->messages) EXPECT_EQ(m.id, 143);
+        for (const auto& m : m_ui->messages) EXPECT_EQ(m.id, StrId::WrongPassword);
     }
 }
 
@@ -238,7 +239,7 @@ TEST_F(StartupTest, DataSettingsButtonOfThePasswordPromptSwitchesStores) {
     });
     auto second = MakeApp();
     ASSERT_TRUE(second->InitInstance());
-    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{143});  // the first store's password no longer opens
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::WrongPassword});  // the first store's password no longer opens
     EXPECT_EQ(second->Store().ReadWeatherList()->value(0), QStringLiteral("other"));
     EXPECT_EQ(m_dialogs->passwordsChecked,
               (std::vector<QString>{QStringLiteral("Secret"), QStringLiteral("Other1"), QStringLiteral("Other1")}));
@@ -299,7 +300,7 @@ TEST_F(StartupTest, FailedAutomaticBackupAsks181) {
         m_ui->Clear();
         m_ui->answers = {answer};
         EXPECT_EQ(Run(), answer == EAnswer::Yes);
-        EXPECT_EQ(m_ui->questions, std::vector<int>{181});
+        EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskContinueWithoutBackup});
     }
 }
 
@@ -349,10 +350,10 @@ TEST_F(StartupTest, OldVersionDataInTheDataFolderIsOfferedAtStartUp) {
 
     auto app = MakeApp();
     ASSERT_TRUE(app->InitInstance());
-    EXPECT_EQ(m_ui->questions, std::vector<int>{149});
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskMigrate});
     EXPECT_NE(m_ui->messages.size(), 0u);
-    EXPECT_TRUE(m_ui->Shown(223));
-    EXPECT_FALSE(m_ui->Shown(150));
+    EXPECT_TRUE(m_ui->Shown(StrId::MigratedWithBackup));
+    EXPECT_FALSE(m_ui->Shown(StrId::MigrationFailed));
     CEntryRecord entry;
     ASSERT_NE(app->Store().ReadEntry(day, &entry), 0u);
     EXPECT_EQ(entry.title, QStringLiteral("旧日記"));

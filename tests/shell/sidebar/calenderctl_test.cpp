@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 
+#include "core/resources/commandids.h"
 #include "core/settings/appsettings.h"
 #include "shell/sidebar/monthyearmenus.h"
 #include "tests/support/fakesidebarhost.h"
@@ -230,8 +231,8 @@ TEST_F(CalenderCtlTest, ArrowButtonsSitInTheTitleBand) {
         const int w = CAppSettings::Scaled(25, dpi), h = CAppSettings::Scaled(20, dpi);
         const int top = CAppSettings::Scaled(1, dpi), middle = width / 2;
         const std::pair<int, QRect> expected[] = {
-            {59418, QRect(CAppSettings::Scaled(1, dpi), top, w, h)},
-            {59419, QRect(middle - w, top, w, h)},
+            {CmdId::CalendarPreviousYear, QRect(CAppSettings::Scaled(1, dpi), top, w, h)},
+            {CmdId::CalendarNextYear, QRect(middle - w, top, w, h)},
             {1081, QRect(middle, top, w, h)},
             {1082, QRect(width - w, top, w, h)},
         };
@@ -265,15 +266,15 @@ TEST(MonthYearMenusTest, YearBaseAndItemsStayWithinTheYearsOfTheDiary) {
         EXPECT_TRUE(found) << c.year;
         EXPECT_EQ(MonthYearMenus::YearOfCommand(commands.back(), base), base + 34);
     }
-    EXPECT_EQ(MonthYearMenus::YearOfCommand(32968, 2009), 2009 + 11);  // the 12th item
-    EXPECT_EQ(MonthYearMenus::YearOfCommand(32970, 2009), 2009 + 12);  // 32969 is no year item
+    EXPECT_EQ(MonthYearMenus::YearOfCommand(CmdId::YearItem12, 2009), 2009 + 11);  // the 12th item
+    EXPECT_EQ(MonthYearMenus::YearOfCommand(CmdId::YearItem13, 2009), 2009 + 12);  // 32969 is no year item
     EXPECT_EQ(MonthYearMenus::YearOfCommand(32969, 2009), std::nullopt);
-    EXPECT_EQ(MonthYearMenus::YearOfCommand(33034, 2009), 2009 + 20);
-    EXPECT_EQ(MonthYearMenus::YearOfCommand(32907, 2009), std::nullopt);
-    EXPECT_EQ(MonthYearMenus::YearOfCommand(33048, 9966), std::nullopt);  // would be 10000
-    EXPECT_EQ(MonthYearMenus::YearOfCommand(32921, 1899), std::nullopt);
-    EXPECT_EQ(MonthYearMenus::MonthOfCommand(32907), 1);
-    EXPECT_EQ(MonthYearMenus::MonthOfCommand(32918), 12);
+    EXPECT_EQ(MonthYearMenus::YearOfCommand(CmdId::YearItem21, 2009), 2009 + 20);
+    EXPECT_EQ(MonthYearMenus::YearOfCommand(CmdId::ShowMonth1, 2009), std::nullopt);
+    EXPECT_EQ(MonthYearMenus::YearOfCommand(CmdId::YearItem35, 9966), std::nullopt);  // would be 10000
+    EXPECT_EQ(MonthYearMenus::YearOfCommand(CmdId::YearItem1, 1899), std::nullopt);
+    EXPECT_EQ(MonthYearMenus::MonthOfCommand(CmdId::ShowMonth1), 1);
+    EXPECT_EQ(MonthYearMenus::MonthOfCommand(CmdId::ShowMonth12), 12);
     EXPECT_EQ(MonthYearMenus::MonthOfCommand(32919), std::nullopt);
     EXPECT_EQ(MonthYearMenus::MonthOfCommand(32906), std::nullopt);
 }
@@ -299,10 +300,10 @@ TEST_F(CalenderCtlTest, YearPopupListsThirtyFiveYearsWithTheDisplayedOneChecked)
         }
         EXPECT_EQ(checked, 1) << c.year;
         for (const auto& [command, caption] :
-             std::initializer_list<std::pair<int, QString>>{{32935, u"開く(&N)"_s},
-                                                            {33060, u"前年に移動"_s},
-                                                            {33061, u"翌年に移動"_s},
-                                                            {33059, u"今年に移動"_s}}) {
+             std::initializer_list<std::pair<int, QString>>{{CmdId::OpenShownYearNote, u"開く(&N)"_s},
+                                                            {CmdId::MoveToPreviousYear, u"前年に移動"_s},
+                                                            {CmdId::MoveToNextYear, u"翌年に移動"_s},
+                                                            {CmdId::MoveToThisYear, u"今年に移動"_s}}) {
             const SItem* item = Offered(command);
             ASSERT_NE(item, nullptr) << command;
             EXPECT_EQ(item->caption, caption);
@@ -337,11 +338,11 @@ TEST_F(CalenderCtlTest, MonthPopupChecksTheDisplayedMonth) {
         EXPECT_EQ(item->checked, m == 5) << m;
     }
     for (const auto& [command, caption] :
-         std::initializer_list<std::pair<int, QString>>{{32933, u"開く(&N)"_s},
-                                                        {33063, u"前月に移動"_s},
-                                                        {33064, u"翌月に移動"_s},
-                                                        {33062, u"今月に移動"_s},
-                                                        {32967, u"年月の指定(&M)"_s}}) {
+         std::initializer_list<std::pair<int, QString>>{{CmdId::OpenShownMonthNote, u"開く(&N)"_s},
+                                                        {CmdId::MoveToPreviousMonth, u"前月に移動"_s},
+                                                        {CmdId::MoveToNextMonth, u"翌月に移動"_s},
+                                                        {CmdId::MoveToThisMonth, u"今月に移動"_s},
+                                                        {CmdId::ChooseYearMonth, u"年月の指定(&M)"_s}}) {
         const SItem* item = Offered(command);
         ASSERT_NE(item, nullptr) << command;
         EXPECT_EQ(item->caption, caption);
@@ -364,28 +365,28 @@ TEST_F(CalenderCtlTest, PopupCommandsReachTheHost) {
         QStringList calls;
     };
     const SCase cases[] = {
-        {"month item", false, 2024, 5, 32915, {u"SetDisplayedMonth(9)"_s}},
+        {"month item", false, 2024, 5, CmdId::ShowMonth9, {u"SetDisplayedMonth(9)"_s}},
         {"previous month from January",
          false,
          2000,
          1,
-         33063,
+         CmdId::MoveToPreviousMonth,
          {u"ShowYear(1999)"_s, u"SetDisplayedMonth(12)"_s}},
         {"next month from December",
          false,
          1999,
          12,
-         33064,
+         CmdId::MoveToNextMonth,
          {u"ShowYear(2000)"_s, u"SetDisplayedMonth(1)"_s}},
-        {"this month", false, 2000, 1, 33062, {u"ShowMonth(2024,3,20)"_s}},
-        {"year and month dialog", false, 2024, 5, 32967, {u"RunDateCommand(32967,2024,5,0)"_s}},
-        {"month note", false, 2024, 5, 32933, {u"OpenDiary(2024,5,0,kept)"_s}},
-        {"year note", true, 2024, 5, 32935, {u"OpenDiary(2024,0,0,kept)"_s}},
-        {"previous year", true, 2024, 5, 33060, {u"ShowYear(2023)"_s}},
-        {"next year", true, 2024, 5, 33061, {u"ShowYear(2025)"_s}},
-        {"this year", true, 2000, 5, 33059, {u"ShowYear(2024)"_s}},
-        {"previous year at 1900", true, 1900, 5, 33060, {}},
-        {"next year at 9999", true, 9999, 5, 33061, {}},
+        {"this month", false, 2000, 1, CmdId::MoveToThisMonth, {u"ShowMonth(2024,3,20)"_s}},
+        {"year and month dialog", false, 2024, 5, CmdId::ChooseYearMonth, {u"RunDateCommand(32967,2024,5,0)"_s}},
+        {"month note", false, 2024, 5, CmdId::OpenShownMonthNote, {u"OpenDiary(2024,5,0,kept)"_s}},
+        {"year note", true, 2024, 5, CmdId::OpenShownYearNote, {u"OpenDiary(2024,0,0,kept)"_s}},
+        {"previous year", true, 2024, 5, CmdId::MoveToPreviousYear, {u"ShowYear(2023)"_s}},
+        {"next year", true, 2024, 5, CmdId::MoveToNextYear, {u"ShowYear(2025)"_s}},
+        {"this year", true, 2000, 5, CmdId::MoveToThisYear, {u"ShowYear(2024)"_s}},
+        {"previous year at 1900", true, 1900, 5, CmdId::MoveToPreviousYear, {}},
+        {"next year at 9999", true, 9999, 5, CmdId::MoveToNextYear, {}},
         {"nothing chosen", true, 2024, 5, 0, {}},
     };
     for (const SCase& c : cases) {
@@ -405,18 +406,18 @@ TEST_F(CalenderCtlTest, ArrowsMoveMonthsAndYearsWithinTheDiarysYears) {
         int shownYear, shownMonth;
     };
     const SCase cases[] = {
-        {2000, 1, 1081, {u"ShowYear(1999)"_s, u"SetDisplayedMonth(12)"_s}, 1999, 12},
-        {1999, 12, 1082, {u"ShowYear(2000)"_s, u"SetDisplayedMonth(1)"_s}, 2000, 1},
-        {2024, 5, 1081, {u"SetDisplayedMonth(4)"_s}, 2024, 4},
-        {2024, 5, 1082, {u"SetDisplayedMonth(6)"_s}, 2024, 6},
-        {1900, 1, 1081, {}, 1900, 1},
-        {9999, 12, 1082, {}, 9999, 12},
-        {2024, 5, 59418, {u"ShowYear(2023)"_s}, 2023, 5},
-        {2024, 5, 59419, {u"ShowYear(2025)"_s}, 2025, 5},
-        {1900, 5, 59418, {}, 1900, 5},
-        {1901, 5, 59418, {u"ShowYear(1900)"_s}, 1900, 5},
-        {9999, 5, 59419, {}, 9999, 5},
-        {9998, 5, 59419, {u"ShowYear(9999)"_s}, 9999, 5},
+        {2000, 1, CmdId::CalendarPreviousMonth, {u"ShowYear(1999)"_s, u"SetDisplayedMonth(12)"_s}, 1999, 12},
+        {1999, 12, CmdId::CalendarNextMonth, {u"ShowYear(2000)"_s, u"SetDisplayedMonth(1)"_s}, 2000, 1},
+        {2024, 5, CmdId::CalendarPreviousMonth, {u"SetDisplayedMonth(4)"_s}, 2024, 4},
+        {2024, 5, CmdId::CalendarNextMonth, {u"SetDisplayedMonth(6)"_s}, 2024, 6},
+        {1900, 1, CmdId::CalendarPreviousMonth, {}, 1900, 1},
+        {9999, 12, CmdId::CalendarNextMonth, {}, 9999, 12},
+        {2024, 5, CmdId::CalendarPreviousYear, {u"ShowYear(2023)"_s}, 2023, 5},
+        {2024, 5, CmdId::CalendarNextYear, {u"ShowYear(2025)"_s}, 2025, 5},
+        {1900, 5, CmdId::CalendarPreviousYear, {}, 1900, 5},
+        {1901, 5, CmdId::CalendarPreviousYear, {u"ShowYear(1900)"_s}, 1900, 5},
+        {9999, 5, CmdId::CalendarNextYear, {}, 9999, 5},
+        {9998, 5, CmdId::CalendarNextYear, {u"ShowYear(9999)"_s}, 9999, 5},
     };
     for (const SCase& c : cases) {
         CCalenderCtl& cal = Calendar(c.year, c.month);
@@ -666,9 +667,9 @@ TEST_F(CalenderCtlTest, RightClicksRunTheDateMenusCommandsForTheirDate) {
         QString call;
     };
     const SCase cases[] = {
-        {"day", {}, 32780, u"RunDateCommand(32780,2024,1,15)"_s},
-        {"month half", MonthHalf(), 32808, u"RunDateCommand(32808,2024,1,0)"_s},
-        {"year half", YearHalf(), 32810, u"RunDateCommand(32810,2024,0,0)"_s},
+        {"day", {}, CmdId::OpenDay, u"RunDateCommand(32780,2024,1,15)"_s},
+        {"month half", MonthHalf(), CmdId::OpenMonthNote, u"RunDateCommand(32808,2024,1,0)"_s},
+        {"year half", YearHalf(), CmdId::OpenYearNote, u"RunDateCommand(32810,2024,0,0)"_s},
     };
     for (const SCase& c : cases) {
         CCalenderCtl& cal = Calendar(2024, 1);
@@ -692,13 +693,13 @@ TEST_F(CalenderCtlTest, DayMenuDropsMoveToTodayAndExitAndFollowsTheStoreState) {
             QContextMenuEvent event(QContextMenuEvent::Mouse, where, cal.mapToGlobal(where));
             QApplication::sendEvent(&cal, &event);
             const std::string name = "day " + std::to_string(day) + (readOnly ? " read-only" : "");
-            EXPECT_EQ(Offered(33058), nullptr) << name;  // 今日に移動
-            EXPECT_EQ(Offered(57665), nullptr) << name;  // ルミヴェインの終了(&X)
-            ASSERT_NE(Offered(32780), nullptr) << name;
-            ASSERT_NE(Offered(32778), nullptr) << name;
-            EXPECT_EQ(Offered(32778)->enabled, !readOnly) << name;
-            const int shown = day == 15 ? 32861 : 32828;  // 付箋を剥がす / 付箋を貼る
-            const int hidden = day == 15 ? 32828 : 32861;
+            EXPECT_EQ(Offered(CmdId::MoveToToday), nullptr) << name;  // 今日に移動
+            EXPECT_EQ(Offered(CmdId::Exit), nullptr) << name;  // ルミヴェインの終了(&X)
+            ASSERT_NE(Offered(CmdId::OpenDay), nullptr) << name;
+            ASSERT_NE(Offered(CmdId::DeleteEntry), nullptr) << name;
+            EXPECT_EQ(Offered(CmdId::DeleteEntry)->enabled, !readOnly) << name;
+            const int shown = day == 15 ? CmdId::RemoveStickyNote : CmdId::AttachStickyNote;  // 付箋を剥がす / 付箋を貼る
+            const int hidden = day == 15 ? CmdId::AttachStickyNote : CmdId::RemoveStickyNote;
             ASSERT_NE(Offered(shown), nullptr) << name;
             // Greyed while sticky-note windows do not exist yet.
             EXPECT_FALSE(Offered(shown)->enabled) << name;

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/resources/commandids.h"
+#include "core/resources/stringids.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/shellevents.h"
 #include "shell/frame/lumivaneapp.h"
@@ -74,17 +76,17 @@ TEST_F(DayBarTest, YearStaysWithinItsLimits) {
 TEST_F(DayBarTest, FiltersToggleThroughTheirCommands) {
     StartBar([](CDiaryStore& store) {
         SaveDay(store, 2026, 3, 3);
-        ASSERT_TRUE(TitleStyles::ApplyStyle(store, CDateKey::Day(2026, 3, 4), 33022));
+        ASSERT_TRUE(TitleStyles::ApplyStyle(store, CDateKey::Day(2026, 3, 4), CmdId::Style2));
     });
-    ASSERT_TRUE(Frame().RunCommand(32832));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::FilterEntryDays));
     EXPECT_EQ(m_app->Settings().dayBarExistOnly, 1);
     EXPECT_EQ(RowCount(), 2);
     Frame().UpdateCommandStates();
-    EXPECT_TRUE(Frame().Commands().Action(32832)->isChecked());
-    ASSERT_TRUE(Frame().RunCommand(33050));
+    EXPECT_TRUE(Frame().Commands().Action(CmdId::FilterEntryDays)->isChecked());
+    ASSERT_TRUE(Frame().RunCommand(CmdId::FilterPictureDays));
     EXPECT_EQ(RowCount(), 0);  // no day has a picture
-    ASSERT_TRUE(Frame().RunCommand(33050));
-    ASSERT_TRUE(Frame().RunCommand(32832));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::FilterPictureDays));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::FilterEntryDays));
     EXPECT_EQ(RowCount(), 365);
 }
 
@@ -97,23 +99,23 @@ TEST_F(DayBarTest, F4SwitchesWidthAndLayoutFollows) {
     strip->setFixedWidth(CAppSettings::Scaled(CDayBar::kOpenWidth, dpi));
     Flush();
     Frame().UpdateCommandStates();
-    EXPECT_EQ(Frame().Commands().Action(32777)->text(), QStringLiteral("サイドバーを閉じる(&W)\tF4"));
+    EXPECT_EQ(Frame().Commands().Action(CmdId::ToggleSidebarWide)->text(), QStringLiteral("サイドバーを閉じる(&W)\tF4"));
     EXPECT_TRUE(m_bar->Calendar()->isVisible());
-    EXPECT_TRUE(m_bar->Button(32806)->isVisible());
-    EXPECT_TRUE(m_bar->Button(32881)->isVisible());
-    EXPECT_FALSE(m_bar->Button(32806)->geometry().intersects(m_bar->Button(32881)->geometry()));
-    EXPECT_FALSE(m_bar->Button(32881)->geometry().intersects(m_bar->Button(1071)->geometry()));
+    EXPECT_TRUE(m_bar->Button(CmdId::OpenToday)->isVisible());
+    EXPECT_TRUE(m_bar->Button(CmdId::OpenYesterday)->isVisible());
+    EXPECT_FALSE(m_bar->Button(CmdId::OpenToday)->geometry().intersects(m_bar->Button(CmdId::OpenYesterday)->geometry()));
+    EXPECT_FALSE(m_bar->Button(CmdId::OpenYesterday)->geometry().intersects(m_bar->Button(CmdId::CalendarToggle)->geometry()));
 
-    ASSERT_TRUE(Frame().RunCommand(32777));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::ToggleSidebarWide));
     Flush();
     EXPECT_EQ(strip->width(), CAppSettings::Scaled(CDayBar::kNarrowWidth, dpi));
     EXPECT_EQ(m_app->Settings().dayBarWidth, strip->width());
     EXPECT_FALSE(m_bar->Calendar()->isVisible());
-    EXPECT_FALSE(m_bar->Button(32881)->isVisible());
+    EXPECT_FALSE(m_bar->Button(CmdId::OpenYesterday)->isVisible());
     Frame().UpdateCommandStates();
-    EXPECT_EQ(Frame().Commands().Action(32777)->text(), QStringLiteral("サイドバーを開く(&W)\tF4"));
+    EXPECT_EQ(Frame().Commands().Action(CmdId::ToggleSidebarWide)->text(), QStringLiteral("サイドバーを開く(&W)\tF4"));
 
-    ASSERT_TRUE(Frame().RunCommand(32777));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::ToggleSidebarWide));
     Flush();
     EXPECT_EQ(strip->width(), CAppSettings::Scaled(CDayBar::kOpenWidth, dpi));
     EXPECT_TRUE(m_bar->Calendar()->isVisible());
@@ -128,7 +130,7 @@ TEST_F(DayBarTest, SavedEntryUpdatesItsRow) {
     ASSERT_TRUE(w);
     w->Header().TitleField()->setText(QStringLiteral("師走"));
     w->View().setPlainText(QStringLiteral("12:00\n大掃除をした"));
-    ASSERT_TRUE(Frame().RunCommand(57603));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::Save));
     const SDayRow* row = Row(12, 5);
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->hasEntry);
@@ -138,7 +140,7 @@ TEST_F(DayBarTest, SavedEntryUpdatesItsRow) {
     // Emptied and saved: the entry is gone and so is the row's mark.
     w->Header().TitleField()->clear();
     w->View().clear();
-    ASSERT_TRUE(Frame().RunCommand(57603));
+    ASSERT_TRUE(Frame().RunCommand(CmdId::Save));
     ASSERT_TRUE(Row(12, 5));
     EXPECT_FALSE(Row(12, 5)->hasEntry);
 }
@@ -150,10 +152,10 @@ TEST_F(DayBarTest, StyleCommandColoursTheDayAndItsWindow) {
     ASSERT_TRUE(Frame().OpenDiary(2026, 12, 7, true));
     Flush();
     QSignalSpy coloured(&m_app->Events(), &CShellEvents::entryColoursChanged);
-    m_bar->RunDateCommand(33025, 2026, 12, 7);
+    m_bar->RunDateCommand(CmdId::Style5, 2026, 12, 7);
     ASSERT_EQ(coloured.count(), 1);
     EXPECT_EQ(coloured.at(0), (QList<QVariant>{2026, 12, 7}));
-    const STitleColours style = TitleStyles::StyleColours(33025);
+    const STitleColours style = TitleStyles::StyleColours(CmdId::Style5);
     ASSERT_TRUE(Row(12, 7));
     EXPECT_EQ(Row(12, 7)->colours, style);
     EXPECT_EQ(m_app->Documents()->Find(2026, 12, 7)->Header().Colours(), style);
@@ -165,7 +167,7 @@ TEST_F(DayBarTest, StyleCommandColoursTheDayAndItsWindow) {
 TEST_F(DayBarTest, DateCommandsOpenCopyAndDelete) {
     StartBar([](CDiaryStore& store) { SaveDay(store, 2026, 11, 20); });
     // Opened from the menu: kept.
-    m_bar->RunDateCommand(32780, 2026, 11, 20);
+    m_bar->RunDateCommand(CmdId::OpenDay, 2026, 11, 20);
     Flush();
     CChildFrame* w = m_app->Documents()->Find(2026, 11, 20);
     ASSERT_TRUE(w);
@@ -174,18 +176,18 @@ TEST_F(DayBarTest, DateCommandsOpenCopyAndDelete) {
     const struct {
         int command, y, m, d;
         const char16_t* link;
-    } links[] = {{32940, 2026, 11, 20, u"【日記:2026/11/20】"},
-                 {32942, 2026, 11, 0, u"【日記:2026/11】"},
-                 {32944, 2026, 0, 0, u"【日記:2026】"}};
+    } links[] = {{CmdId::CopyDiaryLink, 2026, 11, 20, u"【日記:2026/11/20】"},
+                 {CmdId::CopyMonthNoteLink, 2026, 11, 0, u"【日記:2026/11】"},
+                 {CmdId::CopyYearNoteLink, 2026, 0, 0, u"【日記:2026】"}};
     for (const auto& l : links) {
         m_bar->RunDateCommand(l.command, l.y, l.m, l.d);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(l.link));
     }
     // Delete asks, and Yes removes the entry, its window and its mark.
     m_ui->answers = {EAnswer::Yes};
-    m_bar->RunDateCommand(32778, 2026, 11, 20);
+    m_bar->RunDateCommand(CmdId::DeleteEntry, 2026, 11, 20);
     Flush();
-    EXPECT_EQ(m_ui->questions, std::vector<int>{158});
+    EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskDeleteEntry});
     EXPECT_EQ(m_app->Documents()->Find(2026, 11, 20), nullptr);
     ASSERT_TRUE(Row(11, 20));
     EXPECT_FALSE(Row(11, 20)->hasEntry);
@@ -194,7 +196,7 @@ TEST_F(DayBarTest, DateCommandsOpenCopyAndDelete) {
 TEST_F(DayBarTest, YearMonthDialogMovesTheBar) {
     StartBar();
     m_dialogs->yearMonths = {CDateCaption::SDate{2019, 4, 0}};
-    m_bar->RunDateCommand(32967, 2026, 12, 0);
+    m_bar->RunDateCommand(CmdId::ChooseYearMonth, 2026, 12, 0);
     ASSERT_EQ(m_dialogs->yearMonthsShown.size(), 1u);
     EXPECT_EQ(m_dialogs->yearMonthsShown[0], (CDateCaption::SDate{2026, 12, 0}));
     EXPECT_EQ(m_bar->DisplayedYear(), 2019);
@@ -228,8 +230,8 @@ TEST_F(DayBarTest, AttachmentOpensAsATemporaryFile) {
         opened.push_back(url);
         return true;
     };
-    m_bar->RunDateCommand(33098, 2026, 12, 1, 1u);
-    m_bar->RunDateCommand(33098, 2026, 12, 2, 1u);
+    m_bar->RunDateCommand(CmdId::OpenWithApp, 2026, 12, 1, 1u);
+    m_bar->RunDateCommand(CmdId::OpenWithApp, 2026, 12, 2, 1u);
     ASSERT_EQ(opened.size(), 2u);
     const QString first = opened[0].toLocalFile(), second = opened[1].toLocalFile();
     EXPECT_NE(first, second);
@@ -241,7 +243,7 @@ TEST_F(DayBarTest, AttachmentOpensAsATemporaryFile) {
         EXPECT_TRUE(m_app->TemporaryFiles().contains(path));
     }
     // Without an attachment number nothing is opened.
-    m_bar->RunDateCommand(33098, 2026, 12, 1);
+    m_bar->RunDateCommand(CmdId::OpenWithApp, 2026, 12, 1);
     EXPECT_EQ(opened.size(), 2u);
 }
 

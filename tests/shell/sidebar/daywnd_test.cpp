@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 
+#include "core/resources/commandids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/dialogcontrols.h"
 #include "core/store/picturenames.h"
@@ -113,52 +114,52 @@ TEST(DayMenusTest, ItemsFollowKindAndState) {
     using K = DayMenus::EKind;
     const std::vector<SMenuCase> cases = {
         {"day, full", K::kDay, State(true, true, false, true, true, true),
-         {32780, 32778, 32828, 32940, 33054, 33020, 33030, 33058, 57665},
-         {32861, 33100, 33098, 33088, 32945, 33015},
+         {CmdId::OpenDay, CmdId::DeleteEntry, CmdId::AttachStickyNote, CmdId::CopyDiaryLink, CmdId::TitleColour, CmdId::StyleNone, CmdId::Style10, CmdId::MoveToToday, CmdId::Exit},
+         {CmdId::RemoveStickyNote, CmdId::DayListOpen, CmdId::OpenWithApp, CmdId::CopyAttachment, CmdId::CopyPictureLink, CmdId::RotateRight},
          {},
-         {32780, 32778, 32828, 32940, 33054, 33025, 33058, 57665}},
-        {"day with a sticky note", K::kDay, State(true, true, true, true, true, true), {32861}, {32828}, {}, {32861}},
+         {CmdId::OpenDay, CmdId::DeleteEntry, CmdId::AttachStickyNote, CmdId::CopyDiaryLink, CmdId::TitleColour, CmdId::Style5, CmdId::MoveToToday, CmdId::Exit}},
+        {"day with a sticky note", K::kDay, State(true, true, true, true, true, true), {CmdId::RemoveStickyNote}, {CmdId::AttachStickyNote}, {}, {CmdId::RemoveStickyNote}},
         {"day, read-only store", K::kDay, State(true, false, false, true, true, true),
-         {32778, 32828, 33054},
+         {CmdId::DeleteEntry, CmdId::AttachStickyNote, CmdId::TitleColour},
          {},
-         {32778, 32828, 33054, 33021},
-         {32780, 32940}},
+         {CmdId::DeleteEntry, CmdId::AttachStickyNote, CmdId::TitleColour, CmdId::Style1},
+         {CmdId::OpenDay, CmdId::CopyDiaryLink}},
         {"day below the last row", K::kDay, State(false, true, false, true, true, true),
-         {32780, 32778},
+         {CmdId::OpenDay, CmdId::DeleteEntry},
          {},
-         {32780, 32778, 32828, 32940, 33054},
-         {33058, 57665}},
-        {"day in the calendar", K::kDay, State(true, true, false, false, false, true), {32780}, {33058, 57665}, {}, {}},
+         {CmdId::OpenDay, CmdId::DeleteEntry, CmdId::AttachStickyNote, CmdId::CopyDiaryLink, CmdId::TitleColour},
+         {CmdId::MoveToToday, CmdId::Exit}},
+        {"day in the calendar", K::kDay, State(true, true, false, false, false, true), {CmdId::OpenDay}, {CmdId::MoveToToday, CmdId::Exit}, {}, {}},
         {"month note", K::kMonth, State(true, true, false, true, true, true),
-         {32808, 32809, 32830, 32942, 33062, 57665},
-         {32780, 32778, 32828, 33054, 33020},
+         {CmdId::OpenMonthNote, CmdId::DeleteMonthNote, CmdId::AttachMonthStickyNote, CmdId::CopyMonthNoteLink, CmdId::MoveToThisMonth, CmdId::Exit},
+         {CmdId::OpenDay, CmdId::DeleteEntry, CmdId::AttachStickyNote, CmdId::TitleColour, CmdId::StyleNone},
          {},
-         {32808, 32809, 32830, 32942}},
+         {CmdId::OpenMonthNote, CmdId::DeleteMonthNote, CmdId::AttachMonthStickyNote, CmdId::CopyMonthNoteLink}},
         {"month note with a sticky note, below the rows", K::kMonth, State(false, true, true, false, true, true),
-         {32808, 32863},
-         {32830, 33062},
-         {32809},
-         {32808, 32863}},
+         {CmdId::OpenMonthNote, CmdId::RemoveMonthStickyNote},
+         {CmdId::AttachMonthStickyNote, CmdId::MoveToThisMonth},
+         {CmdId::DeleteMonthNote},
+         {CmdId::OpenMonthNote, CmdId::RemoveMonthStickyNote}},
         {"year note, read-only", K::kYear, State(true, false, false, true, true, true),
-         {32810, 32811, 32831, 32944, 57665},
-         {32808, 33062},
-         {32811, 32831},
-         {32810, 32944}},
+         {CmdId::OpenYearNote, CmdId::DeleteYearNote, CmdId::AttachYearStickyNote, CmdId::CopyYearNoteLink, CmdId::Exit},
+         {CmdId::OpenMonthNote, CmdId::MoveToThisMonth},
+         {CmdId::DeleteYearNote, CmdId::AttachYearStickyNote},
+         {CmdId::OpenYearNote, CmdId::CopyYearNoteLink}},
         {"picture", K::kPicture, State(true, true, false, true, false, true),
-         {33100, 33098, 33088, 32945, 33015, 33016, 33018, 32778, 32828, 32940, 33054, 33058},
-         {32780, 57665},
+         {CmdId::DayListOpen, CmdId::OpenWithApp, CmdId::CopyAttachment, CmdId::CopyPictureLink, CmdId::RotateRight, CmdId::RotateLeft, CmdId::Rotate180, CmdId::DeleteEntry, CmdId::AttachStickyNote, CmdId::CopyDiaryLink, CmdId::TitleColour, CmdId::MoveToToday},
+         {CmdId::OpenDay, CmdId::Exit},
          {},
-         {33100, 33098, 33088, 32945, 33015}},
+         {CmdId::DayListOpen, CmdId::OpenWithApp, CmdId::CopyAttachment, CmdId::CopyPictureLink, CmdId::RotateRight}},
         {"picture without the internal viewer, read-only", K::kPicture, State(true, false, false, true, false, false),
-         {33100, 33088, 32945},
-         {33098},
-         {33015, 33016, 33018, 32778},
-         {33100, 33088, 32945}},
+         {CmdId::DayListOpen, CmdId::CopyAttachment, CmdId::CopyPictureLink},
+         {CmdId::OpenWithApp},
+         {CmdId::RotateRight, CmdId::RotateLeft, CmdId::Rotate180, CmdId::DeleteEntry},
+         {CmdId::DayListOpen, CmdId::CopyAttachment, CmdId::CopyPictureLink}},
         {"file", K::kFile, State(true, true, false, true, false, true),
-         {33100, 33098, 33088, 32778, 32940},
-         {32945, 33015, 33016, 33018, 57665},
+         {CmdId::DayListOpen, CmdId::OpenWithApp, CmdId::CopyAttachment, CmdId::DeleteEntry, CmdId::CopyDiaryLink},
+         {CmdId::CopyPictureLink, CmdId::RotateRight, CmdId::RotateLeft, CmdId::Rotate180, CmdId::Exit},
          {},
-         {33088}},
+         {CmdId::CopyAttachment}},
     };
     for (const SMenuCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +185,7 @@ TEST(DayMenusTest, ItemsFollowKindAndState) {
         EXPECT_NE(commands.back(), -1);
         for (std::size_t i = 1; i < commands.size(); ++i) {
             EXPECT_FALSE(commands[i] == -1 && commands[i - 1] == -1) << i;
-            if (commands[i] == 57665) {
+            if (commands[i] == CmdId::Exit) {
                 EXPECT_EQ(commands[i - 1], -1);
             }
         }
@@ -193,17 +194,17 @@ TEST(DayMenusTest, ItemsFollowKindAndState) {
 
 TEST(DayMenusTest, CaptionsComeFromTheCommandTable) {
     const auto day = DayMenus::Make(DayMenus::EKind::kDay, {});
-    EXPECT_EQ(FindAction(*day, 32780)->text(), QStringLiteral("開く(&O)"));
-    EXPECT_EQ(FindAction(*day, 32778)->text(), QStringLiteral("日記を削除(&D)"));
-    EXPECT_EQ(FindAction(*day, 33058)->text(), QStringLiteral("今日に移動(&E)"));
-    EXPECT_EQ(FindAction(*day, 57665)->text(), QStringLiteral("ルミヴェインの終了(&X)"));
+    EXPECT_EQ(FindAction(*day, CmdId::OpenDay)->text(), QStringLiteral("開く(&O)"));
+    EXPECT_EQ(FindAction(*day, CmdId::DeleteEntry)->text(), QStringLiteral("日記を削除(&D)"));
+    EXPECT_EQ(FindAction(*day, CmdId::MoveToToday)->text(), QStringLiteral("今日に移動(&E)"));
+    EXPECT_EQ(FindAction(*day, CmdId::Exit)->text(), QStringLiteral("ルミヴェインの終了(&X)"));
     const auto picture = DayMenus::Make(DayMenus::EKind::kPicture, {});
-    EXPECT_EQ(FindAction(*picture, 33088)->text(), QStringLiteral("画像のコピー(&I)"));
-    EXPECT_EQ(FindAction(*picture, 33100)->text(), QStringLiteral("日記を開く(&O)"));
+    EXPECT_EQ(FindAction(*picture, CmdId::CopyAttachment)->text(), QStringLiteral("画像のコピー(&I)"));
+    EXPECT_EQ(FindAction(*picture, CmdId::DayListOpen)->text(), QStringLiteral("日記を開く(&O)"));
     const auto file = DayMenus::Make(DayMenus::EKind::kFile, {});
-    EXPECT_EQ(FindAction(*file, 33088)->text(), QStringLiteral("ファイルのコピー(&I)"));
+    EXPECT_EQ(FindAction(*file, CmdId::CopyAttachment)->text(), QStringLiteral("ファイルのコピー(&I)"));
     const auto year = DayMenus::Make(DayMenus::EKind::kYear, {});
-    EXPECT_FALSE(FindAction(*year, 32811)->text().isEmpty());
+    EXPECT_FALSE(FindAction(*year, CmdId::DeleteYearNote)->text().isEmpty());
 }
 
 TEST(DayMenusTest, StyleSwatchesAreFilledFramedAndHighlighted) {
@@ -211,8 +212,8 @@ TEST(DayMenusTest, StyleSwatchesAreFilledFramedAndHighlighted) {
         int command;
         QColor background;
     };
-    for (const SCase& c : {SCase{33020, QColor(255, 255, 255)}, SCase{33021, QColor(255, 255, 128)},
-                           SCase{33026, QColor(191, 144, 0)}, SCase{33030, QColor(118, 118, 118)}}) {
+    for (const SCase& c : {SCase{CmdId::StyleNone, QColor(255, 255, 255)}, SCase{CmdId::Style1, QColor(255, 255, 128)},
+                           SCase{CmdId::Style6, QColor(191, 144, 0)}, SCase{CmdId::Style10, QColor(118, 118, 118)}}) {
         SCOPED_TRACE(c.command);
         const QImage plain = DayMenus::StyleSwatch(c.command, false).toImage();
         const QImage lit = DayMenus::StyleSwatch(c.command, true).toImage();
@@ -225,11 +226,11 @@ TEST(DayMenusTest, StyleSwatchesAreFilledFramedAndHighlighted) {
         EXPECT_EQ(ColourText(lit.pixelColor(98, 20)), ColourText(QColor(0, 0, 0)));
         EXPECT_EQ(ColourText(lit.pixelColor(0, 0)), ColourText(QColor(160, 160, 160)));
     }
-    EXPECT_EQ(DayMenus::StyleSwatch(33021, false, 192).size(), QSize(200, 44));
+    EXPECT_EQ(DayMenus::StyleSwatch(CmdId::Style1, false, 192).size(), QSize(200, 44));
 
     // The style items carry the swatch, highlighted when selected.
     const auto menu = DayMenus::Make(DayMenus::EKind::kDay, {});
-    QAction* style = FindAction(*menu, 33024);
+    QAction* style = FindAction(*menu, CmdId::Style4);
     ASSERT_NE(style, nullptr);
     const QImage normal = style->icon().pixmap(QSize(100, 22), QIcon::Normal).toImage();
     const QImage selected = style->icon().pixmap(QSize(100, 22), QIcon::Selected).toImage();
@@ -675,7 +676,7 @@ TEST_F(DayWndTest, DoubleClicksOpenKeptTheMonthNoteOrTheAttachment) {
     m_host.settings.etcNoUseInternalPicViewer = 1;
     DoubleClick(icons[0].box.center());
     EXPECT_EQ(viewer.size(), 1);
-    EXPECT_EQ(m_host.commands, (std::vector<CFakeHost::SCommand>{{33098, kYear, 1, 15, 2u}, {33098, kYear, 1, 15, 1u}}));
+    EXPECT_EQ(m_host.commands, (std::vector<CFakeHost::SCommand>{{CmdId::OpenWithApp, kYear, 1, 15, 2u}, {CmdId::OpenWithApp, kYear, 1, 15, 1u}}));
     EXPECT_EQ(m_host.opened.size(), 2u);
 }
 
@@ -712,13 +713,13 @@ TEST_F(DayWndTest, HoverFollowsThePointerAndLeaves) {
 
 TEST_F(DayWndTest, RightClickSavesFirstThenRunsTheChosenCommandForTheDate) {
     CDayWnd& list = List(20);
-    const std::vector<int> seen = RightClick(TextPoint(RowOf(1, 4)), 32940);
+    const std::vector<int> seen = RightClick(TextPoint(RowOf(1, 4)), CmdId::CopyDiaryLink);
     EXPECT_EQ(list.SelectedRow(), RowOf(1, 4));
     EXPECT_EQ(m_host.log, (std::vector<std::string>{"save", "menu", "command"}));
-    EXPECT_EQ(m_host.commands, (std::vector<CFakeHost::SCommand>{{32940, kYear, 1, 4, std::nullopt}}));
-    EXPECT_TRUE(Has(seen, 32780));
-    EXPECT_TRUE(Has(seen, 33058));
-    EXPECT_FALSE(Has(seen, 57665));
+    EXPECT_EQ(m_host.commands, (std::vector<CFakeHost::SCommand>{{CmdId::CopyDiaryLink, kYear, 1, 4, std::nullopt}}));
+    EXPECT_TRUE(Has(seen, CmdId::OpenDay));
+    EXPECT_TRUE(Has(seen, CmdId::MoveToToday));
+    EXPECT_FALSE(Has(seen, CmdId::Exit));
     ASSERT_FALSE(m_host.stickyQueries.empty());
     EXPECT_EQ(m_host.stickyQueries.back(), (CFakeHost::SCommand{0, kYear, 1, 4, std::nullopt}));
 
@@ -733,33 +734,33 @@ TEST_F(DayWndTest, RightClickOnTheStripOffersTheMonthNote) {
     list.ScrollToTopRow(RowOf(2, 1));
     m_host.stickyNotes.insert(QDate(kYear, 2, 1));
     std::map<int, bool> enabled;
-    const std::vector<int> seen = RightClick(StripPoint(RowOf(2, 5)), 32808, &enabled);
-    EXPECT_TRUE(Has(seen, 32808));
-    EXPECT_TRUE(Has(seen, 57665));
-    EXPECT_FALSE(Has(seen, 33062));
-    EXPECT_FALSE(Has(seen, 32830));
-    EXPECT_TRUE(Has(seen, 32863));
-    EXPECT_TRUE(enabled[32809]);
+    const std::vector<int> seen = RightClick(StripPoint(RowOf(2, 5)), CmdId::OpenMonthNote, &enabled);
+    EXPECT_TRUE(Has(seen, CmdId::OpenMonthNote));
+    EXPECT_TRUE(Has(seen, CmdId::Exit));
+    EXPECT_FALSE(Has(seen, CmdId::MoveToThisMonth));
+    EXPECT_FALSE(Has(seen, CmdId::AttachMonthStickyNote));
+    EXPECT_TRUE(Has(seen, CmdId::RemoveMonthStickyNote));
+    EXPECT_TRUE(enabled[CmdId::DeleteMonthNote]);
     // Greyed while sticky-note windows do not exist yet.
-    EXPECT_FALSE(enabled[32863]);
-    EXPECT_EQ(m_host.commands, (std::vector<CFakeHost::SCommand>{{32808, kYear, 2, 0, std::nullopt}}));
+    EXPECT_FALSE(enabled[CmdId::RemoveMonthStickyNote]);
+    EXPECT_EQ(m_host.commands, (std::vector<CFakeHost::SCommand>{{CmdId::OpenMonthNote, kYear, 2, 0, std::nullopt}}));
 }
 
 TEST_F(DayWndTest, RightClickOnAttachmentIconsOffersTheirMenus) {
     CDayWnd& list = List(20);
     const auto icons = list.IconsOfRow(RowOf(1, 15));
     ASSERT_EQ(icons.size(), 2u);
-    std::vector<int> seen = RightClick(icons[0].box.center(), 33016);
-    EXPECT_TRUE(Has(seen, 32945));
-    EXPECT_TRUE(Has(seen, 33098));
-    EXPECT_FALSE(Has(seen, 57665));
-    seen = RightClick(icons[1].box.center(), 33088);
-    EXPECT_FALSE(Has(seen, 32945));
-    EXPECT_FALSE(Has(seen, 33015));
+    std::vector<int> seen = RightClick(icons[0].box.center(), CmdId::RotateLeft);
+    EXPECT_TRUE(Has(seen, CmdId::CopyPictureLink));
+    EXPECT_TRUE(Has(seen, CmdId::OpenWithApp));
+    EXPECT_FALSE(Has(seen, CmdId::Exit));
+    seen = RightClick(icons[1].box.center(), CmdId::CopyAttachment);
+    EXPECT_FALSE(Has(seen, CmdId::CopyPictureLink));
+    EXPECT_FALSE(Has(seen, CmdId::RotateRight));
     m_host.settings.etcNoUseInternalPicViewer = 1;
     seen = RightClick(icons[0].box.center(), 0);
-    EXPECT_FALSE(Has(seen, 33098));
-    EXPECT_EQ(m_host.commands, (std::vector<CFakeHost::SCommand>{{33016, kYear, 1, 15, 1u}, {33088, kYear, 1, 15, 2u}}));
+    EXPECT_FALSE(Has(seen, CmdId::OpenWithApp));
+    EXPECT_EQ(m_host.commands, (std::vector<CFakeHost::SCommand>{{CmdId::RotateLeft, kYear, 1, 15, 1u}, {CmdId::CopyAttachment, kYear, 1, 15, 2u}}));
 }
 
 TEST_F(DayWndTest, RightClickBelowTheRowsAndOnAReadOnlyStoreDisablesItems) {
@@ -770,20 +771,20 @@ TEST_F(DayWndTest, RightClickBelowTheRowsAndOnAReadOnlyStoreDisablesItems) {
     CDayWnd& list = List(5);
     ASSERT_EQ(m_host.index.Rows().size(), 1u);
     std::map<int, bool> enabled;
-    RightClick({TextX(), 3 * Rh()}, 33058, &enabled);
+    RightClick({TextX(), 3 * Rh()}, CmdId::MoveToToday, &enabled);
     EXPECT_EQ(list.SelectedRow(), -1);
-    EXPECT_FALSE(enabled[32780]);
-    EXPECT_FALSE(enabled[32778]);
-    EXPECT_TRUE(enabled[33058]);
+    EXPECT_FALSE(enabled[CmdId::OpenDay]);
+    EXPECT_FALSE(enabled[CmdId::DeleteEntry]);
+    EXPECT_TRUE(enabled[CmdId::MoveToToday]);
     ASSERT_EQ(m_host.commands.size(), 1u);
-    EXPECT_EQ(m_host.commands[0].command, 33058);
+    EXPECT_EQ(m_host.commands[0].command, CmdId::MoveToToday);
 
     m_host.readOnly = true;
     enabled.clear();
     RightClick({TextX() - 10, Rh() / 2}, 0, &enabled);
-    EXPECT_TRUE(enabled[32780]);
-    EXPECT_FALSE(enabled[32778]);
-    EXPECT_FALSE(enabled[32828]);
+    EXPECT_TRUE(enabled[CmdId::OpenDay]);
+    EXPECT_FALSE(enabled[CmdId::DeleteEntry]);
+    EXPECT_FALSE(enabled[CmdId::AttachStickyNote]);
     EXPECT_EQ(m_host.commands.size(), 1u);
 }
 
