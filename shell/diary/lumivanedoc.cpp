@@ -35,7 +35,7 @@ CLumivaneDoc::CLumivaneDoc(CDiaryContext& context, CShellEvents& events, CChildF
 
 QString CLumivaneDoc::Caption() const { return CDateCaption::Format(m_year, m_month, m_day); }
 
-bool CLumivaneDoc::IsModified() const { return m_modified && !m_app.Store().IsStoreFull(); }
+bool CLumivaneDoc::IsModified() const { return m_modified && !m_context.Store().IsStoreFull(); }
 
 void CLumivaneDoc::OnEdit() {
     m_kept = true;
