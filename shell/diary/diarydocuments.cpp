@@ -355,8 +355,19 @@ void CDiaryDocuments::WireBodyCommands() {
                            CLumivaneView* v = body(d);
                            a.setEnabled(!m_context.IsReadOnlyStore() && v && v->document()->isUndoAvailable());
                        });
-    m_router.WireDiary(CmdId::EditCopy, edit([](QLineEdit& f) { f.copy(); }, [](CLumivaneView& v) { v.copy(); }));
-    m_router.WireDiary(CmdId::EditCut, edit([](QLineEdit& f) { f.cut(); }, [](CLumivaneView& v) { v.cut(); }), writableBody);
+    // Copy and cut need a selection where they would work: the focused header field's, else
+    // the body's.
+    auto selected = [body](CDiaryFrameBase& d) {
+        if (QLineEdit* f = FocusedField(); f && d.isAncestorOf(f)) return f->hasSelectedText();
+        CLumivaneView* v = body(d);
+        return v && v->textCursor().hasSelection();
+    };
+    m_router.WireDiary(CmdId::EditCopy, edit([](QLineEdit& f) { f.copy(); }, [](CLumivaneView& v) { v.copy(); }),
+                       [selected](QAction& a, CDiaryFrameBase& d) { a.setEnabled(selected(d)); });
+    m_router.WireDiary(CmdId::EditCut, edit([](QLineEdit& f) { f.cut(); }, [](CLumivaneView& v) { v.cut(); }),
+                       [selected, this](QAction& a, CDiaryFrameBase& d) {
+                           a.setEnabled(!m_context.IsReadOnlyStore() && selected(d));
+                       });
     m_router.WireDiary(CmdId::EditPaste, edit([](QLineEdit& f) { f.paste(); }, [](CLumivaneView& v) { v.paste(); }),
                        [body, this](QAction& a, CDiaryFrameBase& d) {
                            CLumivaneView* v = body(d);

@@ -1,10 +1,15 @@
 #include "shell/diary/headview.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -22,6 +27,8 @@
 #include "core/state/tablist.h"
 #include "shell/diary/tabstrip.h"
 #include "core/resources/stringtable.h"
+#include "core/richtext/bodyedits.h"
+#include "core/store/uiport.h"
 #include "shell/dialogs/colorsettingdlg.h"
 #include "core/store/datekey.h"
 #include "core/store/diarystore.h"
@@ -33,6 +40,11 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 constexpr int kTabMenu[] = {CmdId::TogglePin, 0, CmdId::CloseWindow, CmdId::CloseOtherTabs, 0, CmdId::SaveAsDate, CmdId::DeleteEntry, 0,
                             CmdId::AttachStickyNote, CmdId::RemoveStickyNote, 0, CmdId::AttachFile, CmdId::CopyDiaryLink, CmdId::SidebarToEntry};
+// The fields' own menu "HeadTITLE": the field's editing and web search on its selection; attaching and
+// moving the sidebar belong to others and go through the command router.
+constexpr int kTitleMenu[] = {CmdId::FieldSelectAll, 0, CmdId::EditUndo, 0, CmdId::EditCut, CmdId::EditCopy, CmdId::EditPaste, 0,
+                              CmdId::SearchGoogle, CmdId::SearchYahooJapan, CmdId::SearchBing, 0, CmdId::AttachFile,
+                              CmdId::SidebarToEntry};
 // Greyed in a read-only store: they write to it.
 constexpr int kTabMenuWriting[] = {CmdId::SaveAsDate, CmdId::DeleteEntry, CmdId::AttachStickyNote, CmdId::RemoveStickyNote, CmdId::AttachFile};
 
@@ -56,6 +68,7 @@ bool IsHeaderKey(const QKeyEvent* e) {
 class CTitleField : public QLineEdit {
 public:
     std::function<void()> onEnter, onF2, onMoveOn, onFocusIn, onFocusOut;
+    std::function<void(const QPoint&)> onContextMenu;
 
     using QLineEdit::QLineEdit;
 
@@ -90,6 +103,15 @@ protected:
         QLineEdit::focusOutEvent(e);
         // A menu opening over the field does not take the entry away from it.
         if (e->reason() != Qt::PopupFocusReason && onFocusOut) onFocusOut();
+    }
+    // The header's menu "HeadTITLE" instead of the line edit's standard one.
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        if (!onContextMenu) {
+            QLineEdit::contextMenuEvent(e);
+            return;
+        }
+        onContextMenu(e->globalPos());
+        e->accept();
     }
 };
 
@@ -167,7 +189,9 @@ CHeadView::CHeadView(CDiaryContext& context, CShellEvents& events, CCommandRoute
         field->onMoveOn = [this]() { MoveFocusOn(); };
         field->onFocusIn = [this]() { OnFieldFocusIn(); };
         field->onFocusOut = [this]() { emit fieldFocusLost(); };
+        field->onContextMenu = [this, field](const QPoint& globalPos) { Popup(MakeTitleMenu(field), globalPos); };
     }
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     m_weatherButton = new QToolButton(this);
     m_weatherButton->setArrowType(Qt::DownArrow);
@@ -437,6 +461,86 @@ std::unique_ptr<QMenu> CHeadView::MakeTabMenu(int index) {
         });
     }
     return menu;
+}
+
+std::unique_ptr<QMenu> CHeadView::MakeTitleMenu(QLineEdit* field) {
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QString::fromUtf8(kTitleMenuName));
+    if (field != m_title && field != m_weather) return menu;
+    const bool readOnly = field->isReadOnly() || !field->isEnabled() || m_context.IsReadOnlyStore();
+    const bool selected = field->hasSelectedText();
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    const bool textOnClipboard = clip && clip->hasText();
+    for (int command : kTitleMenu) {
+        if (command == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(CStringTable::CommandCaption(command));
+        action->setData(command);
+        action->setObjectName(ControlObjectName(command));
+        bool enabled = true;
+        switch (command) {
+            case CmdId::FieldSelectAll:
+                enabled = !field->text().isEmpty();
+                break;
+            case CmdId::EditUndo:
+                enabled = !readOnly && field->isUndoAvailable();
+                break;
+            case CmdId::EditCut:
+                enabled = !readOnly && selected;
+                break;
+            case CmdId::EditCopy:
+            case CmdId::SearchGoogle:
+            case CmdId::SearchYahooJapan:
+            case CmdId::SearchBing:
+                enabled = selected;
+                break;
+            case CmdId::EditPaste:
+                enabled = !readOnly && textOnClipboard;
+                break;
+            default: {
+                // Routed commands show what their owner's rule says now.
+                CCommandTable& commands = m_router.Commands();
+                commands.Update(command);
+                const QAction* routed = commands.Action(command);
+                enabled = routed && routed->isEnabled();
+                break;
+            }
+        }
+        action->setEnabled(enabled);
+        QPointer<QLineEdit> target = field;
+        connect(action, &QAction::triggered, this, [this, command, target]() {
+            if (!target) return;
+            switch (command) {
+                case CmdId::FieldSelectAll: target->selectAll(); break;
+                case CmdId::EditUndo: target->undo(); break;
+                case CmdId::EditCut: target->cut(); break;
+                case CmdId::EditCopy: target->copy(); break;
+                case CmdId::EditPaste: target->paste(); break;
+                case CmdId::SearchGoogle:
+                case CmdId::SearchYahooJapan:
+                case CmdId::SearchBing:
+                    WebSearch(*target, *BodyEdits::SearchServiceOfCommand(command));
+                    break;
+                default:
+                    (void)m_router.Commands().Run(command);
+                    break;
+            }
+        });
+    }
+    return menu;
+}
+
+void CHeadView::WebSearch(const QLineEdit& field, BodyEdits::ESearchService service) {
+    const QString selection = field.selectedText();
+    if (selection.isEmpty()) return;
+    if (selection.size() > BodyEdits::kMaxSearchLength) {
+        m_context.Ui().Warn(StrId::TextTooLong);
+        return;
+    }
+    const std::optional<QUrl> url = BodyEdits::WebSearchUrl(service, selection);
+    if (url && openUrl) (void)openUrl(*url);
 }
 
 void CHeadView::ShowTabMenu(int index, const QPoint& globalPos) {

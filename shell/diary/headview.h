@@ -17,12 +17,18 @@
 // CmdId::SidebarToEntry) and the save before the menu (CmdId::Save) run through the command router,
 // for the active diary; the pin (CmdId::TogglePin) is the header's own and ends in pinToggled;
 // close (CmdId::CloseWindow) ends in tabCloseRequested.
+//
+// The title and weather fields have their own menu "HeadTITLE": the field's select all, undo,
+// cut, copy and paste, the web searches of its selection, and attaching (CmdId::AttachFile) and
+// moving the sidebar to the entry (CmdId::SidebarToEntry), which run through the command router.
+// A web search of more than 100 characters shows message StrId::TextTooLong.
 #pragma once
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -30,6 +36,7 @@
 
 #include "core/resources/commandids.h"
 #include "core/resources/controlids.h"
+#include "core/richtext/bodyedits.h"
 #include "core/store/entryrecord.h"
 
 class CCommandRouter;
@@ -44,6 +51,8 @@ class CHeadView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDialogId = CtrlId::Dialog::HeadView;
+    // Object name of the fields' context menu.
+    static constexpr const char* kTitleMenuName = "HeadTITLE";
     static constexpr int kTitleId = CtrlId::HeadView::Title;
     static constexpr int kWeatherId = CtrlId::HeadView::Weather;
     static constexpr int kColourButtonId = CtrlId::HeadView::ColourButton;
@@ -124,8 +133,16 @@ public:
     // The tab menu "TAB" for tab `index`, with its items enabled by the store's state and the
     // date's sticky note.
     std::unique_ptr<QMenu> MakeTabMenu(int index);
-    // The menu shown last (weather or tab menu), while it is open.
+    // The context menu "HeadTITLE" of the title or weather field: select all (CmdId::FieldSelectAll),
+    // undo, cut, copy and paste in the field, the web searches of its selection, attaching a file
+    // (CmdId::AttachFile) and moving the sidebar to the entry (CmdId::SidebarToEntry), the last two
+    // run through the command router and enabled as its rules say.
+    std::unique_ptr<QMenu> MakeTitleMenu(QLineEdit* field);
+    // The menu shown last (weather, tab or field menu), while it is open.
     QMenu* OpenMenu() const { return m_openMenu; }
+
+    // How the web searches of a field's selection open their address; QDesktopServices by default.
+    std::function<bool(const QUrl&)> openUrl;
 
     // The title colour dialog; answers the colours taken by OK, nothing after Cancel. By
     // default CColorSettingDlg, following the blink phase while open.
@@ -157,6 +174,9 @@ private:
     void OnFieldEnter(CTitleField* field);
     void OnFieldFocusIn();
     void ShowTabMenu(int index, const QPoint& globalPos);
+    // CmdId::SearchGoogle, CmdId::SearchYahooJapan, CmdId::SearchBing on a field's selection: more
+    // than 100 characters are refused with StrId::TextTooLong.
+    void WebSearch(const QLineEdit& field, BodyEdits::ESearchService service);
     void Popup(std::unique_ptr<QMenu> menu, const QPoint& globalPos);
     QStringList WeatherNames() const;
 

@@ -95,11 +95,10 @@ bool CLumivaneDoc::OnSaveDocument() {
     CDiaryStore& store = m_context.Store();
 
     SEntryContent content;
-    // Notes have no title row: whatever the hidden fields hold is not theirs.
-    if (!m_note) {
-        content.entry.title = header.Title();
-        content.entry.weather = header.Weather();
-    }
+    // A note shows no title row, but its fields hold the title and weather read from its
+    // record (an import can put them there); they are written back with the note.
+    content.entry.title = header.Title();
+    content.entry.weather = header.Weather();
     content.entry.colours = header.Colours();
     content.plainText = view.BodyText();
     if (!m_context.PlainTextMode()) content.richText = view.BodyRtf();

@@ -116,6 +116,8 @@ std::optional<QUrl> SafeWebUrl(const QString& word) {
 
 Qt::KeyboardModifiers Mods(const QKeyEvent* e) { return e->modifiers() & ~Qt::KeypadModifier; }
 
+bool IsControlP(const QKeyEvent* e) { return Mods(e) == Qt::ControlModifier && e->key() == Qt::Key_P; }
+
 // Keys that would format the text; swallowed in plain-text mode.
 bool IsFormattingKey(const QKeyEvent* e) {
     const Qt::KeyboardModifiers mods = Mods(e);
@@ -227,7 +229,9 @@ void CLumivaneView::SetBodyText(const QString& text) {
     m_loading = false;
 }
 
-QByteArray CLumivaneView::BodyRtf() const { return RichTextBridge::ToRtf(*document()); }
+QByteArray CLumivaneView::BodyRtf() const { return RichTextBridge::ShownRtf(*document(), TextColour()); }
+
+QColor CLumivaneView::TextColour() const { return palette().color(QPalette::Text); }
 
 QString CLumivaneView::BodyText() const {
     QString text = WithNewlines(toPlainText());
@@ -422,7 +426,8 @@ QMimeData* CLumivaneView::createMimeDataFromSelection() const {
     auto* mime = new QMimeData;
     mime->setText(WithNewlines(cursor.selectedText()));
     if (!m_context.PlainTextMode())
-        mime->setData(QString::fromLatin1(kLumivaneFormatMime), RichTextBridge::ToRtf(cursor.selection()));
+        mime->setData(QString::fromLatin1(kLumivaneFormatMime),
+                      RichTextBridge::ShownRtf(cursor.selection(), document()->defaultFont(), TextColour()));
     return mime;
 }
 
@@ -486,9 +491,17 @@ void CLumivaneView::focusOutEvent(QFocusEvent* event) {
     if (event->reason() != Qt::PopupFocusReason) emit focusLost();
 }
 
+bool CLumivaneView::event(QEvent* event) {
+    // Ctrl+P is the body's own key (it swallows it): the frame's print shortcut must not see it.
+    if (event->type() == QEvent::ShortcutOverride && IsControlP(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QTextEdit::event(event);
+}
+
 void CLumivaneView::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods = Mods(event);
-    if (mods == Qt::ControlModifier && event->key() == Qt::Key_P) {
+    if (IsControlP(event)) {
         event->accept();
         return;
     }

@@ -61,7 +61,8 @@ public:
     // Loading and saving (the document's side); loading is not a user change.
     [[nodiscard]] bool SetBodyRtf(const QByteArray& rtf);
     void SetBodyText(const QString& text);
-    // The body as RTF by the core writer.
+    // The body as RTF by the core writer, every run in the format it shows (the body font
+    // and the text colour merged into what the run sets itself).
     QByteArray BodyRtf() const;
     // The body's text with "\r\n" between lines, as the store keeps it.
     QString BodyText() const;
@@ -103,6 +104,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -110,6 +112,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The colour of text without a colour of its own.
+    QColor TextColour() const;
     // Replaces the end of the body as the timeline and continue-writing commands compute it.
     void ApplyAtEnd(const BodyEdits::SReplacement& replacement);
 

@@ -145,6 +145,22 @@ SCharFormat FromCharFormat(const QTextCharFormat& format) {
     return out;
 }
 
+SCharFormat ShownFormat(const QTextCharFormat& format, const QFont& font, const QColor& colour) {
+    SCharFormat out = FromCharFormat(format);
+    if (out.family.isEmpty()) out.family = font.families().value(0, font.family());
+    if (!(format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0) &&
+        font.pointSizeF() > 0)
+        out.halfPoints = qRound(font.pointSizeF() * 2);
+    if (!format.hasProperty(QTextFormat::FontWeight)) out.bold = font.weight() >= QFont::DemiBold;
+    if (!format.hasProperty(QTextFormat::FontItalic)) out.italic = font.italic();
+    if (!format.hasProperty(QTextFormat::TextUnderlineStyle)) out.underline = font.underline();
+    if (!format.hasProperty(QTextFormat::FontStrikeOut)) out.strikeOut = font.strikeOut();
+    if (!out.colour && colour.isValid())
+        out.colour = std::uint32_t(colour.red()) | (std::uint32_t(colour.green()) << 8) |
+                     (std::uint32_t(colour.blue()) << 16);
+    return out;
+}
+
 void SetDocument(QTextDocument& document, const CRichText& text) {
     // As QTextDocument::setPlainText does: the new content is no step of the undo history.
     const bool undo = document.isUndoRedoEnabled();
@@ -156,7 +172,11 @@ void SetDocument(QTextDocument& document, const CRichText& text) {
     document.clearUndoRedoStacks();
 }
 
-CRichText FromDocument(const QTextDocument& document) {
+namespace {
+
+// The document's runs, each in the format `formatOf` makes of its character format.
+template <typename FFormat>
+CRichText Runs(const QTextDocument& document, const FFormat& formatOf) {
     CRichText text;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin()) text.NewParagraph();
@@ -164,17 +184,38 @@ CRichText FromDocument(const QTextDocument& document) {
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || fragment.charFormat().isImageFormat()) continue;
-            text.Append(ModelText(fragment.text()), FromCharFormat(fragment.charFormat()));
+            text.Append(ModelText(fragment.text()), formatOf(fragment.charFormat()));
         }
     }
     return text;
 }
 
-CRichText FromFragment(const QTextDocumentFragment& fragment) {
-    QTextDocument document;
+// A selection as a document of its own.
+void FillFrom(QTextDocument& document, const QTextDocumentFragment& fragment) {
     QTextCursor cursor(&document);
     cursor.insertFragment(fragment);
+}
+
+}  // namespace
+
+CRichText FromDocument(const QTextDocument& document) { return Runs(document, FromCharFormat); }
+
+CRichText FromFragment(const QTextDocumentFragment& fragment) {
+    QTextDocument document;
+    FillFrom(document, fragment);
     return FromDocument(document);
+}
+
+CRichText ShownText(const QTextDocument& document, const QColor& colour) {
+    const QFont font = document.defaultFont();
+    return Runs(document, [&](const QTextCharFormat& format) { return ShownFormat(format, font, colour); });
+}
+
+CRichText ShownText(const QTextDocumentFragment& fragment, const QFont& font, const QColor& colour) {
+    QTextDocument document;
+    document.setDefaultFont(font);
+    FillFrom(document, fragment);
+    return ShownText(document, colour);
 }
 
 void Insert(QTextCursor& cursor, const CRichText& text) {
@@ -192,6 +233,14 @@ QByteArray ToRtf(const QTextDocument& document) {
 
 QByteArray ToRtf(const QTextDocumentFragment& fragment) {
     return CRtfWriter::Write(FromFragment(fragment));
+}
+
+QByteArray ShownRtf(const QTextDocument& document, const QColor& colour) {
+    return CRtfWriter::Write(ShownText(document, colour));
+}
+
+QByteArray ShownRtf(const QTextDocumentFragment& fragment, const QFont& font, const QColor& colour) {
+    return CRtfWriter::Write(ShownText(fragment, font, colour));
 }
 
 bool SetDocumentFromRtf(QTextDocument& document, const QByteArray& rtf) {

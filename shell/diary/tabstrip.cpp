@@ -163,7 +163,14 @@ void CTabStrip::mousePressEvent(QMouseEvent* event) {
     CTabList& tabs = m_context.Tabs();
     const STab& tab = tabs.At(index);
     if (event->button() == Qt::LeftButton) {
-        m_press = SPress{true, pos, index, tabs.Active() == index, false, false};
+        m_press = SPress{true, pos, index, tabs.Active() == index, false, false, false};
+        if (!m_press.wasActive && CloseRect(index).contains(pos)) {
+            // The close mark of another tab: its diary closes on the release. Bringing it up
+            // first would put another window's strip under the pointer for the release, and
+            // close the windows that nobody kept on the way.
+            m_press.closeOnly = true;
+            return;
+        }
         const bool sameTab = tab.year == m_clickYear && tab.month == m_clickMonth && tab.day == m_clickDay;
         if (sameTab && !m_context.TabClickClosed()) {
             // A second click inside the click window toggles the pin instead.
@@ -188,7 +195,7 @@ void CTabStrip::mousePressEvent(QMouseEvent* event) {
 
 void CTabStrip::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    if (m_press.active && (event->buttons() & Qt::LeftButton)) {
+    if (m_press.active && !m_press.closeOnly && (event->buttons() & Qt::LeftButton)) {
         const int over = TabAt(pos);
         if (over >= 0 && over != m_press.index) {
             // The pressed tab takes the place of the one under the pointer; the tabs in

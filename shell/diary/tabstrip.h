@@ -6,6 +6,7 @@
 // buttons that scroll by one tab (1083 left, 1084 right). The mouse activates a tab, toggles
 // its pin (second click inside the context's tab-click window, or a click on the tab that was
 // already active), closes it from its close mark and drags it to another place in the list.
+// A click on the close mark of an inactive tab closes that tab's diary without activating it.
 // What belongs to the document (opening the tab's diary, closing it, the kept flag) leaves
 // through signals. All sizes are for 96 dpi and scaled by the application's dpi.
 #pragma once
@@ -103,6 +104,7 @@ private:
         bool wasActive = false;   // the tab was the active one before the press
         bool reordered = false;   // the press moved the tab to another place
         bool pinToggled = false;  // the press was a second click and toggled the pin
+        bool closeOnly = false;   // on the close mark of an inactive tab: nothing but its close
     };
 
     CDiaryContext& m_context;

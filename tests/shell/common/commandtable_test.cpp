@@ -69,6 +69,8 @@ const QList<SKeyCase>& AcceleratorTable() {
         {57681, {Qt::SHIFT | Qt::Key_F7}},
         {33102, {Qt::CTRL | Qt::SHIFT | Qt::Key_Left}},
         {32771, {Qt::CTRL | Qt::Key_D}},
+        // Not in the table: the key that closes a child window, shown in the caption of 57602.
+        {57602, {Qt::CTRL | Qt::Key_F4}},
     };
     return table;
 }
@@ -77,7 +79,7 @@ TEST(CommandTable, BoundKeysAreExactlyTheAcceleratorTable) {
     CCommandTable table;
     std::map<int, QList<QKeySequence>> expected;
     for (const SKeyCase& c : AcceleratorTable()) expected[c.command] = c.keys;
-    ASSERT_EQ(expected.size(), 36u);
+    ASSERT_EQ(expected.size(), 37u);
 
     std::map<int, int> owners;  // every key bound once only
     for (int command : table.Numbers()) {

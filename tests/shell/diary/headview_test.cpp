@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -15,6 +17,8 @@
 
 #include "core/resources/commandids.h"
 #include "core/resources/controlids.h"
+#include "core/resources/stringids.h"
+#include "core/richtext/bodyedits.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/dialogcontrols.h"
@@ -419,6 +423,170 @@ TEST_F(HeadViewTest, RightClickSavesActivatesAndTheMenuRunsItsCommands) {
     // CmdId::TogglePin from elsewhere toggles the active tab's pin.
     head->TogglePinOfActiveTab();
     EXPECT_FALSE(Tabs().At(1).pinned);
+}
+
+// --- the fields' own menu "HeadTITLE" -------------------------------------------------------
+
+struct STitleMenuCase {
+    const char* name;
+    bool weather;        // the weather field, else the title field
+    QString text;        // typed into the field (so that undo has a step)
+    int from, to;        // the selection
+    bool clipboardText;
+    bool readOnly;
+};
+void PrintTo(const STitleMenuCase& c, std::ostream* os) { *os << c.name; }
+
+class TitleMenuTest : public HeadViewTest, public ::testing::WithParamInterface<STitleMenuCase> {};
+
+TEST_P(TitleMenuTest, ItemsInOrderEnabledByTheFieldTheClipboardAndTheStore) {
+    const STitleMenuCase c = GetParam();
+    if (c.readOnly)
+        m_afterStore = [this]() { ASSERT_EQ(::chmod(QFile::encodeName(ProgramStore()).constData(), 0444), 0); };
+    m_change = [](CAppSettings& s) { s.etcWeatherEnable = 1; };
+    CHeadView* head = StartHead(640);
+    ASSERT_EQ(m_app->IsReadOnlyStore(), c.readOnly);
+    // The commands that belong to others: wired as their owners do (attaching writes to the store).
+    Frame().Wire(CmdId::AttachFile, []() {});
+    Frame().Wire(CmdId::SidebarToEntry, []() {});
+    QApplication::clipboard()->clear();
+    if (c.clipboardText) QApplication::clipboard()->setText(u"貼る"_s);
+    QLineEdit* field = c.weather ? head->WeatherField() : head->TitleField();
+    // Typed (Latin letters: QTest types no others) where the store takes changes, so that undo
+    // has a step; loaded where it does not.
+    if (c.readOnly)
+        (c.weather ? head->SetWeather(c.text) : head->SetTitle(c.text));
+    else
+        QTest::keyClicks(field, c.text);
+    field->setSelection(c.from, c.to - c.from);
+
+    const auto menu = head->MakeTitleMenu(field);
+    EXPECT_EQ(menu->objectName(), u"HeadTITLE"_s);
+    std::vector<int> layout;  // 0 for a separator
+    QHash<int, QAction*> items;
+    for (QAction* a : menu->actions()) {
+        layout.push_back(a->isSeparator() ? 0 : a->data().toInt());
+        if (!a->isSeparator()) items[a->data().toInt()] = a;
+    }
+    EXPECT_EQ(layout, (std::vector<int>{CmdId::FieldSelectAll, 0, CmdId::EditUndo, 0, CmdId::EditCut, CmdId::EditCopy,
+                                        CmdId::EditPaste, 0, CmdId::SearchGoogle, CmdId::SearchYahooJapan,
+                                        CmdId::SearchBing, 0, CmdId::AttachFile, CmdId::SidebarToEntry}));
+    EXPECT_EQ(items[CmdId::FieldSelectAll]->text(), u"すべて選択(&S)\tCtrl+A"_s);
+    EXPECT_EQ(items[CmdId::SidebarToEntry]->text(), u"サイドバーをこの日に移動(&E)"_s);
+
+    const bool writable = !c.readOnly;
+    const bool selected = c.to > c.from;
+    const std::map<int, bool> enabled = {
+        {CmdId::FieldSelectAll, !c.text.isEmpty()},
+        {CmdId::EditUndo, writable && !c.text.isEmpty()},
+        {CmdId::EditCut, writable && selected},
+        {CmdId::EditCopy, selected},
+        {CmdId::EditPaste, writable && c.clipboardText},
+        {CmdId::SearchGoogle, selected},
+        {CmdId::SearchYahooJapan, selected},
+        {CmdId::SearchBing, selected},
+        {CmdId::AttachFile, writable},
+        {CmdId::SidebarToEntry, true},
+    };
+    for (const auto& [command, on] : enabled) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(items.contains(command));
+        EXPECT_EQ(items[command]->isEnabled(), on);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TitleMenuTest,
+    ::testing::Values(STitleMenuCase{"EmptyTitle", false, {}, 0, 0, false, false},
+                      STitleMenuCase{"TypedTitleTextOnClipboard", false, u"spring"_s, 1, 1, true, false},
+                      STitleMenuCase{"TitleSelection", false, u"spring"_s, 0, 2, false, false},
+                      STitleMenuCase{"WeatherSelection", true, u"fine"_s, 0, 2, true, false},
+                      STitleMenuCase{"ReadOnlyTitleSelection", false, u"春の日"_s, 0, 2, true, true},
+                      STitleMenuCase{"ReadOnlyWeatherSelection", true, u"雨"_s, 0, 1, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The items work on the field the menu belongs to; attaching and moving the sidebar go
+// through the command router by number; a right click shows the menu.
+TEST_F(HeadViewTest, TitleMenuItemsWorkOnTheirFieldAndRouteTheRest) {
+    m_change = [](CAppSettings& s) { s.etcWeatherEnable = 1; };
+    CHeadView* head = StartHead(640);
+    std::vector<QUrl> urls;
+    head->openUrl = [&urls](const QUrl& url) {
+        urls.push_back(url);
+        return true;
+    };
+    std::vector<int> ran;
+    for (int command : {CmdId::AttachFile, CmdId::SidebarToEntry})
+        Frame().Wire(command, [&ran, command]() { ran.push_back(command); });
+    QSignalSpy edits(head, &CHeadView::edited);
+    QLineEdit* title = head->TitleField();
+    QLineEdit* weather = head->WeatherField();
+    auto trigger = [head](QLineEdit* field, int command) {
+        const auto menu = head->MakeTitleMenu(field);
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == command) {
+                ASSERT_TRUE(a->isEnabled()) << command;
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no item " << command;
+    };
+
+    head->SetTitle(u"山へ行った日"_s);
+    head->SetWeather(u"晴れ"_s);
+    trigger(title, CmdId::FieldSelectAll);
+    EXPECT_EQ(title->selectedText(), u"山へ行った日"_s);
+    EXPECT_FALSE(weather->hasSelectedText());
+
+    // Web searches of the field's selection, by service.
+    title->setSelection(0, 1);
+    trigger(title, CmdId::SearchGoogle);
+    trigger(title, CmdId::SearchYahooJapan);
+    trigger(title, CmdId::SearchBing);
+    ASSERT_EQ(urls.size(), 3u);
+    EXPECT_EQ(urls[0], *BodyEdits::WebSearchUrl(BodyEdits::ESearchService::kGoogle, u"山"_s));
+    EXPECT_EQ(urls[1], *BodyEdits::WebSearchUrl(BodyEdits::ESearchService::kYahooJapan, u"山"_s));
+    EXPECT_EQ(urls[2], *BodyEdits::WebSearchUrl(BodyEdits::ESearchService::kBing, u"山"_s));
+    // More than 100 characters are refused with the message.
+    title->setMaxLength(200);
+    head->SetTitle(QString(101, u'字'));
+    title->selectAll();
+    m_ui->Clear();
+    trigger(title, CmdId::SearchGoogle);
+    EXPECT_EQ(urls.size(), 3u);
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::TextTooLong});
+    title->setMaxLength(64);  // cuts the text: a change of its own
+    head->SetTitle(u"山へ行った日"_s);
+    edits.clear();
+
+    // Copy, cut, paste and undo in the weather field, each a user change where it edits.
+    QApplication::clipboard()->clear();
+    weather->setSelection(0, 1);
+    trigger(weather, CmdId::EditCopy);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"晴"_s);
+    EXPECT_EQ(edits.count(), 0);
+    trigger(weather, CmdId::EditCut);
+    EXPECT_EQ(head->Weather(), u"れ"_s);
+    EXPECT_EQ(edits.count(), 1);
+    weather->setCursorPosition(1);
+    trigger(weather, CmdId::EditPaste);
+    EXPECT_EQ(head->Weather(), u"れ晴"_s);
+    trigger(weather, CmdId::EditUndo);
+    EXPECT_EQ(head->Weather(), u"れ"_s);
+    EXPECT_EQ(head->Title(), u"山へ行った日"_s);
+
+    trigger(title, CmdId::AttachFile);
+    trigger(weather, CmdId::SidebarToEntry);
+    EXPECT_EQ(ran, (std::vector<int>{CmdId::AttachFile, CmdId::SidebarToEntry}));
+
+    // A right click on a field shows the menu.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), title->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(title, &event);
+    QMenu* shown = head->OpenMenu();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->objectName(), u"HeadTITLE"_s);
+    EXPECT_TRUE(shown->isVisible());
+    shown->close();
 }
 
 TEST_F(HeadViewTest, FieldsHoldAtMost64And10CharactersAndReportUserChangesOnly) {

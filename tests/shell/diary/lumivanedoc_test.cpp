@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QTextBlock>
@@ -22,7 +25,10 @@
 #include "shell/diary/headview.h"
 #include "shell/diary/lumivanedoc.h"
 #include "shell/diary/lumivaneview.h"
+#include "shell/diary/tabstrip.h"
 #include "core/richtext/rtfreader.h"
+#include "core/richtext/rtfwriter.h"
+#include "core/settings/appsettings.h"
 #include "core/calendar/titlestyles.h"
 #include "shell/common/shellevents.h"
 #include "core/resources/stringtable.h"
@@ -507,6 +513,371 @@ TEST_F(DocumentTest, FrameKeysReachTheActiveBody) {
     EXPECT_TRUE(view.toPlainText().contains(QString(30, QLatin1Char('-')))) << view.toPlainText().toStdString();
     QTest::keyClick(&view, Qt::Key_F2);
     EXPECT_TRUE(w->Header().TitleField()->hasFocus());
+}
+
+}  // namespace
+
+namespace {
+
+// A stretch of one paragraph of the body and the format it is drawn in: the fragment's own
+// format with the document's default font resolved in, as the text layout draws it, and its
+// colour or else the editor's text colour.
+struct SShownRun {
+    int paragraph = 0;
+    QString text;
+    QString family;
+    double points = 0;
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+    QColor colour;
+
+    bool SameLook(const SShownRun& o) const {
+        return paragraph == o.paragraph && family == o.family && points == o.points && bold == o.bold &&
+               italic == o.italic && underline == o.underline && strikeOut == o.strikeOut && colour == o.colour;
+    }
+    bool operator==(const SShownRun& o) const { return SameLook(o) && text == o.text; }
+};
+void PrintTo(const SShownRun& r, std::ostream* os) {
+    *os << "{" << r.paragraph << " \"" << r.text.toStdString() << "\" " << r.family.toStdString() << " " << r.points
+        << "pt" << (r.bold ? " bold" : "") << (r.italic ? " italic" : "") << (r.underline ? " underline" : "")
+        << (r.strikeOut ? " strike" : "") << " " << r.colour.name().toStdString() << "}";
+}
+
+std::vector<SShownRun> Shown(const CLumivaneView& view) {
+    const QTextDocument& doc = *view.document();
+    std::vector<SShownRun> runs;
+    int paragraph = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next(), ++paragraph) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const QFont font = format.font().resolve(doc.defaultFont());
+            const bool ownColour =
+                format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush;
+            const SShownRun run{paragraph,
+                                fragment.text(),
+                                font.families().value(0, font.family()),
+                                font.pointSizeF(),
+                                font.weight() >= QFont::DemiBold,
+                                font.italic(),
+                                font.underline(),
+                                font.strikeOut(),
+                                ownColour ? format.foreground().color() : view.palette().color(QPalette::Text)};
+            if (!runs.empty() && runs.back().SameLook(run))
+                runs.back().text += run.text;
+            else
+                runs.push_back(run);
+        }
+    }
+    return runs;
+}
+
+// A body font that differs from RTF's defaults in every property but strike-out.
+void DistinctBodyFont(CAppSettings& s) {
+    s.fontName = QStringLiteral("DejaVu Serif");
+    s.fontHeight = 105;
+    s.fontBold = 700;
+    s.fontItalic = 1;
+    s.fontUnderline = 1;
+    s.fontStrikeOut = 0;
+    s.fontColor = 0x00336699;
+}
+
+// Text typed into the body is saved in the format it shows, whatever way it arrived: typed
+// into a new entry after a click, around the runs of a stored entry and into it once all its
+// text was deleted, after the timeline, after continue-writing and after a separator line.
+// Opened again, every run looks the same as before the save.
+TEST_F(DocumentTest, TypedTextComesBackInTheFormatItShowed) {
+    // Deletes the whole body the way a user does.
+    auto empty = [](CLumivaneView& view) {
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Delete);
+        ASSERT_TRUE(view.document()->isEmpty());
+    };
+    struct SCase {
+        const char* name;
+        int y, m, d;
+        std::function<void(CChildFrame*&)> type;
+    };
+    // Today is 2026-12-13 (the fixture's clock); the 2nd and the 4th hold stored runs.
+    const SCase cases[] = {
+        {"new entry", 2026, 12, 1,
+         [this](CChildFrame*& w) {
+             w = Open(2026, 12, 1, true);
+             ASSERT_TRUE(w);
+             QTest::mouseClick(w->View().viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+             Commit(&w->View(), QStringLiteral("新しい日記"));
+             QTest::keyClick(&w->View(), Qt::Key_Return);
+             QTest::keyClicks(&w->View(), "second line");
+         }},
+        {"entry with runs", 2026, 12, 2,
+         [this](CChildFrame*& w) {
+             w = Open(2026, 12, 2, true);
+             ASSERT_TRUE(w);
+             CLumivaneView& view = w->View();
+             QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(2, 10));
+             Commit(&view, QStringLiteral("前に"));
+             QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+             Commit(&view, QStringLiteral("後ろに"));
+             QTest::keyClick(&view, Qt::Key_Return);
+             Commit(&view, QStringLiteral("次の段落"));
+         }},
+        {"entry with runs, all deleted, then typed", 2026, 12, 4,
+         [this, empty](CChildFrame*& w) {
+             w = Open(2026, 12, 4, true);
+             ASSERT_TRUE(w);
+             empty(w->View());
+             Commit(&w->View(), QStringLiteral("書き直し"));
+             QTest::keyClick(&w->View(), Qt::Key_Return);
+             QTest::keyClicks(&w->View(), "again");
+         }},
+        {"after F11", 2026, 12, 13,
+         [this](CChildFrame*& w) {
+             ASSERT_TRUE(Frame().RunCommand(CmdId::AddTimeline));
+             Flush();
+             w = Docs().Find(2026, 12, 13);
+             ASSERT_TRUE(w);
+             Commit(&w->View(), QStringLiteral("昼の記録"));
+         }},
+        {"after F12", 2026, 12, 13,
+         [this](CChildFrame*& w) {
+             ASSERT_TRUE(Frame().RunCommand(CmdId::ContinueWriting));
+             Flush();
+             w = Docs().Find(2026, 12, 13);
+             ASSERT_TRUE(w);
+             Commit(&w->View(), QStringLiteral("続きの文"));
+         }},
+        {"after F11 and F12 on a body deleted", 2026, 12, 13,
+         [this, empty](CChildFrame*& w) {
+             w = Open(2026, 12, 13, true);
+             ASSERT_TRUE(w);
+             empty(w->View());
+             QTest::keyClick(&w->View(), Qt::Key_F11);
+             Flush();
+             Commit(&w->View(), QStringLiteral("夜の記録"));
+             QTest::keyClick(&w->View(), Qt::Key_F12);
+             Flush();
+             QTest::keyClicks(&w->View(), "the end");
+         }},
+        {"after F9", 2026, 12, 3,
+         [this](CChildFrame*& w) {
+             w = Open(2026, 12, 3, true);
+             ASSERT_TRUE(w);
+             QTest::mouseClick(w->View().viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+             QTest::keyClick(&w->View(), Qt::Key_F9);
+             Commit(&w->View(), QStringLiteral("線の後"));
+         }},
+        {"after F9 on a body deleted", 2026, 12, 2,
+         [this, empty](CChildFrame*& w) {
+             w = Open(2026, 12, 2, true);
+             ASSERT_TRUE(w);
+             empty(w->View());
+             QTest::keyClick(&w->View(), Qt::Key_F9);
+             Commit(&w->View(), QStringLiteral("線だけの日"));
+         }},
+    };
+    m_change = DistinctBodyFont;
+    StartDocs([](CDiaryStore& store) {
+        // Stored entries whose runs set some properties and leave the rest to the body font.
+        SCharFormat arial;
+        arial.family = QStringLiteral("Arial");
+        arial.halfPoints = 30;
+        arial.bold = true;
+        arial.colour = 0x000000FF;
+        SCharFormat sizeOnly;
+        sizeOnly.halfPoints = 20;
+        CRichText runs;
+        runs.Append(QStringLiteral("赤い太字"), arial);
+        runs.Append(QStringLiteral("小さな字"), sizeOnly);
+        SEntryContent content;
+        content.plainText = runs.PlainText();
+        content.richText = CRtfWriter::Write(runs);
+        for (int day : {2, 4}) ASSERT_TRUE(store.SaveEntry(CDateKey::Day(2026, 12, day), content));
+    });
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CChildFrame* w = nullptr;
+        c.type(w);
+        ASSERT_TRUE(w);
+        const std::vector<SShownRun> before = Shown(w->View());
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(Frame().CloseAllDiaries());
+        Flush();
+        CChildFrame* again = Open(c.y, c.m, c.d);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(Shown(again->View()), before);
+        ASSERT_TRUE(Frame().CloseAllDiaries());
+        Flush();
+    }
+}
+
+// A month or a year note has no title row, but its record may hold a title and a weather
+// (an import puts them there): saving the note keeps them.
+TEST_F(DocumentTest, SavingANoteKeepsTheTitleAndWeatherOfItsRecord) {
+    struct SCase {
+        const char* name;
+        int y, m;
+    };
+    const SCase cases[] = {{"month note", 2025, 6}, {"year note", 2025, 0}};
+    StartDocs([&cases](CDiaryStore& store) {
+        for (const SCase& c : cases) {
+            SEntryContent note;
+            note.entry.title = QStringLiteral("取り込んだ題");
+            note.entry.weather = QStringLiteral("曇り");
+            note.plainText = QStringLiteral("まとめ");
+            ASSERT_TRUE(store.SaveEntry(CDateKey::Day(c.y, c.m, 0), note));
+        }
+    });
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CChildFrame* w = Open(c.y, c.m, 0, true);
+        ASSERT_TRUE(w);
+        w->View().setFocus();
+        QTest::keyClick(&w->View(), Qt::Key_End, Qt::ControlModifier);
+        Commit(&w->View(), QStringLiteral("と追記"));
+        ASSERT_TRUE(w->IsModified());
+        ASSERT_TRUE(Frame().RunCommand(CmdId::Save));
+        CEntryRecord entry;
+        ASSERT_NE(Store().ReadEntry(CDateKey::Day(c.y, c.m, 0), &entry), 0u);
+        EXPECT_EQ(entry.title, QStringLiteral("取り込んだ題"));
+        EXPECT_EQ(entry.weather, QStringLiteral("曇り"));
+        EXPECT_EQ(Store().ReadPlainText(CDateKey::Day(c.y, c.m, 0)).value_or(QString()), QStringLiteral("まとめと追記"));
+    }
+}
+
+// Ctrl+F4, the key the close item shows, saves and closes the active diary.
+TEST_F(DocumentTest, ControlF4ClosesTheActiveDiary) {
+    StartDocs();
+    ASSERT_TRUE(Open(2026, 12, 5, true));
+    QPointer<CChildFrame> w = Open(2026, 12, 6, true);
+    ASSERT_TRUE(w);
+    w->View().setFocus();
+    Commit(&w->View(), QStringLiteral("閉じる前に"));
+    QTest::keyClick(&w->View(), Qt::Key_F4, Qt::ControlModifier);
+    Flush();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(Docs().Find(2026, 12, 6), nullptr);
+    EXPECT_EQ(m_app->Tabs().Find(2026, 12, 6), -1);
+    EXPECT_TRUE(Docs().Find(2026, 12, 5));
+    EXPECT_EQ(Store().ReadPlainText(CDateKey::Day(2026, 12, 6)).value_or(QString()), QStringLiteral("閉じる前に"));
+}
+
+// Ctrl+P while the body has the focus is the body's: the frame's print does not run, although
+// the frame's keys are live there (F9 reaches its command) and print is enabled.
+TEST_F(DocumentTest, ControlPInTheBodyPrintsNothing) {
+    StartDocs();
+    CChildFrame* w = Open(2026, 12, 6, true);
+    ASSERT_TRUE(w);
+    CLumivaneView& view = w->View();
+    view.setFocus();
+    Commit(&view, QStringLiteral("本文"));
+    QAction* print = Frame().Router().Commands().Action(CmdId::Print);
+    ASSERT_TRUE(print);
+    QSignalSpy printed(print, &QAction::triggered);
+    QTest::keyClick(&view, Qt::Key_F9);
+    ASSERT_TRUE(view.toPlainText().contains(QString(30, QLatin1Char('-'))));
+    const QString text = view.toPlainText();
+    m_ui->Clear();
+
+    QTest::keyClick(&view, Qt::Key_P, Qt::ControlModifier);
+    Frame().Router().Commands().Update(CmdId::Print);
+    ASSERT_TRUE(print->isEnabled());
+    EXPECT_EQ(printed.count(), 0);
+    EXPECT_TRUE(m_ui->messages.empty());
+    EXPECT_EQ(view.toPlainText(), text);
+    EXPECT_TRUE(view.hasFocus());
+}
+
+}  // namespace
+
+namespace {
+
+// The close mark of an inactive tab closes that tab's diary on the first click, clicked as a
+// user does, through the window; the active diary stays open and active, whether it is kept
+// or would give way to another date being opened.
+TEST_F(DocumentTest, TheCloseMarkOfAnInactiveTabClosesItsDiaryOnTheFirstClick) {
+    struct SCase {
+        const char* name;
+        bool pinActive;
+    };
+    const SCase cases[] = {{"active diary pinned", true}, {"active diary not kept", false}};
+    StartDocs();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Frame().CloseAllDiaries());
+        Flush();
+        ASSERT_TRUE(Open(2026, 12, 4, true));
+        CChildFrame* active = Open(2026, 12, 5, c.pinActive);
+        ASSERT_TRUE(active);
+        ASSERT_EQ(Docs().Active(), active);
+        CTabStrip* strip = active->Header().TabStrip();
+        const int index = m_app->Tabs().Find(2026, 12, 4);
+        ASSERT_GE(index, 0);
+        ASSERT_NE(index, m_app->Tabs().Active());
+
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->CloseRect(index).center());
+        Flush();
+
+        EXPECT_EQ(Docs().Find(2026, 12, 4), nullptr);
+        EXPECT_EQ(m_app->Tabs().Find(2026, 12, 4), -1);
+        EXPECT_EQ(Docs().Find(2026, 12, 5), active);
+        EXPECT_EQ(Docs().Active(), active);
+        EXPECT_EQ(m_app->Tabs().Count(), 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Copy and cut are enabled where they would work: with a title or weather field focused by
+// that field's selection (whatever the body has selected), else by the body's selection.
+TEST_F(DocumentTest, CopyAndCutFollowTheSelectionWhereTheFocusIs) {
+    m_change = [](CAppSettings& s) { s.etcWeatherEnable = 1; };
+    StartDocs();
+    CChildFrame* w = Open(2026, 12, 6, true);
+    ASSERT_TRUE(w);
+    QLineEdit* title = w->Header().TitleField();
+    QLineEdit* weather = w->Header().WeatherField();
+    CLumivaneView& body = w->View();
+    Commit(title, QStringLiteral("題名"));
+    Commit(weather, QStringLiteral("晴れ"));
+    body.setFocus();
+    Commit(&body, QStringLiteral("本文"));
+    auto selectBody = [&body](bool any) {
+        QTextCursor cursor = body.textCursor();
+        cursor.setPosition(0);
+        if (any) cursor.setPosition(2, QTextCursor::KeepAnchor);
+        body.setTextCursor(cursor);
+    };
+    struct SCase {
+        const char* name;
+        QWidget* focus;
+        int titleSelection, weatherSelection;  // characters selected from the start
+        bool bodySelection;
+        bool enabled;
+    };
+    const SCase cases[] = {
+        {"title without selection, body with one", title, 0, 2, true, false},
+        {"title with selection", title, 1, 0, false, true},
+        {"weather with selection", weather, 0, 2, false, true},
+        {"weather without selection, title with one", weather, 2, 0, true, false},
+        {"body with selection", &body, 0, 0, true, true},
+        {"body without selection, title with one", &body, 2, 2, false, false},
+    };
+    CCommandTable& commands = Frame().Router().Commands();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(c.focus->hasFocus());
+        title->setSelection(0, c.titleSelection);
+        weather->setSelection(0, c.weatherSelection);
+        selectBody(c.bodySelection);
+        for (int command : {CmdId::EditCopy, CmdId::EditCut}) {
+            commands.Update(command);
+            EXPECT_EQ(commands.Action(command)->isEnabled(), c.enabled) << command;
+        }
+    }
 }
 
 }  // namespace

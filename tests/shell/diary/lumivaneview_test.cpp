@@ -27,6 +27,7 @@
 
 #include "core/resources/commandids.h"
 #include "core/resources/stringids.h"
+#include "core/richtext/rtfreader.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
 #include "tests/support/shellfixture.h"
@@ -495,6 +496,32 @@ TEST_F(LumivaneViewTest, CopyGivesOurRtfBesidePlainTextAndPasteKeepsTheFormats) 
     EXPECT_GE(FormatAt(*target, 8).fontWeight(), int(QFont::Bold));
     EXPECT_EQ(FormatAt(*target, 8).foreground().color(), QColor(255, 0, 0));
     EXPECT_LT(FormatAt(*target, 2).fontWeight(), int(QFont::Bold));
+}
+
+// Text without a format of its own (typed after everything was deleted) is copied in the
+// format it shows: the body font and colour.
+TEST_F(LumivaneViewTest, CopiedTextCarriesTheFormatItShows) {
+    StartApp();
+    Settings().fontName = u"DejaVu Serif"_s;
+    Settings().fontHeight = 95;
+    Settings().fontBold = 700;
+    Settings().fontColor = 0x00336699;
+    CLumivaneView* view = MakeView();
+    ASSERT_TRUE(view->SetBodyRtf(kBoldRedRtf));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTest::keyClicks(view, "typed");
+    view->selectAll();
+    view->copy();
+    const std::optional<CRichText> copied = CRtfReader::Read(Clipboard().mimeData()->data(kFormatMime));
+    ASSERT_TRUE(copied.has_value());
+    ASSERT_EQ(copied->RunCount(), 1);
+    const SCharFormat& f = copied->Paragraphs().front().runs.front().format;
+    EXPECT_EQ(f.family, u"DejaVu Serif"_s);
+    EXPECT_EQ(f.halfPoints, 19);
+    EXPECT_TRUE(f.bold);
+    EXPECT_EQ(f.colour, std::optional<std::uint32_t>(0x00336699));
 }
 
 TEST_F(LumivaneViewTest, OurFormatThatTheReaderRefusesPastesItsText) {

@@ -210,6 +210,92 @@ TEST(richTextBridge, FormatsFromOtherSourcesReadAsTheNearestModelFormat) {
     }
 }
 
+// What a run shows: the properties its own format leaves unset come from the document's
+// default font and the editor's text colour; what it sets stays.
+TEST(richTextBridge, ShownFormatsTakeWhatTheRunLeavesUnsetFromTheDefaults) {
+    QFont font(QStringLiteral("Meiryo"));
+    font.setPointSizeF(8.5);
+    font.setWeight(QFont::Bold);
+    font.setItalic(true);
+    font.setUnderline(true);
+    font.setStrikeOut(true);
+    const QColor text(0x12, 0x34, 0x56);
+    SCharFormat defaults = Face("Meiryo", SCharFormat::kUnknownCharset);
+    defaults.halfPoints = 17;
+    defaults.bold = defaults.italic = defaults.underline = defaults.strikeOut = true;
+    defaults.colour = 0x00563412;
+
+    using Set = void (*)(QTextCharFormat&);
+    const struct {
+        const char* name;
+        Set set;
+        SCharFormat expected;
+    } cases[] = {
+        {"nothing set", [](QTextCharFormat&) {}, defaults},
+        {"own face with its charset and size",
+         [](QTextCharFormat& f) {
+             f.setFontFamilies(QStringList{QStringLiteral("Arial")});
+             f.setProperty(kCharsetProperty, 0);
+             f.setFontPointSize(20);
+         },
+         [&] {
+             SCharFormat e = defaults;
+             e.family = QStringLiteral("Arial");
+             e.charset = 0;
+             e.halfPoints = 40;
+             return e;
+         }()},
+        {"styles switched off",
+         [](QTextCharFormat& f) {
+             f.setFontWeight(QFont::Normal);
+             f.setFontItalic(false);
+             f.setFontUnderline(false);
+             f.setFontStrikeOut(false);
+         },
+         [&] {
+             SCharFormat e = defaults;
+             e.bold = e.italic = e.underline = e.strikeOut = false;
+             return e;
+         }()},
+        {"own colour", [](QTextCharFormat& f) { f.setForeground(QColor(255, 0, 0)); },
+         [&] {
+             SCharFormat e = defaults;
+             e.colour = 0x000000FF;
+             return e;
+         }()},
+        {"a brush without colour shows the text colour",
+         [](QTextCharFormat& f) { f.setForeground(QBrush(Qt::NoBrush)); }, defaults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextCharFormat format;
+        c.set(format);
+        EXPECT_EQ(ShownFormat(format, font, text), c.expected);
+    }
+    // Without a text colour the colour stays automatic.
+    EXPECT_EQ(ShownFormat(QTextCharFormat(), font, QColor()).colour, std::nullopt);
+
+    // A document and a selection of it, every run as it shows.
+    QTextDocument document;
+    document.setDefaultFont(font);
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("default "));
+    cursor.insertText(QStringLiteral("own"), ToCharFormat(Face("Arial", 0)));
+    SCharFormat arial = Face("Arial", 0);  // ToCharFormat sets every property but the colour
+    arial.colour = defaults.colour;
+    const CRichText shown = Body({{SParagraph::kLeft, {{"default ", defaults}, {"own", arial}}}});
+    EXPECT_EQ(Describe(ShownText(document, text)), Describe(shown));
+    const std::optional<CRichText> back = CRtfReader::Read(ShownRtf(document, text));
+    ASSERT_TRUE(back.has_value());
+    SCharFormat written = defaults;  // the writer names Meiryo's character set
+    written.charset = SCharFormat::kShiftJisCharset;
+    EXPECT_EQ(Describe(*back), Describe(Body({{SParagraph::kLeft, {{"default ", written}, {"own", arial}}}})));
+    cursor.setPosition(4);
+    cursor.setPosition(10, QTextCursor::KeepAnchor);
+    EXPECT_EQ(Describe(ShownText(cursor.selection(), font, text)),
+              Describe(Body({{SParagraph::kLeft, {{"ult ", defaults}, {"ow", arial}}}})));
+}
+
 TEST(richTextBridge, SetDocumentReplacesEverythingAndClearsTheUndoHistory) {
     QTextDocument document;
     const QFont editorFont(QStringLiteral("Meiryo"), 17);
