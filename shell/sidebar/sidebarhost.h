@@ -24,9 +24,13 @@ public:
     // The displayed year (that of the index) and month (1..12).
     virtual int DisplayedYear() const = 0;
     virtual int DisplayedMonth() const = 0;
-    // Makes `month` of the displayed year the displayed month (the calendar follows); the
-    // day list is told through the host's own wiring.
+    // Makes `month` of the displayed year the displayed month (the calendar follows) and its
+    // first row (or the next row the filter kept) the top row of the day list, as far as the
+    // scroll range allows: the calendar's arrows and the month popup.
     virtual void SetDisplayedMonth(int month) = 0;
+    // A row of `month` was clicked in the day list: it becomes the displayed month (the
+    // calendar follows) and the list stays where it is.
+    virtual void SetDisplayedMonthFromList(int month) = 0;
     // Another year: the index is rebuilt (1900..9999; anything else is ignored).
     virtual void ShowYear(int year) = 0;
     // Year and month shown, the row of (month, day, or the month's first day for day 0) the
