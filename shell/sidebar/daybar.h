@@ -1,16 +1,17 @@
 // CDayBar: the calendar sidebar at the left or right edge of the main window.
 //
-// From the top: a button row ("今日", "昨日", the calendar toggle "月間カレンダ", close), the
-// month calendar (while shown and the bar is wide enough) and the day list with its two
-// month buttons (103, 104). The bar owns the year index of the displayed year, which the
-// calendar and the day list paint from, and is their host: it opens entries through the
-// diary context, runs the commands of their menus for a date, follows saves of entries (a
-// row is updated in place), and moves between years and months; whichever way the year, the
-// month or the list moves, the calendar shows a month that the list shows. Colours it writes for a
-// date are announced as CShellEvents::entryColoursChanged, so that an open diary window of
-// the date shows them; deleting goes through the context. It fills the main frame's sidebar
-// strip, its parent, whose width it sets: its inner edge resizes it; a drag elsewhere moves
-// it to the other side. F4 toggles between the open and the narrow width.
+// From the top: a button row ("今日", which also brings the bar to today, "昨日", the
+// calendar toggle "月間カレンダ", close), the month calendar (while shown and the bar is wide
+// enough) and the day list with its two month buttons (103, 104). The bar owns the year index
+// of the displayed year, which the calendar and the day list paint from, and is their host:
+// it opens entries through the diary context, runs the commands of their menus for a date,
+// follows saves of entries (a row is updated in place), and moves between years and months;
+// whichever way the year, the month or the list moves, the calendar shows a month that the
+// list shows. Colours it writes for a date are announced as CShellEvents::entryColoursChanged,
+// so that an open diary window of the date shows them; deleting goes through the context. It
+// fills the main frame's sidebar strip, its parent, whose width it sets: its inner edge
+// resizes it; a drag elsewhere moves it to the other side. F4 toggles between the open and
+// the narrow width.
 //
 // Contract on failure: a command that writes to a read-only store is not offered; a failed
 // colour write shows message StrId::DiskWriteFailed; year arithmetic stops at 1900 and 9999.

@@ -31,7 +31,8 @@ public:
     // A row of `month` was clicked in the day list: it becomes the displayed month (the
     // calendar follows) and the list stays where it is.
     virtual void SetDisplayedMonthFromList(int month) = 0;
-    // Another year: the index is rebuilt (1900..9999; anything else is ignored).
+    // Another year: the index is rebuilt (1900..9999; anything else is ignored); the list's
+    // top row keeps its day, and the displayed month stays one that the list shows.
     virtual void ShowYear(int year) = 0;
     // Year and month shown, the row of (month, day, or the month's first day for day 0) the
     // last visible row of the day list.
