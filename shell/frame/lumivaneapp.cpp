@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/resources/commandids.h"
+#include "shell/common/diaryframebase.h"
 #include "shell/common/shellevents.h"
 #include "shell/frame/framecontext.h"
 #include "shell/frame/mainframe.h"
@@ -136,6 +137,13 @@ void CLumivaneApp::InstallWindows() {
     auto* bar = new CDayBar(*m_context, *m_events, router, strip);
     layout->addWidget(bar);
     bar->ScrollToToday();
+
+    // "サイドバーをこの日に移動" of a diary window's menus (body, tab, title): the sidebar shows
+    // the date of the window the menu belongs to, the active one. Only here do the two meet.
+    router.WireDiary(CmdId::SidebarToEntry, [bar](CDiaryFrameBase& diary) {
+        bar->ShowDate(diary.Year(), diary.Month(), diary.Day());
+        return true;
+    });
 }
 
 bool CLumivaneApp::OpenDataAtStartup() {

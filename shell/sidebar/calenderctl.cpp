@@ -49,6 +49,9 @@ constexpr int kLastYear = MonthYearMenus::kLastYear;
 }  // namespace
 
 CCalenderCtl::CCalenderCtl(CSidebarHost& host, QWidget* parent) : QWidget(parent), m_host(host) {
+    // A click takes the focus, so that the sidebar sees it and saves the modified diaries
+    // before the click opens or moves anything.
+    setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     const std::array<std::pair<int, Qt::ArrowType>, 4> arrows = {{
@@ -472,16 +475,20 @@ bool CCalenderCtl::RunCommand(int command, std::optional<int> yearMenuBase) {
             break;
         case kPreviousYearId:
         case M::kPreviousYear:
+        case CmdId::SidebarPreviousYear:
             MoveYear(-1);
             break;
         case kNextYearId:
         case M::kNextYear:
+        case CmdId::SidebarNextYear:
             MoveYear(1);
             break;
         case M::kThisYear:
+        case CmdId::ThisYear:
             m_host.ShowYear(m_host.Today().year());
             break;
-        case M::kThisMonth: {
+        case M::kThisMonth:
+        case CmdId::ThisMonth: {
             const QDate today = m_host.Today();
             m_host.ShowMonth(today.year(), today.month(), today.day());
             break;

@@ -101,7 +101,9 @@ public:
     std::optional<QDate> SelectedDay() const { return m_selected; }
     EHalf HoverHalf() const { return m_hover; }
 
-    // Runs a command of the arrows or of the month and year popups; a year item names the
+    // Runs a command of the arrows, of the month and year popups or one of the sidebar's own
+    // year commands (CmdId::SidebarPreviousYear, CmdId::SidebarNextYear, CmdId::ThisYear,
+    // CmdId::ThisMonth, which do what their popup twins do); a year item names the
     // year of its place in a popup with `yearMenuBase` (by default the base of the popup for
     // the displayed year). False for a command it does not know.
     bool RunCommand(int command, std::optional<int> yearMenuBase = std::nullopt);

@@ -44,6 +44,18 @@ using EIcon = CUiPort::EIcon;
 constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 9999;
 
+// Keeps the displayed month from following the list while the bar places the list itself.
+class CMonthHold {
+public:
+    explicit CMonthHold(int& depth) : m_depth(depth) { ++m_depth; }
+    ~CMonthHold() { --m_depth; }
+    CMonthHold(const CMonthHold&) = delete;
+    CMonthHold& operator=(const CMonthHold&) = delete;
+
+private:
+    int& m_depth;
+};
+
 // The first line of a button's tooltip (the rest is its status-bar text).
 QString ButtonTip(int command) {
     const CMenuTable::SCommand* c = CMenuTable::Command(command);
@@ -79,7 +91,11 @@ CDayBar::CDayBar(CDiaryContext& context, CShellEvents& events, CCommandRouter& r
     m_calendarToggle = button(CmdId::CalendarToggle, CStringTable::CommandCaption(CmdId::CalendarToggle));
     m_calendarToggle->setCheckable(true);
     m_close = button(CmdId::ToggleSidebar, QStringLiteral("×"));
-    connect(m_today, &QToolButton::clicked, this, [this]() { (void)m_router.RunCommand(CmdId::OpenToday); });
+    // "今日" opens today's entry and brings the sidebar to today as well.
+    connect(m_today, &QToolButton::clicked, this, [this]() {
+        (void)m_router.RunCommand(CmdId::OpenToday);
+        ScrollToToday();
+    });
     connect(m_yesterday, &QToolButton::clicked, this, [this]() { (void)m_router.RunCommand(CmdId::OpenYesterday); });
     connect(m_calendarToggle, &QToolButton::clicked, this, [this]() { ToggleCalendar(); });
     // The bar is shown while its close button can be clicked: the sidebar command hides it.
@@ -105,13 +121,15 @@ CDayBar::CDayBar(CDiaryContext& context, CShellEvents& events, CCommandRouter& r
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     // The day strip's single click offers the month popup; its commands are the calendar's.
     m_dayList->showMonthMenu = [this](int month, QPoint globalPos) {
-        SetDisplayedMonth(month);
+        SetDisplayedMonthFromList(month);
         std::unique_ptr<QMenu> menu = MonthYearMenus::MakeMonthMenu(m_month, this);
         QAction* chosen = m_dayList->execMenu ? m_dayList->execMenu(*menu, globalPos) : menu->exec(globalPos);
         if (chosen) (void)m_calendar->RunCommand(chosen->data().toInt());
     };
     // The day list saves on focus itself; the calendar's focus is seen here.
     m_calendar->installEventFilter(this);
+    // However the list moves, the calendar shows a month the list shows.
+    connect(m_dayList, &CDayWnd::viewMoved, this, &CDayBar::FollowList);
 
     connect(&m_events, &CShellEvents::blinkPhaseChanged, this, [this]() {
         m_calendar->Refresh();
@@ -179,49 +197,53 @@ void CDayBar::ReloadYear() {
         m_index = CYearIndex();
     m_dayList->Reload();
     m_calendar->Refresh();
+    FollowList();
 }
 
 void CDayBar::ShowYear(int year) {
     if (year < kFirstYear || year > kLastYear || year == m_year) return;
-    // The top row stays on its day where the new year has it.
-    const int top = m_dayList->TopRow();
-    const auto& rows = m_index.Rows();
-    const std::optional<std::pair<int, int>> topDay =
-        top >= 0 && top < int(rows.size()) ? std::optional(std::pair(rows[top].month, rows[top].day)) : std::nullopt;
-    m_year = year;
-    ReloadYear();
-    if (topDay) {
-        const auto& newRows = m_index.Rows();
-        const auto it = std::find_if(newRows.begin(), newRows.end(), [&](const SDayRow& r) {
-            return std::pair(r.month, r.day) >= *topDay;
-        });
-        m_dayList->ScrollToTopRow(it == newRows.end() ? std::max(0, int(newRows.size()) - 1)
-                                                      : int(it - newRows.begin()));
+    {
+        const CMonthHold hold(m_holdMonth);
+        // The top row stays on its day where the new year has it (days as month * 100 + day;
+        // 0: the list had no rows).
+        const auto dayKey = [](const SDayRow& r) { return r.month * 100 + r.day; };
+        const int top = m_dayList->TopRow();
+        const auto& rows = m_index.Rows();
+        const int topDay = top >= 0 && top < int(rows.size()) ? dayKey(rows[std::size_t(top)]) : 0;
+        m_year = year;
+        ReloadYear();
+        if (topDay != 0) {
+            const auto& newRows = m_index.Rows();
+            const auto it = std::find_if(newRows.begin(), newRows.end(),
+                                         [&](const SDayRow& r) { return dayKey(r) >= topDay; });
+            m_dayList->ScrollToTopRow(it == newRows.end() ? std::max(0, int(newRows.size()) - 1)
+                                                          : int(it - newRows.begin()));
+        }
     }
+    // The month stays where the list still shows it (a filter may have taken its rows away).
+    FollowList();
 }
 
 void CDayBar::SetDisplayedMonth(int month) {
     if (month < 1 || month > 12) return;
-    const bool changed = month != m_month;
+    const CMonthHold hold(m_holdMonth);
     m_month = month;
-    m_calendar->Refresh();
-    if (!changed) return;
-    // The new month comes into view with its first row at the top, unless part of it is
-    // already shown (a click on one of its rows must not move the list).
+    // The month's first row, or the next row the filter kept, becomes the top row.
     const auto& rows = m_index.Rows();
     const auto first = std::find_if(rows.begin(), rows.end(), [month](const SDayRow& r) { return r.month >= month; });
-    if (first == rows.end()) return;
-    const int row = int(first - rows.begin());
-    const int top = m_dayList->TopRow();
-    const int visible = std::max(1, m_dayList->height() / std::max(1, m_dayList->RowHeight()));
-    bool shown = false;
-    for (int r = std::max(0, top); r < std::min(int(rows.size()), top + visible); ++r)
-        shown = shown || rows[std::size_t(r)].month == month;
-    if (!shown) m_dayList->ScrollToTopRow(row);
+    if (!rows.empty()) m_dayList->ScrollToTopRow(first == rows.end() ? int(rows.size()) - 1 : int(first - rows.begin()));
+    m_calendar->Refresh();
+}
+
+void CDayBar::SetDisplayedMonthFromList(int month) {
+    if (month < 1 || month > 12) return;
+    m_month = month;
+    m_calendar->Refresh();
 }
 
 void CDayBar::ShowMonth(int year, int month, int day) {
     if (year < kFirstYear || year > kLastYear || month < 1 || month > 12) return;
+    const CMonthHold hold(m_holdMonth);
     if (year != m_year) {
         m_year = year;
         ReloadYear();
@@ -233,6 +255,32 @@ void CDayBar::ShowMonth(int year, int month, int day) {
         return std::pair(r.month, r.day) >= std::pair(month, std::max(day, 1));
     });
     if (!rows.empty()) m_dayList->ScrollToRowLast(it == rows.end() ? int(rows.size()) - 1 : int(it - rows.begin()));
+    m_calendar->Refresh();
+}
+
+void CDayBar::ShowDate(int year, int month, int day) {
+    // A year note has no month of its own: its year from January on.
+    if (month == 0) {
+        ShowMonth(year, 1, 0);
+        return;
+    }
+    ShowMonth(year, month, day);
+}
+
+void CDayBar::FollowList() {
+    if (m_holdMonth > 0 || !m_dayList->isVisible() || m_dayList->height() < m_dayList->RowHeight()) return;
+    const auto [first, last] = m_dayList->RowsInView();
+    if (first < 0) return;
+    // The displayed month's rows [begin, end); a month the filter emptied has its place at begin.
+    const auto& rows = m_index.Rows();
+    const auto begin = std::find_if(rows.begin(), rows.end(), [this](const SDayRow& r) { return r.month >= m_month; });
+    const auto end = std::find_if(begin, rows.end(), [this](const SDayRow& r) { return r.month > m_month; });
+    const int b = int(begin - rows.begin());
+    const int e = int(end - rows.begin());
+    const bool inView = b < e ? b <= last && e > first : b >= first && b <= last + 1;
+    if (inView) return;
+    // Scrolled past it: the nearest month in view.
+    m_month = e <= first ? rows[std::size_t(first)].month : rows[std::size_t(last)].month;
     m_calendar->Refresh();
 }
 
@@ -311,8 +359,11 @@ void CDayBar::RunDateCommand(int command, int year, int month, int day, std::opt
         break;
     }
     case CmdId::ChooseYearMonth:
-        if (const auto chosen = m_context.Dialogs().SpecifyYearMonth(m_year, m_month, m_context.Ui(), this))
-            ShowMonth(chosen->year, chosen->month, 0);
+        // The chosen month's first row at the top of the list.
+        if (const auto chosen = m_context.Dialogs().SpecifyYearMonth(m_year, m_month, m_context.Ui(), this)) {
+            ShowYear(chosen->year);
+            if (chosen->year == m_year) SetDisplayedMonth(chosen->month);
+        }
         break;
     case CmdId::Exit:
         (void)m_router.RunCommand(CmdId::Exit);
@@ -375,6 +426,7 @@ void CDayBar::WireCommands() {
               QString text = CStringTable::Text(IsOpenWide() ? StrId::CloseSidebarWide : StrId::OpenSidebarWide);
               a.setText(text.replace(QStringLiteral("\\t"), QStringLiteral("\t")));
           });
+    WireNavigation();
     for (const bool pictures : {false, true}) {
         layer(pictures ? CmdId::FilterPictureDays : CmdId::FilterEntryDays, [this, pictures]() { ToggleFilter(pictures); },
               [this, pictures](QAction& a) {
@@ -382,6 +434,31 @@ void CDayBar::WireCommands() {
                   const CAppSettings& s = m_context.Settings();
                   a.setChecked((pictures ? s.dayBarPictureOnly : s.dayBarExistOnly) == 1);
               });
+    }
+}
+
+void CDayBar::WireNavigation() {
+    // The calendar's arrows, the commands of the month and year popups and the sidebar's own
+    // year commands, by number, with the limits of the diary's years as their state.
+    const auto notFirstYear = [this](QAction& a) { a.setEnabled(m_year > kFirstYear); };
+    const auto notLastYear = [this](QAction& a) { a.setEnabled(m_year < kLastYear); };
+    const auto notFirstMonth = [this](QAction& a) { a.setEnabled(m_year > kFirstYear || m_month > 1); };
+    const auto notLastMonth = [this](QAction& a) { a.setEnabled(m_year < kLastYear || m_month < 12); };
+    const std::pair<int, std::function<void(QAction&)>> commands[] = {
+        {CmdId::CalendarPreviousYear, notFirstYear}, {CmdId::MoveToPreviousYear, notFirstYear},
+        {CmdId::SidebarPreviousYear, notFirstYear},  {CmdId::CalendarNextYear, notLastYear},
+        {CmdId::MoveToNextYear, notLastYear},        {CmdId::SidebarNextYear, notLastYear},
+        {CmdId::CalendarPreviousMonth, notFirstMonth}, {CmdId::MoveToPreviousMonth, notFirstMonth},
+        {CmdId::CalendarNextMonth, notLastMonth},    {CmdId::MoveToNextMonth, notLastMonth},
+        {CmdId::MoveToThisYear, {}},                 {CmdId::ThisYear, {}},
+        {CmdId::MoveToThisMonth, {}},                {CmdId::ThisMonth, {}},
+        {CmdId::ChooseYearMonth, {}},
+    };
+    for (const auto& [command, state] : commands)
+        m_router.Wire(command, [this, command = command]() { (void)m_calendar->RunCommand(command); }, state);
+    for (int month = 1; month <= 12; ++month) {
+        const int command = MonthYearMenus::kFirstMonthCommand + month - 1;
+        m_router.Wire(command, [this, command]() { (void)m_calendar->RunCommand(command); });
     }
 }
 

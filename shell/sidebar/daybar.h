@@ -1,15 +1,17 @@
 // CDayBar: the calendar sidebar at the left or right edge of the main window.
 //
-// From the top: a button row ("今日", "昨日", the calendar toggle "月間カレンダ", close), the
-// month calendar (while shown and the bar is wide enough) and the day list with its two
-// month buttons (103, 104). The bar owns the year index of the displayed year, which the
-// calendar and the day list paint from, and is their host: it opens entries through the
-// diary context, runs the commands of their menus for a date, follows saves of entries (a
-// row is updated in place), and moves between years and months. Colours it writes for a
-// date are announced as CShellEvents::entryColoursChanged, so that an open diary window of
-// the date shows them; deleting goes through the context. It fills the main frame's sidebar
-// strip, its parent, whose width it sets: its inner edge resizes it; a drag elsewhere moves
-// it to the other side. F4 toggles between the open and the narrow width.
+// From the top: a button row ("今日", which also brings the bar to today, "昨日", the
+// calendar toggle "月間カレンダ", close), the month calendar (while shown and the bar is wide
+// enough) and the day list with its two month buttons (103, 104). The bar owns the year index
+// of the displayed year, which the calendar and the day list paint from, and is their host:
+// it opens entries through the diary context, runs the commands of their menus for a date,
+// follows saves of entries (a row is updated in place), and moves between years and months;
+// whichever way the year, the month or the list moves, the calendar shows a month that the
+// list shows. Colours it writes for a date are announced as CShellEvents::entryColoursChanged,
+// so that an open diary window of the date shows them; deleting goes through the context. It
+// fills the main frame's sidebar strip, its parent, whose width it sets: its inner edge
+// resizes it; a drag elsewhere moves it to the other side. F4 toggles between the open and
+// the narrow width.
 //
 // Contract on failure: a command that writes to a read-only store is not offered; a failed
 // colour write shows message StrId::DiskWriteFailed; year arithmetic stops at 1900 and 9999.
@@ -58,6 +60,10 @@ public:
     // Rebuilds the index of the displayed year with the filters and repaints.
     void ReloadYear();
     void ScrollToToday();
+    // The date of a diary window (day 0: month note; month 0: year note) in view: its year
+    // and month shown, its row the last visible row of the list (a month note's first day, a
+    // year note's 1 January).
+    void ShowDate(int year, int month, int day);
     // An entry of a date was saved, moved or deleted: its row follows.
     void OnEntryChanged(int year, int month, int day);
     // The bar is wide (at least the open width).
@@ -80,6 +86,7 @@ public:
     int DisplayedYear() const override { return m_year; }
     int DisplayedMonth() const override { return m_month; }
     void SetDisplayedMonth(int month) override;
+    void SetDisplayedMonthFromList(int month) override;
     void ShowYear(int year) override;
     void ShowMonth(int year, int month, int day) override;
     QDate Today() const override;
@@ -107,6 +114,10 @@ private:
     int S(int size) const;
     void Layout();
     void WireCommands();
+    void WireNavigation();
+    // The displayed month follows the list: when the list no longer shows it, the nearest
+    // month in view becomes the displayed one.
+    void FollowList();
     void SetWidth(int width);
     bool OnInnerEdge(const QPoint& pos) const;
     void CopyDiaryLink(int year, int month, int day);
@@ -134,5 +145,6 @@ private:
     enum class EDrag { kNone, kResize, kMove };
     EDrag m_drag = EDrag::kNone;
     bool m_placedToday = false;
+    int m_holdMonth = 0;  // while above 0 the month does not follow the list
     std::unique_ptr<class CCheckHoliday> m_holidays;
 };

@@ -129,11 +129,13 @@ void CDayWnd::Refresh() {
     if (m_hoverRow >= rows) m_hoverRow = -1;
     if (m_selectedRow >= rows) m_selectedRow = -1;
     m_thumbImages.clear();
+    const int before = m_position;
     m_position = Clamp(m_position);
     m_target = Clamp(m_target);
     if (m_position == m_target) m_scrollTimer->stop();
     SyncScrollBar();
     update();
+    if (m_position != before) emit viewMoved();
 }
 
 // ---- Scrolling -----------------------------------------------------------------------------
@@ -169,6 +171,7 @@ void CDayWnd::ScrollToTopRow(int row) {
     m_position = m_target = Clamp(std::max(0, row) * RowHeight());
     SyncScrollBar();
     update();
+    emit viewMoved();
 }
 
 void CDayWnd::ScrollToRowLast(int row) {
@@ -176,6 +179,7 @@ void CDayWnd::ScrollToRowLast(int row) {
     m_position = m_target = Clamp((std::max(0, row) + 1) * RowHeight() - height());
     SyncScrollBar();
     update();
+    emit viewMoved();
 }
 
 void CDayWnd::StepScroll() {
@@ -189,6 +193,7 @@ void CDayWnd::StepScroll() {
     }
     SyncScrollBar();
     update();
+    emit viewMoved();
 }
 
 bool CDayWnd::IsScrolling() const { return m_position != m_target; }
@@ -197,6 +202,16 @@ int CDayWnd::TopRow() const {
     const int rows = int(m_host.Index().Rows().size());
     if (rows == 0) return -1;
     return std::min(m_position / RowHeight(), rows - 1);
+}
+
+std::pair<int, int> CDayWnd::RowsInView() const {
+    const int rows = int(m_host.Index().Rows().size());
+    if (rows == 0) return {-1, -1};
+    const int rh = RowHeight();
+    const int first = std::min((m_position + rh - 1) / rh, rows - 1);
+    const int last = std::min((m_position + height()) / rh - 1, rows - 1);
+    if (last < first) return {TopRow(), TopRow()};
+    return {first, last};
 }
 
 void CDayWnd::SyncScrollBar() {
@@ -223,6 +238,7 @@ void CDayWnd::OnScrollAction(int action) {
             m_scrollTimer->stop();
             m_position = m_target = Clamp(m_scrollBar->sliderPosition());
             update();
+            emit viewMoved();
             return;
         }
         target = m_scrollBar->sliderPosition();
@@ -424,7 +440,7 @@ void CDayWnd::RunClick() {
     const int year = m_host.DisplayedYear();
     if (m_pressInStrip) {
         const int month = MonthOfRowOrLast(m_pressRow);
-        m_host.SetDisplayedMonth(month);
+        m_host.SetDisplayedMonthFromList(month);
         if (showMonthMenu) showMonthMenu(month, m_pressGlobal);
         return;
     }
@@ -433,7 +449,7 @@ void CDayWnd::RunClick() {
     const int month = rows[m_pressRow].month;
     const int day = rows[m_pressRow].day;
     const bool moved = m_moved;
-    m_host.SetDisplayedMonth(month);
+    m_host.SetDisplayedMonthFromList(month);
     if (!moved) m_host.OpenDiary(year, month, day, false);
 }
 
@@ -461,6 +477,7 @@ void CDayWnd::resizeEvent(QResizeEvent* event) {
     m_target = Clamp(m_target);
     if (m_position == m_target) m_scrollTimer->stop();
     SyncScrollBar();
+    emit viewMoved();
 }
 
 // ---- Context menus -------------------------------------------------------------------------

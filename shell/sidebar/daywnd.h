@@ -6,7 +6,9 @@
 // from the host's index alone (double-buffered, visible rows only) and scrolls smoothly
 // toward a target. A click opens the day's entry, a double click keeps it open, the day strip
 // offers the month popup and the month note, the right button the date's context menu
-// (DayMenus); every command is handed to the host. Attachments can be dragged out.
+// (DayMenus); every command is handed to the host. Attachments can be dragged out. Whenever the
+// rows in view change it says so (viewMoved), so that the sidebar keeps the calendar's month in
+// step with the list.
 //
 // The vertical scroll bar is created beside the list in the same parent; whoever lays out the
 // list places it. It goes away with the list.
@@ -25,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/calendar/yearindex.h"
@@ -77,6 +80,9 @@ public:
     void StepScroll();                      // one step of the smooth scroll (the timer's tick)
     bool IsScrolling() const;
     int TopRow() const;                     // the row at the top edge
+    // The first and last rows wholly in view (the top row alone while the list is lower than
+    // a row); {-1, -1} without rows.
+    std::pair<int, int> RowsInView() const;
     int Position() const { return m_position; }
     int Target() const { return m_target; }
     int Maximum() const;
@@ -131,6 +137,9 @@ public:
     std::function<void(QDrag& drag)> execDrag;
 
 signals:
+    // The rows in view changed: the list scrolled (any way, a step of a smooth scroll too) or
+    // its height changed.
+    void viewMoved();
     // A picture attachment was double-clicked while the internal viewer is in use.
     void attachmentActivated(int year, int month, int day, std::uint32_t number, bool isPicture);
 

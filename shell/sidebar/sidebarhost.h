@@ -24,10 +24,15 @@ public:
     // The displayed year (that of the index) and month (1..12).
     virtual int DisplayedYear() const = 0;
     virtual int DisplayedMonth() const = 0;
-    // Makes `month` of the displayed year the displayed month (the calendar follows); the
-    // day list is told through the host's own wiring.
+    // Makes `month` of the displayed year the displayed month (the calendar follows) and its
+    // first row (or the next row the filter kept) the top row of the day list, as far as the
+    // scroll range allows: the calendar's arrows and the month popup.
     virtual void SetDisplayedMonth(int month) = 0;
-    // Another year: the index is rebuilt (1900..9999; anything else is ignored).
+    // A row of `month` was clicked in the day list: it becomes the displayed month (the
+    // calendar follows) and the list stays where it is.
+    virtual void SetDisplayedMonthFromList(int month) = 0;
+    // Another year: the index is rebuilt (1900..9999; anything else is ignored); the list's
+    // top row keeps its day, and the displayed month stays one that the list shows.
     virtual void ShowYear(int year) = 0;
     // Year and month shown, the row of (month, day, or the month's first day for day 0) the
     // last visible row of the day list.

@@ -39,6 +39,10 @@ public:
         calls << u"SetDisplayedMonth(%1)"_s.arg(m);
         month = m;
     }
+    void SetDisplayedMonthFromList(int m) override {
+        calls << u"SetDisplayedMonthFromList(%1)"_s.arg(m);
+        month = m;
+    }
     void ShowYear(int y) override {
         calls << u"ShowYear(%1)"_s.arg(y);
         if (y < 1900 || y > 9999) return;

@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "core/resources/commandids.h"
 #include "core/resources/stringids.h"
@@ -26,6 +29,7 @@
 #include "shell/sidebar/calenderctl.h"
 #include "shell/sidebar/daybar.h"
 #include "shell/sidebar/daywnd.h"
+#include "shell/sidebar/monthyearmenus.h"
 #include "core/calendar/titlestyles.h"
 
 namespace {
@@ -42,6 +46,48 @@ protected:
     const SDayRow* Row(int month, int day) const {
         const int row = m_bar->Index().RowOf(month, day);
         return row < 0 ? nullptr : &m_bar->Index().Rows()[std::size_t(row)];
+    }
+
+    // The rows wholly in view of the day list, as (month, day).
+    std::vector<std::pair<int, int>> DaysInView() const {
+        const CDayWnd& list = *m_bar->DayList();
+        const int rh = list.RowHeight();
+        const int first = (list.Position() + rh - 1) / rh;
+        const int last = std::min((list.Position() + list.height()) / rh, RowCount()) - 1;
+        std::vector<std::pair<int, int>> days;
+        for (int r = first; r <= last; ++r) days.emplace_back(m_bar->Index().Rows()[std::size_t(r)].month,
+                                                              m_bar->Index().Rows()[std::size_t(r)].day);
+        return days;
+    }
+    // The last row wholly in view, as (month, day).
+    std::pair<int, int> LastDayInView() const { return DaysInView().back(); }
+    std::pair<int, int> FirstDayInView() const { return DaysInView().front(); }
+    // Whether the list shows a row of the month the calendar shows.
+    bool ListShowsDisplayedMonth() const {
+        for (const auto& [month, day] : DaysInView())
+            if (month == m_bar->DisplayedMonth()) return true;
+        return false;
+    }
+    // Runs the day list's smooth scroll to its end.
+    void Settle() {
+        for (int i = 0; i < 1000 && m_bar->DayList()->IsScrolling(); ++i) m_bar->DayList()->StepScroll();
+        ASSERT_FALSE(m_bar->DayList()->IsScrolling());
+    }
+    void Wheel(int delta) {
+        CDayWnd* list = m_bar->DayList();
+        const QPoint pos(list->width() / 2, 10);
+        QWheelEvent e(QPointF(pos), QPointF(list->mapToGlobal(pos)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &e);
+        Settle();
+    }
+    // Drags the scroll bar's thumb so that the row of (month, day) is the top row.
+    void DragThumbTo(int month, int day) {
+        QScrollBar* bar = m_bar->DayList()->ScrollBar();
+        bar->setSliderDown(true);
+        bar->setSliderPosition(m_bar->Index().RowOf(month, day) * m_bar->DayList()->RowHeight());
+        bar->setSliderDown(false);
+        Settle();
     }
 
     CDayBar* m_bar = nullptr;
@@ -276,6 +322,146 @@ TEST_F(DayBarTest, InnerEdgeResizesAndADragMovesTheBarAcross) {
     EXPECT_EQ(m_app->Settings().dayBarLeft, 0);
     Flush();
     EXPECT_GT(strip->x(), Frame().MdiClient()->x());
+}
+
+}  // namespace
+
+namespace {
+
+// However the list is scrolled and however the year or the month is changed afterwards, the
+// calendar shows a month of which the list shows rows, and the calendar's moves start from
+// what the list shows: the list scrolled up from December 2019 to July, the year arrow shows
+// July of the other year, the month arrows August or June of 2019.
+TEST_F(DayBarTest, CalendarAndListShowTheSameMonthWhicheverWayTheyMove) {
+    StartBar();
+    using FStep = std::function<void()>;
+    const FStep wheel = [this]() { Wheel(50 * 120); };
+    const FStep monthButton = [this]() {
+        for (int i = 0; i < 5; ++i) QTest::mouseClick(m_bar->Button(CmdId::DayListPreviousMonth), Qt::LeftButton);
+        Settle();
+    };
+    const FStep thumb = [this]() { DragThumbTo(7, 2); };
+    auto arrow = [this](int command) {
+        return FStep([this, command]() { QTest::mouseClick(m_bar->Calendar()->ArrowButton(command), Qt::LeftButton); });
+    };
+    auto menuCommand = [this](int command) {
+        return FStep([this, command]() { ASSERT_TRUE(m_bar->Calendar()->RunCommand(command)); });
+    };
+    const FStep none = []() {};
+    struct SCase {
+        const char* name;
+        FStep scroll;
+        FStep move;
+        int year, month;  // what the calendar shows afterwards
+    };
+    const SCase cases[] = {
+        {"wheel", wheel, none, 2019, 0},
+        {"month button", monthButton, none, 2019, 0},
+        {"thumb", thumb, none, 2019, 7},
+        {"thumb, then the previous-year arrow", thumb, arrow(CmdId::CalendarPreviousYear), 2018, 7},
+        {"thumb, then the next-year arrow", thumb, arrow(CmdId::CalendarNextYear), 2020, 7},
+        {"thumb, then the next-month arrow", thumb, arrow(CmdId::CalendarNextMonth), 2019, 8},
+        {"thumb, then the previous-month arrow", thumb, arrow(CmdId::CalendarPreviousMonth), 2019, 6},
+        {"thumb, then the year menu's previous year", thumb, menuCommand(CmdId::MoveToPreviousYear), 2018, 7},
+        {"thumb, then a year item", thumb, menuCommand(MonthYearMenus::YearCommands()[0]), 2004, 7},
+        {"wheel, then the previous-year arrow", wheel, arrow(CmdId::CalendarPreviousYear), 2018, 0},
+        {"month button, then the next-year arrow", monthButton, arrow(CmdId::CalendarNextYear), 2020, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bar->ShowMonth(2019, 12, 20);
+        ASSERT_EQ(LastDayInView(), std::pair(12, 20));
+        c.scroll();
+        c.move();
+        EXPECT_EQ(m_bar->DisplayedYear(), c.year);
+        EXPECT_EQ(m_bar->Index().Year(), c.year);
+        if (c.month != 0) {
+            EXPECT_EQ(m_bar->DisplayedMonth(), c.month);
+        }
+        EXPECT_TRUE(ListShowsDisplayedMonth())
+            << m_bar->DisplayedMonth() << " beside " << FirstDayInView().first << "/" << FirstDayInView().second
+            << ".." << LastDayInView().first << "/" << LastDayInView().second;
+    }
+}
+
+// The calendar's arrows and the month popup bring the month's first row to the top, even
+// when part of the month is already in view; a click on a row of the list changes the month
+// without moving the list.
+TEST_F(DayBarTest, MonthChangesBringTheFirstRowToTheTopButAClickedRowStays) {
+    StartBar();
+    struct SCase {
+        const char* name;
+        int command;
+        int month;
+    };
+    const SCase cases[] = {
+        {"previous-month arrow", CmdId::CalendarPreviousMonth, 11},
+        {"month menu's previous month", CmdId::MoveToPreviousMonth, 11},
+        {"month item", CmdId::ShowMonth11, 11},
+        {"month item of the month shown", CmdId::ShowMonth12, 12},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Today's row last: late November is in view above December.
+        m_bar->ShowMonth(2026, 12, 13);
+        ASSERT_EQ(FirstDayInView().first, 11);
+        ASSERT_TRUE(m_bar->Calendar()->RunCommand(c.command));
+        EXPECT_EQ(m_bar->DisplayedMonth(), c.month);
+        EXPECT_EQ(FirstDayInView(), std::pair(c.month, 1));
+    }
+
+    m_bar->ShowMonth(2026, 12, 13);
+    const int position = m_bar->DayList()->Position();
+    const auto [month, day] = FirstDayInView();
+    ASSERT_EQ(month, 11);
+    const int row = m_bar->Index().RowOf(month, day);
+    const QPoint inRow(m_bar->DayList()->width() / 2, m_bar->DayList()->RowRect(row).center().y());
+    QTest::mouseClick(m_bar->DayList(), Qt::LeftButton, {}, inRow);
+    m_bar->DayList()->FirePendingClick();
+    Flush();
+    EXPECT_EQ(m_bar->DisplayedMonth(), 11);
+    EXPECT_EQ(m_bar->DayList()->Position(), position);
+}
+
+// "今日" opens today's entry and brings the sidebar to today: its row the last one in view,
+// the calendar on its month.
+TEST_F(DayBarTest, TodayButtonOpensTodayAndMovesTheSidebar) {
+    StartBar();
+    m_bar->ShowMonth(2019, 7, 15);
+    QTest::mouseClick(m_bar->Button(CmdId::OpenToday), Qt::LeftButton);
+    Flush();
+    EXPECT_NE(m_app->Documents()->Find(2026, 12, 13), nullptr);
+    EXPECT_EQ(m_bar->DisplayedYear(), 2026);
+    EXPECT_EQ(m_bar->DisplayedMonth(), 12);
+    const CDayWnd& list = *m_bar->DayList();
+    const int row = m_bar->Index().RowOf(12, 13);
+    EXPECT_EQ(list.Position(), (row + 1) * list.RowHeight() - list.height());
+    EXPECT_EQ(LastDayInView(), std::pair(12, 13));
+}
+
+// A click on the calendar gives it the focus, and the sidebar saves the modified diaries
+// first: the click below opens nothing, yet the entry typed into is in the store.
+TEST_F(DayBarTest, ClickOnTheCalendarSavesModifiedDiaries) {
+    StartBar();
+    ASSERT_TRUE(Frame().OpenDiary(2026, 12, 5, true));
+    Flush();
+    CChildFrame* w = m_app->Documents()->Find(2026, 12, 5);
+    ASSERT_TRUE(w);
+    QApplication::setActiveWindow(&Frame());
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    // The focus elsewhere in the bar, then the entry changes.
+    m_bar->setFocus(Qt::OtherFocusReason);
+    w->View().setPlainText(QStringLiteral("カレンダーを押す前"));
+    ASSERT_TRUE(w->IsModified());
+    CCalenderCtl* calendar = m_bar->Calendar();
+    // On the weekday header: no day, no popup.
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, QPoint(calendar->width() / 2, calendar->Scaled(27)));
+    Flush();
+    EXPECT_TRUE(calendar->hasFocus());
+    EXPECT_FALSE(w->IsModified());
+    EXPECT_EQ(m_app->Store().ReadPlainText(CDateKey::Day(2026, 12, 5)).value_or(QString()),
+              QStringLiteral("カレンダーを押す前"));
 }
 
 }  // namespace

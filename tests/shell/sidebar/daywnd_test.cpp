@@ -51,6 +51,10 @@ public:
         month = m;
         log.push_back("month " + std::to_string(m));
     }
+    void SetDisplayedMonthFromList(int m) override {
+        month = m;
+        log.push_back("list month " + std::to_string(m));
+    }
     void ShowYear(int) override {}
     void ShowMonth(int, int, int) override {}
     bool HasStickyNote(int y, int m, int d) const override {
