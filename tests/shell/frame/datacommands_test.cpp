@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -419,6 +420,70 @@ TEST_F(DataCommandsTest, MigrationCommandMovesOldDataOfAChosenFolder) {
     CEntryRecord entry;
     ASSERT_NE(app->Store().ReadEntry(CDateKey::Day(2001, 2, 3), &entry), 0u);
     EXPECT_EQ(entry.title, QStringLiteral("昔"));
+    Finish(app);
+}
+
+// A protected source is asked for with the program's password dialog (the one of start-up:
+// entry without Enter as the store says, no data-settings button) after the text that says
+// why, and a wrong entry is asked again.
+TEST_F(DataCommandsTest, SourcePasswordsAreAskedWithThePasswordDialog) {
+    struct SCase {
+        const char* name;
+        int command;
+        int prompt;  // the text shown before the dialog
+        int done;
+    };
+    const SCase cases[] = {
+        {"merge", CmdId::Merge, StrId::MergeSourcePassword, StrId::MergeDone},
+        {"migration", CmdId::MigrateOldVersion, StrId::OldDataPassword, StrId::MigratedWithBackup},
+    };
+    const QString password = QStringLiteral("Secret7");
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    app->Startup().SetPasswordWithoutEnter(true);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Folder(QString::fromLatin1(c.name));
+        if (c.command == CmdId::Merge) {
+            const QString source = folder + QStringLiteral("/LumVan42.dat");
+            MakeStore(source, QStringLiteral("other"), password);
+            CDiaryStore other;
+            other.SetStoreKey(CStoreKey::Application());
+            ASSERT_EQ(other.OpenStore(source), CDiaryStore::kOpened);
+            SaveDay(other, 2023, 3, 3);
+            m_dialogs->merges = {SMergeChoice{folder, false}};
+        } else {
+            COldStoreBuilder old;
+            old.Append(COldStoreBuilder::Entry(10, CDateKey::Day(2001, 2, 3), QStringLiteral("昔"), {}, 1, {}));
+            old.Append(COldStoreBuilder::PlainText(10, CDateKey::Day(2001, 2, 3), QStringLiteral("昔の本文")));
+            old.SetPassword(password.toLatin1());
+            ASSERT_TRUE(old.Save(folder + QStringLiteral("/LumVan40.dat")));
+            m_dialogs->convertFolders = {folder};
+        }
+        m_ui->Clear();
+        m_ui->answers = {EAnswer::Yes};  // 251 or 149
+        m_dialogs->password = {SStep::Type(QStringLiteral("secret7")), SStep::Type(password)};
+        m_dialogs->passwordsChecked.clear();
+        m_dialogs->dataSettingsOffered.clear();
+        m_dialogs->withoutEnterShown.clear();
+        ASSERT_TRUE(frame.RunCommand(c.command));
+
+        EXPECT_EQ(m_dialogs->passwordsChecked, (std::vector<QString>{password, password}));
+        EXPECT_EQ(m_dialogs->withoutEnterShown, (std::vector<bool>{true, true}));
+        EXPECT_EQ(m_dialogs->dataSettingsOffered, (std::vector<bool>{false, false}));
+        EXPECT_TRUE(m_ui->expectedPasswords.empty());  // no other prompt was shown
+        const std::vector<int> ids = m_ui->MessageIds();
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), c.prompt), 1);
+        for (const auto& m : m_ui->messages) {
+            if (m.id == c.prompt) {
+                EXPECT_EQ(m.icon, CUiPort::EIcon::Information);
+            }
+        }
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), StrId::WrongPassword), 1);
+        EXPECT_TRUE(m_ui->Shown(c.done));
+        EXPECT_TRUE(app->Store().IsOpen());
+    }
+    EXPECT_EQ(EntryCount(app->Store()), 2);
     Finish(app);
 }
 
