@@ -213,6 +213,54 @@ TEST_F(DataCommandsTest, SwitchingTheDataLocationByKey) {
     Finish(app);
 }
 
+// A diary that cannot be saved stops a switch of the data location: the program stays on its
+// store, and the settings keep naming it, so that the next start opens the same data.
+TEST_F(DataCommandsTest, ASwitchStoppedByAnUnsavedDiaryKeepsTheLocationSettings) {
+    const QString user = Folder(QStringLiteral("user"));
+    MakeStore(user + QStringLiteral("/LumVan42.dat"), QStringLiteral("user"));
+    struct SCase {
+        const char* name;
+        int command;
+    };
+    const SCase cases[] = {{"data settings", CmdId::DataSettings}, {"Ctrl+O", CmdId::SwitchDataLocation}};
+    m_change = [&](CAppSettings& s) { s.fileLocation = user; };
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    CFakeDiary* diary = AddDiary(frame, 2024, 1, 5);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->Settings().fileLocationDefault = 1;
+        app->Settings().fileLocation = user;
+        diary->modified = true;
+        diary->saveWorks = false;
+        if (c.command == CmdId::DataSettings)
+            m_dialogs->dataFile.push_back([&](CAppSettings& s) {
+                s.fileLocationDefault = 0;
+                s.fileLocation = user;
+                s.backupWeekday = 0;
+            });
+        ASSERT_TRUE(frame.RunCommand(c.command));
+        Flush();
+        EXPECT_EQ(app->Settings().fileLocationDefault, 1);
+        EXPECT_EQ(app->Settings().fileLocation, user);
+        EXPECT_EQ(app->Startup().StorePath(), ProgramStore());
+        EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("frame"));
+        EXPECT_EQ(frame.DiaryWindows().size(), 1);
+        EXPECT_TRUE(diary->modified);
+    }
+    // What the dialog chose besides the location is taken as it is.
+    EXPECT_EQ(app->Settings().backupWeekday, 0);
+
+    // Once the diary can be saved, the same switch happens and the settings follow it.
+    diary->saveWorks = true;
+    ASSERT_TRUE(frame.RunCommand(CmdId::SwitchDataLocation));
+    Flush();
+    EXPECT_EQ(app->Settings().fileLocationDefault, 0);
+    EXPECT_EQ(app->Startup().StorePath(), user + QStringLiteral("/LumVan42.dat"));
+    EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("user"));
+    Finish(app);
+}
+
 TEST_F(DataCommandsTest, DataSettingsReopenOnlyWhenTheLocationChanged) {
     auto app = Start();
     CMainFrame& frame = *app->MainFrame();
