@@ -16,7 +16,10 @@ public:
     void ShowSystemError(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     EAnswer AskYesNo(int, const QList<QVariant>&, bool) override { return m_answer; }
     EAnswer AskYesNoCancel(int, const QList<QVariant>&) override { return m_answer; }
-    std::optional<QString> AskPassword(int) override { return std::nullopt; }
+    EAnswer AskOkCancel(int, const QList<QVariant>&) override {
+        return m_answer == EAnswer::Yes ? EAnswer::Ok : EAnswer::Cancel;
+    }
+    std::optional<QString> AskPassword(int, const QString&) override { return std::nullopt; }
     void ProgressOpen(int) override {}
     bool ProgressPump(int) override {
         ++pumps;

@@ -18,6 +18,8 @@ QString AnswerText(CUiPort::EAnswer a) {
             return QStringLiteral(" -> Yes");
         case CUiPort::EAnswer::No:
             return QStringLiteral(" -> No");
+        case CUiPort::EAnswer::Ok:
+            return QStringLiteral(" -> OK");
         case CUiPort::EAnswer::Cancel:
             break;
     }
@@ -51,7 +53,13 @@ CUiPort::EAnswer CTerminalUiPort::AskYesNoCancel(int id, const QList<QVariant>& 
     return a;
 }
 
-std::optional<QString> CTerminalUiPort::AskPassword(int promptId) {
+CUiPort::EAnswer CTerminalUiPort::AskOkCancel(int id, const QList<QVariant>& args) {
+    const EAnswer a = m_answerYes ? EAnswer::Ok : EAnswer::Cancel;
+    Print(Numbered(id, CStringTable::Format(id, args)) + AnswerText(a));
+    return a;
+}
+
+std::optional<QString> CTerminalUiPort::AskPassword(int promptId, const QString&) {
     Print(Numbered(promptId, CStringTable::Text(promptId)) + AnswerText(EAnswer::Cancel));
     return std::nullopt;
 }

@@ -2,8 +2,8 @@
 //
 // Every message the core shows goes to standard error as one "lumivane-cli: [NUMBER] TEXT"
 // line, TEXT being the string table's text with its placeholders filled. The tool never
-// waits for the keyboard: a question is answered from the command line (--yes), otherwise
-// with the safe answer (No, Cancel); a password prompt is always cancelled; progress is
+// waits for the keyboard: a question is answered from the command line (--yes: Yes or OK),
+// otherwise with the safe answer (No, Cancel); a password prompt is always cancelled; progress is
 // not shown and never asks to cancel.
 #pragma once
 
@@ -25,7 +25,8 @@ public:
     void ShowSystemError(const QString& text) override;
     EAnswer AskYesNo(int id, const QList<QVariant>& args, bool defaultNo) override;
     EAnswer AskYesNoCancel(int id, const QList<QVariant>& args) override;
-    std::optional<QString> AskPassword(int promptId) override;
+    EAnswer AskOkCancel(int id, const QList<QVariant>& args) override;
+    std::optional<QString> AskPassword(int promptId, const QString& expected) override;
     void ProgressOpen(int titleId) override {}
     bool ProgressPump(int percent) override { return false; }
     void ProgressClose() override {}

@@ -76,8 +76,8 @@ void CTerminalProgressPort::EndLine() {
 
 void CTerminalProgressPort::BeforeInteraction(int) { EndLine(); }
 
-std::optional<QString> CTerminalProgressPort::AskPassword(int promptId) {
-    if (!m_in) return CUiPortWrapper::AskPassword(promptId);
+std::optional<QString> CTerminalProgressPort::AskPassword(int promptId, const QString& expected) {
+    if (!m_in) return CUiPortWrapper::AskPassword(promptId, expected);
     EndLine();
     const int fd = ::fileno(m_in);
     termios saved{};

@@ -36,7 +36,7 @@ public:
     // From now until the port is destroyed, Ctrl+C asks the work to stop.
     void CancelOnInterrupt();
 
-    std::optional<QString> AskPassword(int promptId) override;
+    std::optional<QString> AskPassword(int promptId, const QString& expected) override;
     void ProgressOpen(int titleId) override;
     bool ProgressPump(int percent) override;
     void ProgressClose() override;

@@ -228,7 +228,7 @@ bool CMergeStore::SourceFolderWritable(const QString& sourceFolder) {
 bool CMergeStore::AskSourcePassword(const QString& sourcePassword) {
     m_ui.ShowMessage(StrId::MergeSourcePassword, {}, CUiPort::EIcon::Information);
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        const std::optional<QString> typed = m_ui.AskPassword(StrId::MergeSourcePassword);
+        const std::optional<QString> typed = m_ui.AskPassword(StrId::MergeSourcePassword, sourcePassword);
         if (!typed) return false;
         if (*typed == sourcePassword) return true;
         m_ui.Warn(StrId::WrongPassword);

@@ -76,7 +76,7 @@ bool CConverterProtocol::OnPasswordRequest() {
     m_ui.ShowMessage(StrId::OldDataPassword, {}, CUiPort::EIcon::Information);
     std::int32_t answer = CConvertChannel::kPasswordCancelled;
     for (int attempt = 1; attempt <= kPasswordAttempts; ++attempt) {
-        std::optional<QString> typed = m_ui.AskPassword(StrId::OldDataPassword);
+        std::optional<QString> typed = m_ui.AskPassword(StrId::OldDataPassword, expected);
         if (!typed) break;
         const bool right = SameText(*typed, expected);
         Wipe(*typed);

@@ -65,7 +65,7 @@ bool COldVersionMigration::AskOldPassword(const QString& password) {
     CUiPort& ui = m_store.Ui();
     ui.ShowMessage(StrId::OldDataPassword, {}, CUiPort::EIcon::Information);
     for (int attempt = 0; attempt < kPasswordAttempts; ++attempt) {
-        std::optional<QString> typed = ui.AskPassword(StrId::OldDataPassword);
+        std::optional<QString> typed = ui.AskPassword(StrId::OldDataPassword, password);
         if (!typed) return false;
         const bool right = SameText(*typed, password);
         typed->fill(QChar(0));

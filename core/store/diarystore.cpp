@@ -79,12 +79,17 @@ QString CDiaryStore::GetPassword() const {
                                 Header::kPasswordSize);
 }
 
+bool CDiaryStore::IsStorablePassword(const QString& password) {
+    const QByteArray ansi = CCodePage::ToAnsi(password);
+    return ansi.size() <= Header::kPasswordSize && CCodePage::FromAnsi(ansi) == password;
+}
+
 bool CDiaryStore::SetPassword(const QString& password) {
     // The header holds 11 bytes of CP932. A password that does not fit, or that has
     // characters CP932 cannot hold, would read back as something else and lock the user
     // out, so it is refused instead of being cut.
+    if (!IsStorablePassword(password)) return false;
     QByteArray ansi = CCodePage::ToAnsi(password);
-    if (ansi.size() > Header::kPasswordSize || CCodePage::FromAnsi(ansi) != password) return false;
     ansi.resize(Header::kPasswordSize, '\0');  // NUL-padded
     return WriteHeaderField(Header::kPassword, ansi);
 }

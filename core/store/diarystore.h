@@ -114,7 +114,10 @@ public:
     std::uint32_t GetMaxPictureSide() const;
     [[nodiscard]] bool SetMaxPictureSide(std::uint32_t pixels);
     QString GetPassword() const;
-    // Refused (false) when the password does not fit the header's 11 bytes of CP932.
+    // Whether the header can keep `password` so that it reads back unchanged: every
+    // character one CP932 has, and at most 11 bytes of CP932 in all.
+    static bool IsStorablePassword(const QString& password);
+    // Refused (false) when the password is not storable (above).
     [[nodiscard]] bool SetPassword(const QString& password);
 
     // ---- Finding and walking -------------------------------------------------------------

@@ -15,7 +15,7 @@
 class CUiPort {
 public:
     enum class EIcon { Information, Warning, Error, Question };
-    enum class EAnswer { Yes, No, Cancel };
+    enum class EAnswer { Yes, No, Cancel, Ok };
 
     virtual ~CUiPort() = default;
 
@@ -26,9 +26,13 @@ public:
 
     virtual EAnswer AskYesNo(int id, const QList<QVariant>& args, bool defaultNo) = 0;
     virtual EAnswer AskYesNoCancel(int id, const QList<QVariant>& args) = 0;
+    // A question with the buttons OK and Cancel: answers Ok or Cancel.
+    virtual EAnswer AskOkCancel(int id, const QList<QVariant>& args) = 0;
 
-    // Asks for a password; nothing when the user cancelled.
-    virtual std::optional<QString> AskPassword(int promptId) = 0;
+    // Asks for a password after text `promptId` told the user why; nothing when the user
+    // cancelled. `expected` is the password the answer is compared with, for a prompt that
+    // closes by itself once it has been typed (entry without Enter); the port compares nothing.
+    virtual std::optional<QString> AskPassword(int promptId, const QString& expected) = 0;
 
     // Progress of a long operation: open with a title text, pump with 0..100, close.
     // ProgressPump returns true when the user asked to cancel.
@@ -47,7 +51,8 @@ public:
     void ShowSystemError(const QString&) override {}
     EAnswer AskYesNo(int, const QList<QVariant>&, bool) override { return EAnswer::No; }
     EAnswer AskYesNoCancel(int, const QList<QVariant>&) override { return EAnswer::Cancel; }
-    std::optional<QString> AskPassword(int) override { return std::nullopt; }
+    EAnswer AskOkCancel(int, const QList<QVariant>&) override { return EAnswer::Cancel; }
+    std::optional<QString> AskPassword(int, const QString&) override { return std::nullopt; }
     void ProgressOpen(int) override {}
     bool ProgressPump(int) override { return false; }
     void ProgressClose() override {}

@@ -22,9 +22,14 @@ CUiPort::EAnswer CUiPortWrapper::AskYesNoCancel(int id, const QList<QVariant>& a
     return m_inner.AskYesNoCancel(id, args);
 }
 
-std::optional<QString> CUiPortWrapper::AskPassword(int promptId) {
+CUiPort::EAnswer CUiPortWrapper::AskOkCancel(int id, const QList<QVariant>& args) {
+    BeforeInteraction(id);
+    return m_inner.AskOkCancel(id, args);
+}
+
+std::optional<QString> CUiPortWrapper::AskPassword(int promptId, const QString& expected) {
     BeforeInteraction(promptId);
-    return m_inner.AskPassword(promptId);
+    return m_inner.AskPassword(promptId, expected);
 }
 
 void CUiPortWrapper::ProgressOpen(int titleId) { m_inner.ProgressOpen(titleId); }

@@ -20,7 +20,8 @@ public:
     void ShowSystemError(const QString& text) override;
     EAnswer AskYesNo(int id, const QList<QVariant>& args, bool defaultNo) override;
     EAnswer AskYesNoCancel(int id, const QList<QVariant>& args) override;
-    std::optional<QString> AskPassword(int promptId) override;
+    EAnswer AskOkCancel(int id, const QList<QVariant>& args) override;
+    std::optional<QString> AskPassword(int promptId, const QString& expected) override;
     void ProgressOpen(int titleId) override;
     bool ProgressPump(int percent) override;
     void ProgressClose() override;

@@ -93,7 +93,16 @@ CUiPort::EAnswer CQtUiPort::AskYesNoCancel(int id, const QList<QVariant>& args) 
     }
 }
 
-std::optional<QString> CQtUiPort::AskPassword(int promptId) {
+CUiPort::EAnswer CQtUiPort::AskOkCancel(int id, const QList<QVariant>& args) {
+    QMessageBox box(QMessageBox::Warning, Title(), CStringTable::Format(id, args),
+                    QMessageBox::Ok | QMessageBox::Cancel, Owner());
+    LabelButtons(box);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok ? EAnswer::Ok : EAnswer::Cancel;
+}
+
+std::optional<QString> CQtUiPort::AskPassword(int promptId, const QString&) {
     QDialog dlg(Owner());
     dlg.setWindowTitle(Title());
     auto* label = new QLabel(CStringTable::Text(promptId), &dlg);

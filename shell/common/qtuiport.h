@@ -27,9 +27,12 @@ public:
     // (Yes/No/Cancel).
     EAnswer AskYesNo(int id, const QList<QVariant>& args, bool defaultNo) override;
     EAnswer AskYesNoCancel(int id, const QList<QVariant>& args) override;
+    // OK is the default button; closing the box answers Cancel.
+    EAnswer AskOkCancel(int id, const QList<QVariant>& args) override;
 
-    // Text `promptId` above a password box of at most 10 characters; nothing on cancel.
-    std::optional<QString> AskPassword(int promptId) override;
+    // Text `promptId` above a password box; nothing on cancel. It makes no use of `expected`
+    // (no entry without Enter): the program puts its own password dialog in front of it.
+    std::optional<QString> AskPassword(int promptId, const QString& expected) override;
 
     // A progress window titled with text `titleId`; opening again replaces the window.
     void ProgressOpen(int titleId) override;

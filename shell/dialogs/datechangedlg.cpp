@@ -70,7 +70,7 @@ void CDateChangeDlg::OnOk() {
         return;
     }
     if (hasEntry && hasEntry(check.year, check.month, check.day) &&
-        m_ui.AskYesNo(StrId::AskReplaceEntry, {}, false) != CUiPort::EAnswer::Yes) {
+        m_ui.AskOkCancel(StrId::AskReplaceEntry, {}) != CUiPort::EAnswer::Ok) {
         return;
     }
     m_year = check.year;

@@ -15,6 +15,7 @@
 #include "core/calendar/calendar.h"
 #include "core/store/diarystore.h"
 #include "core/store/entryrecord.h"
+#include "core/store/messagewatch.h"
 #include "core/store/uiport.h"
 
 namespace {
@@ -111,9 +112,18 @@ bool CLumivaneDoc::OnSaveDocument() {
 
     // The store writes the new version before it frees the old one, so a failed save
     // leaves the entry as it was last saved; an empty entry removes the day's records.
-    if (!store.SaveEntry(Key(), content)) {
-        // The store has said why when the write was refused for the store's size.
-        if (!store.IsStoreFull()) m_context.Ui().ShowMessage(StrId::DiskWriteFailed, {}, EIcon::Warning);
+    bool saved = false;
+    bool compressionFailed = false;
+    {
+        const CMessageWatch watch(store);
+        saved = store.SaveEntry(Key(), content);
+        compressionFailed = watch.Shown(StrId::CompressFailed);
+    }
+    if (!saved) {
+        // The store has said why when a body could not be compressed or the write was
+        // refused for the store's size; a refused write is ours to tell.
+        if (!compressionFailed && !store.IsStoreFull())
+            m_context.Ui().ShowMessage(StrId::DiskWriteFailed, {}, EIcon::Warning);
         return false;
     }
     emit m_events.entryChanged(m_year, m_month, m_day);

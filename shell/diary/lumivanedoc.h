@@ -6,10 +6,10 @@
 // date has nothing left (no title, weather, body or own colours) removes the entry. Each
 // save, move and removal is announced as CShellEvents::entryChanged.
 //
-// Contract on failure: a save that fails says why (132, 125, 133, or the store's own 226) and
-// leaves the window's text as it was and the document modified, with the previous version of
-// the entry intact in the store. Once the store refused a write for its size, no document
-// answers modified any more in this run, but each still knows it holds unsaved text
+// Contract on failure: a save that fails says why, once (132, 133, or the store's own 125 or
+// 226), and leaves the window's text as it was and the document modified, with the previous
+// version of the entry intact in the store. Once the store refused a write for its size, no
+// document answers modified any more in this run, but each still knows it holds unsaved text
 // (HasUnsavedText) so that closing it can ask before the text is dropped.
 #pragma once
 

@@ -10,6 +10,7 @@
 #include "core/resources/commandids.h"
 #include "shell/common/diaryframebase.h"
 #include "shell/common/shellevents.h"
+#include "shell/frame/appuiport.h"
 #include "shell/frame/framecontext.h"
 #include "shell/frame/mainframe.h"
 #include "shell/diary/diarydocuments.h"
@@ -49,11 +50,16 @@ CLumivaneApp::CLumivaneApp(SServices services, QObject* parent)
     if (!m_services.fs) m_services.fs = &CFileSystem::Native();
     if (!m_services.ui) m_services.ui = std::make_shared<CSilentUiPort>();
     if (!m_services.dialogs) m_services.dialogs = std::make_shared<CQtShellDialogs>();
+    m_ui = std::make_unique<CAppUiPort>(*m_services.ui, [this](const QString& expected) -> std::optional<QString> {
+        const auto answer = ShowPasswordDialog(expected, m_startup->PasswordWithoutEnter(), {});
+        if (!answer) return std::nullopt;
+        return answer->text;
+    });
     m_events = std::make_unique<CShellEvents>();
     m_programFolder = m_services.programFolder.isEmpty() ? DefaultProgramFolder() : m_services.programFolder;
     if (!m_programFolder.endsWith(QLatin1Char('/'))) m_programFolder += QLatin1Char('/');
-    m_store = std::make_unique<CDiaryStore>(m_services.ui.get(), m_services.fs);
-    m_startup = std::make_unique<CStartupSequence>(*m_store, m_settings, *m_services.ui, *m_services.fs,
+    m_store = std::make_unique<CDiaryStore>(m_ui.get(), m_services.fs);
+    m_startup = std::make_unique<CStartupSequence>(*m_store, m_settings, *m_ui, *m_services.fs,
                                                    *this, m_programFolder, m_services.now);
     g_instance = this;
 }
@@ -68,6 +74,8 @@ CLumivaneApp::~CLumivaneApp() {
 }
 
 CLumivaneApp* CLumivaneApp::Instance() { return g_instance; }
+
+CUiPort& CLumivaneApp::Ui() { return *m_ui; }
 
 QDateTime CLumivaneApp::Now() const { return m_startup->Now(); }
 
@@ -169,7 +177,7 @@ bool CLumivaneApp::IsReadOnlyStore() const { return m_store->IsOpen() ? m_store-
 bool CLumivaneApp::PlainTextMode() const { return m_startup->PlainTextMode(); }
 
 bool CLumivaneApp::ShowDataFileDialog(CAppSettings& settings) {
-    return m_services.dialogs->DataFile(settings, m_programFolder, *m_services.ui, m_frame.get());
+    return m_services.dialogs->DataFile(settings, m_programFolder, Ui(), m_frame.get());
 }
 
 std::optional<CStartupHost::SPasswordAnswer> CLumivaneApp::ShowPasswordDialog(

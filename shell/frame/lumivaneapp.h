@@ -20,6 +20,7 @@
 #include "core/state/startupsequence.h"
 #include "core/state/tablist.h"
 
+class CAppUiPort;
 class CDiaryContext;
 class CDiaryStore;
 class CFileSystem;
@@ -61,7 +62,8 @@ public:
     CDiaryStore& Store() { return *m_store; }
     CTabList& Tabs() { return m_tabs; }
     CStartupSequence& Startup() { return *m_startup; }
-    CUiPort& Ui() { return *m_services.ui; }
+    // The port of the services, with the program's password dialog for the core's prompts.
+    CUiPort& Ui();
     CShellDialogs& Dialogs() { return *m_services.dialogs; }
     CFileSystem& FileSystem() { return *m_services.fs; }
     CMainFrame* MainFrame() const { return m_frame.get(); }
@@ -109,6 +111,7 @@ private:
     void InstallWindows();
 
     SServices m_services;
+    std::unique_ptr<CAppUiPort> m_ui;
     QString m_programFolder;
     CAppSettings m_settings;
     std::unique_ptr<CDiaryStore> m_store;

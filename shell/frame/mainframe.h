@@ -158,9 +158,11 @@ private:
     void RemoveTemporaryFiles();
     // Opens the store again after a data command; when that fails the program ends.
     bool ReopenStore();
-    // Closes every diary window and runs the data start-up again; the program ends when
-    // that cannot open any store.
-    void ReopenDataAtStartup();
+    // Closes every diary window, then makes the settings name the new data location
+    // (FILE/LOCATION_DEFAULT, FILE/LOCATION) and runs the data start-up again; the program
+    // ends when that cannot open any store. A diary that cannot be saved stops the switch
+    // before the settings change.
+    void SwitchDataLocation(int locationDefault, const QString& location);
     void OnBodyFont();
     void OnOpenByDate();
     void OnStartSettings();

@@ -54,26 +54,35 @@ bool CMainFrame::SaveModifiedDiaries() {
     return true;
 }
 
-void CMainFrame::ReopenDataAtStartup() {
+void CMainFrame::SwitchDataLocation(int locationDefault, const QString& location) {
+    // Until the diaries are saved and closed the program stays where it is, and so do the
+    // settings, which the next start follows.
     if (!CloseAllDiaries()) return;
+    CAppSettings& s = m_app.Settings();
+    s.fileLocationDefault = locationDefault;
+    s.fileLocation = location;
     if (!m_app.OpenDataAtStartup()) ExitProgram();
 }
 
 void CMainFrame::OnDataSettings() {
+    CAppSettings& s = m_app.Settings();
+    const int oldDefault = s.fileLocationDefault;
+    const QString oldLocation = s.fileLocation;
     if (!m_app.Startup().ChooseDataLocation(false)) return;
-    ReopenDataAtStartup();
+    // The dialog took over everything it shows; the new location waits for the switch.
+    const int newDefault = s.fileLocationDefault;
+    const QString newLocation = s.fileLocation;
+    s.fileLocationDefault = oldDefault;
+    s.fileLocation = oldLocation;
+    SwitchDataLocation(newDefault, newLocation);
 }
 
 void CMainFrame::OnSwitchDataLocation() {
-    CAppSettings& s = m_app.Settings();
-    if (s.fileLocationDefault != 0) {
-        if (s.fileLocation.isEmpty()) return;
-        s.fileLocationDefault = 0;
-    } else {
-        s.fileLocationDefault = 1;
-    }
+    const CAppSettings& s = m_app.Settings();
+    if (s.fileLocationDefault != 0 && s.fileLocation.isEmpty()) return;
+    const QString location = s.fileLocation;
     m_app.SetWaitCursor(true);
-    ReopenDataAtStartup();
+    SwitchDataLocation(s.fileLocationDefault != 0 ? 0 : 1, location);
     m_app.SetWaitCursor(false);
 }
 

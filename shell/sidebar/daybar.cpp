@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -22,6 +21,7 @@
 #include "shell/common/diaryframebase.h"
 #include "shell/common/dialogcontrols.h"
 #include "shell/common/shellevents.h"
+#include "shell/common/shellopen.h"
 #include "shell/dialogs/shelldialogs.h"
 #include "core/richtext/bodyedits.h"
 #include "core/store/picturenames.h"
@@ -118,7 +118,6 @@ CDayBar::CDayBar(CDiaryContext& context, CShellEvents& events, CCommandRouter& r
     m_dayList->exportAttachmentFile = [this](int y, int m, int d, std::uint32_t n) { return ExportAttachment(y, m, d, n); };
     connect(m_dayList, &CDayWnd::attachmentActivated, this,
             [this](int y, int m, int d, std::uint32_t n, bool) { RunDateCommand(CmdId::OpenWithApp, y, m, d, n); });
-    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     // The day strip's single click offers the month popup; its commands are the calendar's.
     m_dayList->showMonthMenu = [this](int month, QPoint globalPos) {
         SetDisplayedMonthFromList(month);
@@ -327,8 +326,10 @@ void CDayBar::RunDateCommand(int command, int year, int month, int day, std::opt
     switch (command) {
     case CmdId::OpenWithApp:
         if (attachment) {
+            // The file is listed for the clean-up at exit whether or not it opens.
             const QString path = ExportAttachment(year, month, day, *attachment);
-            if (!path.isEmpty() && openUrl) (void)openUrl(QUrl::fromLocalFile(path));
+            if (!path.isEmpty())
+                (void)CShellOpen::OpenFile(path, this, [this](const QString& text) { m_context.Ui().ShowSystemError(text); });
         }
         break;
     case CmdId::OpenDay:

@@ -14,11 +14,12 @@
 // the narrow width.
 //
 // Contract on failure: a command that writes to a read-only store is not offered; a failed
-// colour write shows message StrId::DiskWriteFailed; year arithmetic stops at 1900 and 9999.
+// colour write shows message StrId::DiskWriteFailed; an attachment that the desktop cannot
+// open with a program is reported in the system's own words (CShellOpen), its extracted file
+// left listed for the clean-up at exit; year arithmetic stops at 1900 and 9999.
 #pragma once
 
 #include <QPoint>
-#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -77,8 +78,6 @@ public:
     // Writes an attachment into the program's temporary folder (one folder per date) for
     // another program; the path written, empty when it could not be (the store said why).
     QString ExportAttachment(int year, int month, int day, std::uint32_t number);
-    // How files are opened with their programs; QDesktopServices by default.
-    std::function<bool(const QUrl&)> openUrl;
 
     // CSidebarHost
     const CYearIndex& Index() const override { return m_index; }

@@ -62,33 +62,37 @@ TEST(cliTerminalUiPort, AnswersQuestionsFromTheCommandLineAndNeverGivesAPassword
         bool yes;
         CUiPort::EAnswer yesNo;
         CUiPort::EAnswer yesNoCancel;
+        CUiPort::EAnswer okCancel;
     };
     const SCase cases[] = {
-        {false, CUiPort::EAnswer::No, CUiPort::EAnswer::Cancel},
-        {true, CUiPort::EAnswer::Yes, CUiPort::EAnswer::Yes},
+        {false, CUiPort::EAnswer::No, CUiPort::EAnswer::Cancel, CUiPort::EAnswer::Cancel},
+        {true, CUiPort::EAnswer::Yes, CUiPort::EAnswer::Yes, CUiPort::EAnswer::Ok},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.yes);
         CUiPort::EAnswer yesNo{};
         CUiPort::EAnswer yesNoCancel{};
+        CUiPort::EAnswer okCancel{};
         std::optional<QString> password = QStringLiteral("unset");
         bool cancel = true;
         const QString shown = Captured([&](CTerminalUiPort& p) {
             p.SetAnswerYes(c.yes);
             yesNo = p.AskYesNo(StrId::StoreInvalid, {}, false);
             yesNoCancel = p.AskYesNoCancel(StrId::DiskFull, {});
-            password = p.AskPassword(StrId::StoreInvalid);
+            okCancel = p.AskOkCancel(StrId::AskRemovePassword, {});
+            password = p.AskPassword(StrId::StoreInvalid, QString());
             p.ProgressOpen(StrId::DiskFull);
             cancel = p.ProgressPump(50);
             p.ProgressClose();
         });
         EXPECT_EQ(yesNo, c.yesNo);
         EXPECT_EQ(yesNoCancel, c.yesNoCancel);
+        EXPECT_EQ(okCancel, c.okCancel);
         EXPECT_FALSE(password.has_value());
         EXPECT_FALSE(cancel);
         // Each question is shown once, numbered, with the answer taken.
         const QStringList lines = shown.split(u'\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 3);
+        ASSERT_EQ(lines.size(), 4);
         EXPECT_TRUE(
             lines[0].startsWith(QStringLiteral("lumivane-cli: [%1] ").arg(StrId::StoreInvalid)));
         EXPECT_TRUE(lines[0].endsWith(c.yes ? QLatin1String("-> Yes") : QLatin1String("-> No")));
@@ -96,7 +100,11 @@ TEST(cliTerminalUiPort, AnswersQuestionsFromTheCommandLineAndNeverGivesAPassword
             lines[1].startsWith(QStringLiteral("lumivane-cli: [%1] ").arg(StrId::DiskFull)));
         EXPECT_TRUE(
             lines[1].endsWith(c.yes ? QLatin1String("-> Yes") : QLatin1String("-> Cancel")));
-        EXPECT_TRUE(lines[2].endsWith(QLatin1String("-> Cancel")));
+        EXPECT_TRUE(
+            lines[2].startsWith(QStringLiteral("lumivane-cli: [%1] ").arg(StrId::AskRemovePassword)));
+        EXPECT_TRUE(
+            lines[2].endsWith(c.yes ? QLatin1String("-> OK") : QLatin1String("-> Cancel")));
+        EXPECT_TRUE(lines[3].endsWith(QLatin1String("-> Cancel")));
     }
 }
 
@@ -156,7 +164,7 @@ TEST(cliTerminalProgressPort, ReadsOnePasswordLineEachAndCancelsAtTheEnd) {
     const QString shown =
         CapturedProgress("first\r\n日本語\n", false, [&](CTerminalProgressPort& p) {
             for (int i = 0; i < 3; ++i)
-                got.push_back(p.AskPassword(StrId::OldDataPassword));
+                got.push_back(p.AskPassword(StrId::OldDataPassword, QString()));
         });
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0], QStringLiteral("first"));
@@ -167,7 +175,7 @@ TEST(cliTerminalProgressPort, ReadsOnePasswordLineEachAndCancelsAtTheEnd) {
     // Without an input the terminal port answers every prompt: cancelled.
     std::optional<QString> none = QStringLiteral("x");
     const QString cancelled = CapturedProgress({}, false, [&](CTerminalProgressPort& p) {
-        none = p.AskPassword(StrId::OldDataPassword);
+        none = p.AskPassword(StrId::OldDataPassword, QString());
     });
     EXPECT_EQ(none, std::nullopt);
     EXPECT_TRUE(cancelled.endsWith(QLatin1String("-> Cancel\n")));

@@ -31,6 +31,7 @@ public:
     std::deque<SPasswordStep> password;
     std::vector<QString> passwordsChecked;     // the password each showing checked against
     std::vector<bool> dataSettingsOffered;     // whether each showing had the button
+    std::vector<bool> withoutEnterShown;       // whether each showing had entry without Enter
 
     std::deque<std::optional<QString>> passwordChange;
     std::deque<std::optional<bool>> security;
@@ -64,11 +65,12 @@ public:
         return true;
     }
 
-    std::optional<CStartupHost::SPasswordAnswer> Password(const QString& checked, bool,
+    std::optional<CStartupHost::SPasswordAnswer> Password(const QString& checked, bool withoutEnter,
                                                           const CStartupHost::FDataSettings& dataSettings,
                                                           QWidget*) override {
         QString current = checked;
         passwordsChecked.push_back(current);
+        withoutEnterShown.push_back(withoutEnter);
         dataSettingsOffered.push_back(bool(dataSettings));
         while (!password.empty()) {
             const SPasswordStep step = password.front();

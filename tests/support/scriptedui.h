@@ -21,8 +21,10 @@ public:
 
     std::vector<SRecord> messages;
     std::vector<int> questions;
+    std::vector<int> okCancelQuestions;  // the questions of those asked with OK and Cancel
     std::deque<EAnswer> answers;
     std::deque<std::optional<QString>> passwords;
+    std::vector<QString> expectedPasswords;  // what each password prompt was told to expect
     std::vector<int> progress;       // every percentage pumped
     int cancelAtPump = -1;           // the pump call (0-based) that asks to cancel
     int progressOpened = 0;
@@ -34,8 +36,13 @@ public:
     void ShowSystemError(const QString& text) override { messages.push_back({0, text, EIcon::Error}); }
     EAnswer AskYesNo(int id, const QList<QVariant>&, bool) override { return Next(id, EAnswer::No); }
     EAnswer AskYesNoCancel(int id, const QList<QVariant>&) override { return Next(id, EAnswer::Cancel); }
-    std::optional<QString> AskPassword(int id) override {
+    EAnswer AskOkCancel(int id, const QList<QVariant>&) override {
+        okCancelQuestions.push_back(id);
+        return Next(id, EAnswer::Cancel);
+    }
+    std::optional<QString> AskPassword(int id, const QString& expected) override {
         questions.push_back(id);
+        expectedPasswords.push_back(expected);
         std::optional<QString> p;
         if (!passwords.empty()) {
             p.swap(passwords.front());
@@ -63,6 +70,8 @@ public:
     void Clear() {
         messages.clear();
         questions.clear();
+        okCancelQuestions.clear();
+        expectedPasswords.clear();
     }
 
 private:

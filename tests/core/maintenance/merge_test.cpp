@@ -494,6 +494,8 @@ TEST_F(Merge, ASourcePasswordIsAskedWithThreeAttempts) {
         const int asked = int(
             std::count(ui.questions.begin(), ui.questions.end(), StrId::MergeSourcePassword));
         EXPECT_EQ(asked, c.prompts);
+        // Each prompt is told the source's password, for entry without Enter.
+        EXPECT_EQ(ui.expectedPasswords, std::vector<QString>(std::size_t(c.prompts), c.source));
         EXPECT_EQ(ui.Count(StrId::MergeSourcePassword), c.prompts > 0 ? 1 : 0);
         EXPECT_EQ(ui.Count(StrId::WrongPassword), c.wrong);
         if (c.merged) {

@@ -247,6 +247,9 @@ TEST_F(ConverterPath, PasswordRequestsAreAnsweredAfterAtMostThreeAttempts) {
         EXPECT_EQ(ui.Count(StrId::OldDataPassword), 1);
         EXPECT_EQ(ui.Find(StrId::OldDataPassword)->icon, CUiPort::EIcon::Information);
         EXPECT_EQ(ui.Count(StrId::WrongPassword), c.wrong);
+        // Each prompt is told the old password, for entry without Enter.
+        ASSERT_FALSE(ui.expectedPasswords.empty());
+        for (const QString& expected : ui.expectedPasswords) EXPECT_EQ(expected, c.password);
         // The password is never shown.
         for (const auto& m : ui.messages)
             EXPECT_FALSE(m.text.contains(c.password)) << m.text.toStdString();

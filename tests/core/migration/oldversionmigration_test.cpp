@@ -443,6 +443,9 @@ TEST_F(FolderMigration, AProtectedOldStoreAsksForItsPassword) {
         EXPECT_EQ(ui.Count(StrId::OldDataPassword), 1);
         EXPECT_EQ(ui.Find(StrId::OldDataPassword)->icon, CUiPort::EIcon::Information);
         EXPECT_EQ(ui.Count(StrId::WrongPassword), c.wrong);
+        // Each prompt is told the old password, for entry without Enter.
+        ASSERT_FALSE(ui.expectedPasswords.empty());
+        for (const QString& expected : ui.expectedPasswords) EXPECT_EQ(expected, QStringLiteral("pw12"));
         EXPECT_EQ(ui.Shown(StrId::MigrationFailed), !c.migrated);
         if (c.migrated) {
             // The store had no password: it takes the old one.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -189,6 +190,37 @@ TEST(QtUiPortTest, YesNoCancelQuestions) {
     }
 }
 
+TEST(QtUiPortTest, OkCancelQuestions) {
+    const struct {
+        EEnd end;
+        CUiPort::EAnswer answer;
+    } cases[] = {
+        {EEnd::Ok, CUiPort::EAnswer::Ok},
+        {EEnd::Cancel, CUiPort::EAnswer::Cancel},
+        {EEnd::Close, CUiPort::EAnswer::Cancel},
+        {EEnd::Escape, CUiPort::EAnswer::Cancel},
+    };
+    CQtUiPort port;
+    for (const auto& c : cases) {
+        SBox seen;
+        QStringList captions;
+        CNextModal<QMessageBox> closer([&](QMessageBox* box) {
+            seen = Describe(box);
+            for (QAbstractButton* b : box->buttons()) captions << b->text();
+            End(box, c.end);
+        });
+        const CUiPort::EAnswer answer = port.AskOkCancel(StrId::AskReplaceEntry, {});
+        ASSERT_TRUE(closer.Handled());
+        EXPECT_EQ(answer, c.answer) << int(c.end);
+        EXPECT_EQ(seen.text, u"この日の日記は既に存在します。\n置き換えてよろしいですか？"_s);
+        EXPECT_EQ(seen.icon, QMessageBox::Warning);
+        EXPECT_EQ(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(seen.defaultButton, QMessageBox::Ok);
+        captions.sort();
+        EXPECT_EQ(captions, (QStringList{u"OK"_s, u"キャンセル"_s}));
+    }
+}
+
 TEST(QtUiPortTest, BoxesBelongToTheOwner) {
     QWidget owner;
     owner.show();
@@ -229,7 +261,7 @@ TEST(QtUiPortTest, PasswordPrompt) {
             QTest::keyClicks(edit, QString::fromLatin1(c.typed));
             FindControl<QPushButton>(dlg, c.ok ? CtrlId::Password::Ok : CtrlId::Password::Cancel)->click();
         });
-        const std::optional<QString> answer = port.AskPassword(StrId::MergeSourcePassword);
+        const std::optional<QString> answer = port.AskPassword(StrId::MergeSourcePassword, u"Secret"_s);
         ASSERT_TRUE(closer.Handled());
         EXPECT_EQ(answer, c.answer) << c.typed << c.ok;
         EXPECT_EQ(label, CStringTable::Text(StrId::MergeSourcePassword));

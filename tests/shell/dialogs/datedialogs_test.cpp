@@ -323,13 +323,13 @@ TEST(DateChangeDlgTest, OpenAndExistingDates) {
         {"free day", 5, 10, false, false, {}, 0, 0, true},
         {"open day", 5, 10, true, true, {}, StrId::EntryAlreadyOpen, kDay, false},
         {"open day without entry", 5, 10, true, false, {}, StrId::EntryAlreadyOpen, kDay, false},
-        {"existing day, OK", 5, 10, false, true, EAnswer::Yes, 0, 0, true},
-        {"existing day, Cancel", 5, 10, false, true, EAnswer::No, 0, 0, false},
+        {"existing day, OK", 5, 10, false, true, EAnswer::Ok, 0, 0, true},
+        {"existing day, Cancel", 5, 10, false, true, EAnswer::Cancel, 0, 0, false},
         {"open month note", 5, 0, true, false, {}, StrId::EntryAlreadyOpen, kMonth, false},
-        {"existing month note, OK", 5, 0, false, true, EAnswer::Yes, 0, 0, true},
+        {"existing month note, OK", 5, 0, false, true, EAnswer::Ok, 0, 0, true},
         {"existing month note, Cancel", 5, 0, false, true, EAnswer::Cancel, 0, 0, false},
         {"open year note", 0, 0, true, true, {}, StrId::EntryAlreadyOpen, kYear, false},
-        {"existing year note, OK", 0, 0, false, true, EAnswer::Yes, 0, 0, true},
+        {"existing year note, OK", 0, 0, false, true, EAnswer::Ok, 0, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,7 +367,9 @@ TEST(DateChangeDlgTest, OpenAndExistingDates) {
             EXPECT_TRUE(ui.messages.empty());
             EXPECT_EQ(dates.askedExisting, std::vector{newDate});
         }
-        EXPECT_EQ(ui.questions, c.answer ? std::vector<int>{StrId::AskReplaceEntry} : std::vector<int>{});
+        // The replacement is asked with OK and Cancel, not Yes and No.
+        EXPECT_EQ(ui.okCancelQuestions, c.answer ? std::vector<int>{StrId::AskReplaceEntry} : std::vector<int>{});
+        EXPECT_EQ(ui.questions, ui.okCancelQuestions);
         const auto taken = std::make_tuple(dlg.Year(), dlg.Month(), dlg.Day());
         EXPECT_EQ(taken, c.accepted ? newDate : std::make_tuple(2024, c.m, c.d));
     }
@@ -375,7 +377,7 @@ TEST(DateChangeDlgTest, OpenAndExistingDates) {
 
 TEST(DateChangeDlgTest, AnotherDateAfterDecliningTheReplacement) {
     CScriptedUiPort ui;
-    ui.answers = {CUiPort::EAnswer::No};
+    ui.answers = {CUiPort::EAnswer::Cancel};
     SDates dates;
     dates.existing = {std::make_tuple(2024, 6, 1)};
     CDateChangeDlg dlg(2024, 5, 10, ui);

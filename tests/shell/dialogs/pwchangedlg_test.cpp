@@ -7,9 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "core/resources/controlids.h"
 #include "core/resources/stringids.h"
+#include "core/store/diarystore.h"
+#include "core/store/storekey.h"
 #include "tests/support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -152,6 +156,63 @@ TEST(PwChangeDlgTest, FixingTheEntryAfterAMessageCloses) {
     EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::WrongCurrentPassword});
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.NewPassword(), u"abc"_s);
+}
+
+// Types `text` into `box` one character (or surrogate pair) at a time, as keys.
+void TypeKeys(QLineEdit* box, const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_A, text.mid(i, n), Qt::NoModifier);
+        i += n - 1;
+    }
+}
+
+// The store keeps a password in 11 bytes of CP932. Every box takes only what fits there (and
+// at most 10 characters): a character that would not fit, or that CP932 cannot hold, is
+// refused as it is typed, so that what the dialog hands over can always be stored.
+TEST(PwChangeDlgTest, BoxesTakeOnlyWhatTheStoreCanHold) {
+    const struct {
+        const char* name;
+        QString typed;
+        QString kept;
+    } cases[] = {
+        {"six full-width letters", u"ａｂｃｄｅｆ"_s, u"ａｂｃｄｅ"_s},
+        {"five full-width and one single-byte", u"ａｂｃｄｅf"_s, u"ａｂｃｄｅf"_s},
+        {"one single-byte too many", u"ａｂｃｄｅfg"_s, u"ａｂｃｄｅf"_s},
+        {"kanji", u"日本語の鍵"_s, u"日本語の鍵"_s},
+        {"half-width katakana are single bytes", u"ｱｲｳｴｵｶｷｸｹｺｻ"_s, u"ｱｲｳｴｵｶｷｸｹｺ"_s},
+        {"twelve single-byte letters", u"abcdefghijkl"_s, u"abcdefghij"_s},
+        {"a letter CP932 does not have", u"pass한word"_s, u"password"_s},
+        {"a character outside the BMP", u"key😀s"_s, u"keys"_s},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"LumVan42.dat"_s);
+    CScriptedUiPort storeUi;
+    CDiaryStore store(&storeUi);
+    store.SetStoreKey(CStoreKey::Application());
+    ASSERT_TRUE(store.CreateStore(path));
+    ASSERT_EQ(store.OpenStore(path), CDiaryStore::kOpened);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingUiPort ui;
+        CPwChangeDlg dlg(QString(), ui);
+        dlg.show();
+        for (int id : {CPwChangeDlg::kCurrentId, CPwChangeDlg::kNewId, CPwChangeDlg::kConfirmId}) {
+            QLineEdit* box = Box(dlg, id);
+            box->setFocus();
+            TypeKeys(box, c.typed);
+            EXPECT_EQ(box->text(), c.kept) << id;
+        }
+        Box(dlg, CPwChangeDlg::kCurrentId)->clear();
+        FindControl<QPushButton>(&dlg, CtrlId::Ok)->click();
+        ASSERT_EQ(dlg.result(), QDialog::Accepted);
+        // What the dialog hands over is stored and reads back unchanged.
+        ASSERT_TRUE(store.SetPassword(dlg.NewPassword()));
+        EXPECT_EQ(store.GetPassword(), c.kept);
+        EXPECT_TRUE(storeUi.messages.empty());
+    }
 }
 
 TEST(PwChangeDlgTest, CancelRejectsWithoutChecks) {

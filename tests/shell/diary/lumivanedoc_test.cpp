@@ -34,6 +34,7 @@
 #include "core/resources/stringtable.h"
 #include "tests/support/shellfixture.h"
 #include "core/store/stickynoterecord.h"
+#include "tests/support/deflatefault.h"
 #include "tests/support/faultyfilesystem.h"
 
 namespace {
@@ -451,6 +452,38 @@ TEST_F(DocumentTest, FailedSaveKeepsTextAndClosingAsks) {
     EXPECT_TRUE(m_ui->questions.empty());
     EXPECT_EQ(Docs().Find(2024, 2, 2), nullptr);
     EXPECT_EQ(StoredTitle(2024, 2, 2), QStringLiteral("失敗する保存"));
+}
+
+// A body that cannot be compressed: the store says so (125) and the save says nothing more;
+// the window keeps its text, modified, and the entry stays as last saved. Both bodies are
+// compressed, the plain text first, then the rich text.
+TEST_F(DocumentTest, FailedCompressionShowsOnlyTheStoresMessage) {
+    StartDocs([](CDiaryStore& store) {
+        SEntryContent content;
+        content.entry.title = QStringLiteral("前の題");
+        content.plainText = QStringLiteral("前の本文");
+        ASSERT_TRUE(store.SaveEntry(CDateKey::Day(2024, 2, 2), content));
+    });
+    CChildFrame* w = Open(2024, 2, 2, true);
+    ASSERT_TRUE(w);
+    for (int failing : {1, 2}) {
+        SCOPED_TRACE(failing == 1 ? "plain text" : "rich text");
+        w->Header().TitleField()->setText(QStringLiteral("新しい題"));
+        m_ui->Clear();
+        CDeflateFault::FailCall(failing);
+        EXPECT_FALSE(Frame().RunCommand(CmdId::Save) && !w->IsModified());
+        CDeflateFault::Disarm();
+        EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::CompressFailed});
+        EXPECT_TRUE(w->IsModified());
+        EXPECT_EQ(w->Header().Title(), QStringLiteral("新しい題"));
+        EXPECT_EQ(StoredTitle(2024, 2, 2), QStringLiteral("前の題"));
+    }
+    // Compressing works again: the same save goes through without a message.
+    m_ui->Clear();
+    ASSERT_TRUE(Frame().RunCommand(CmdId::Save));
+    EXPECT_TRUE(m_ui->messages.empty());
+    EXPECT_FALSE(w->IsModified());
+    EXPECT_EQ(StoredTitle(2024, 2, 2), QStringLiteral("新しい題"));
 }
 
 TEST_F(DocumentTest, ClosingRemovesTheTabAndActivatesTheNextOne) {

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -209,6 +210,54 @@ TEST_F(DataCommandsTest, SwitchingTheDataLocationByKey) {
     ASSERT_TRUE(frame.RunCommand(CmdId::SwitchDataLocation));
     EXPECT_EQ(app->Startup().StorePath(), ProgramStore());
     EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("frame"));
+    Finish(app);
+}
+
+// A diary that cannot be saved stops a switch of the data location: the program stays on its
+// store, and the settings keep naming it, so that the next start opens the same data.
+TEST_F(DataCommandsTest, ASwitchStoppedByAnUnsavedDiaryKeepsTheLocationSettings) {
+    const QString user = Folder(QStringLiteral("user"));
+    MakeStore(user + QStringLiteral("/LumVan42.dat"), QStringLiteral("user"));
+    struct SCase {
+        const char* name;
+        int command;
+    };
+    const SCase cases[] = {{"data settings", CmdId::DataSettings}, {"Ctrl+O", CmdId::SwitchDataLocation}};
+    m_change = [&](CAppSettings& s) { s.fileLocation = user; };
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    CFakeDiary* diary = AddDiary(frame, 2024, 1, 5);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->Settings().fileLocationDefault = 1;
+        app->Settings().fileLocation = user;
+        diary->modified = true;
+        diary->saveWorks = false;
+        if (c.command == CmdId::DataSettings)
+            m_dialogs->dataFile.push_back([&](CAppSettings& s) {
+                s.fileLocationDefault = 0;
+                s.fileLocation = user;
+                s.backupWeekday = 0;
+            });
+        ASSERT_TRUE(frame.RunCommand(c.command));
+        Flush();
+        EXPECT_EQ(app->Settings().fileLocationDefault, 1);
+        EXPECT_EQ(app->Settings().fileLocation, user);
+        EXPECT_EQ(app->Startup().StorePath(), ProgramStore());
+        EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("frame"));
+        EXPECT_EQ(frame.DiaryWindows().size(), 1);
+        EXPECT_TRUE(diary->modified);
+    }
+    // What the dialog chose besides the location is taken as it is.
+    EXPECT_EQ(app->Settings().backupWeekday, 0);
+
+    // Once the diary can be saved, the same switch happens and the settings follow it.
+    diary->saveWorks = true;
+    ASSERT_TRUE(frame.RunCommand(CmdId::SwitchDataLocation));
+    Flush();
+    EXPECT_EQ(app->Settings().fileLocationDefault, 0);
+    EXPECT_EQ(app->Startup().StorePath(), user + QStringLiteral("/LumVan42.dat"));
+    EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("user"));
     Finish(app);
 }
 
@@ -419,6 +468,70 @@ TEST_F(DataCommandsTest, MigrationCommandMovesOldDataOfAChosenFolder) {
     CEntryRecord entry;
     ASSERT_NE(app->Store().ReadEntry(CDateKey::Day(2001, 2, 3), &entry), 0u);
     EXPECT_EQ(entry.title, QStringLiteral("昔"));
+    Finish(app);
+}
+
+// A protected source is asked for with the program's password dialog (the one of start-up:
+// entry without Enter as the store says, no data-settings button) after the text that says
+// why, and a wrong entry is asked again.
+TEST_F(DataCommandsTest, SourcePasswordsAreAskedWithThePasswordDialog) {
+    struct SCase {
+        const char* name;
+        int command;
+        int prompt;  // the text shown before the dialog
+        int done;
+    };
+    const SCase cases[] = {
+        {"merge", CmdId::Merge, StrId::MergeSourcePassword, StrId::MergeDone},
+        {"migration", CmdId::MigrateOldVersion, StrId::OldDataPassword, StrId::MigratedWithBackup},
+    };
+    const QString password = QStringLiteral("Secret7");
+    auto app = Start();
+    CMainFrame& frame = *app->MainFrame();
+    app->Startup().SetPasswordWithoutEnter(true);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Folder(QString::fromLatin1(c.name));
+        if (c.command == CmdId::Merge) {
+            const QString source = folder + QStringLiteral("/LumVan42.dat");
+            MakeStore(source, QStringLiteral("other"), password);
+            CDiaryStore other;
+            other.SetStoreKey(CStoreKey::Application());
+            ASSERT_EQ(other.OpenStore(source), CDiaryStore::kOpened);
+            SaveDay(other, 2023, 3, 3);
+            m_dialogs->merges = {SMergeChoice{folder, false}};
+        } else {
+            COldStoreBuilder old;
+            old.Append(COldStoreBuilder::Entry(10, CDateKey::Day(2001, 2, 3), QStringLiteral("昔"), {}, 1, {}));
+            old.Append(COldStoreBuilder::PlainText(10, CDateKey::Day(2001, 2, 3), QStringLiteral("昔の本文")));
+            old.SetPassword(password.toLatin1());
+            ASSERT_TRUE(old.Save(folder + QStringLiteral("/LumVan40.dat")));
+            m_dialogs->convertFolders = {folder};
+        }
+        m_ui->Clear();
+        m_ui->answers = {EAnswer::Yes};  // 251 or 149
+        m_dialogs->password = {SStep::Type(QStringLiteral("secret7")), SStep::Type(password)};
+        m_dialogs->passwordsChecked.clear();
+        m_dialogs->dataSettingsOffered.clear();
+        m_dialogs->withoutEnterShown.clear();
+        ASSERT_TRUE(frame.RunCommand(c.command));
+
+        EXPECT_EQ(m_dialogs->passwordsChecked, (std::vector<QString>{password, password}));
+        EXPECT_EQ(m_dialogs->withoutEnterShown, (std::vector<bool>{true, true}));
+        EXPECT_EQ(m_dialogs->dataSettingsOffered, (std::vector<bool>{false, false}));
+        EXPECT_TRUE(m_ui->expectedPasswords.empty());  // no other prompt was shown
+        const std::vector<int> ids = m_ui->MessageIds();
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), c.prompt), 1);
+        for (const auto& m : m_ui->messages) {
+            if (m.id == c.prompt) {
+                EXPECT_EQ(m.icon, CUiPort::EIcon::Information);
+            }
+        }
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), StrId::WrongPassword), 1);
+        EXPECT_TRUE(m_ui->Shown(c.done));
+        EXPECT_TRUE(app->Store().IsOpen());
+    }
+    EXPECT_EQ(EntryCount(app->Store()), 2);
     Finish(app);
 }
 

@@ -2,10 +2,15 @@
 // width, following saves, the commands of its menus for a date, and year limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -25,6 +30,7 @@
 #include "shell/diary/headview.h"
 #include "shell/diary/lumivanedoc.h"
 #include "shell/diary/lumivaneview.h"
+#include "tests/support/fakeopener.h"
 #include "tests/support/shellfixture.h"
 #include "shell/sidebar/calenderctl.h"
 #include "shell/sidebar/daybar.h"
@@ -88,6 +94,10 @@ protected:
         bar->setSliderPosition(m_bar->Index().RowOf(month, day) * m_bar->DayList()->RowHeight());
         bar->setSliderDown(false);
         Settle();
+    }
+    // Waits until no opener started from the bar is running any more.
+    bool OpenersEnded() {
+        return QTest::qWaitFor([this] { return m_bar->findChildren<QProcess*>().isEmpty(); }, 20000);
     }
 
     CDayBar* m_bar = nullptr;
@@ -271,26 +281,72 @@ TEST_F(DayBarTest, AttachmentOpensAsATemporaryFile) {
         f.close();
         ASSERT_TRUE(store.AddAttachment(source, CDateKey::Day(2026, 12, 2), 1));
     });
-    std::vector<QUrl> opened;
-    m_bar->openUrl = [&opened](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    };
+    const CFakeOpener opener(QStringLiteral("xdg-open"));
     m_bar->RunDateCommand(CmdId::OpenWithApp, 2026, 12, 1, 1u);
     m_bar->RunDateCommand(CmdId::OpenWithApp, 2026, 12, 2, 1u);
-    ASSERT_EQ(opened.size(), 2u);
-    const QString first = opened[0].toLocalFile(), second = opened[1].toLocalFile();
-    EXPECT_NE(first, second);
-    for (const auto& [path, content] : {std::pair{first, QByteArray("first")}, std::pair{second, QByteArray("second")}}) {
+    ASSERT_TRUE(OpenersEnded());
+    // The two openers run side by side: either may have recorded its file first.
+    const QStringList opened = opener.Arguments();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_NE(opened[0], opened[1]);
+    QList<QByteArray> contents;
+    for (const QString& path : opened) {
         EXPECT_TRUE(path.startsWith(m_app->TemporaryFolder()));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        EXPECT_EQ(f.readAll(), content);
+        contents << f.readAll();
         EXPECT_TRUE(m_app->TemporaryFiles().contains(path));
     }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (QList<QByteArray>{"first", "second"}));
     // Without an attachment number nothing is opened.
     m_bar->RunDateCommand(CmdId::OpenWithApp, 2026, 12, 1);
-    EXPECT_EQ(opened.size(), 2u);
+    ASSERT_TRUE(OpenersEnded());
+    EXPECT_EQ(opener.Arguments().size(), 2);
+    EXPECT_TRUE(m_ui->messages.empty());
+}
+
+// When the desktop cannot open the file, the user is told in the system's own words; the
+// extracted file stays listed for the clean-up at exit.
+TEST_F(DayBarTest, AnAttachmentThatCannotBeOpenedIsReported) {
+    const QString source = Folder(QStringLiteral("in")) + QStringLiteral("/notes.xyz");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("notes");
+    }
+    StartBar([&](CDiaryStore& store) { ASSERT_TRUE(store.AddAttachment(source, CDateKey::Day(2026, 12, 1), 1)); });
+    const struct {
+        const char* name;
+        QString opener;  // empty: the desktop has no opener
+        QString errorText;
+        QString shown;
+    } cases[] = {
+        {"no program for the type",
+         QStringLiteral("xdg-open"),
+         QStringLiteral("xdg-open: no method available for opening 'notes.xyz'\n"),
+         QStringLiteral("xdg-open: no method available for opening 'notes.xyz'")},
+        {"no opener at all", {}, {}, QStringLiteral("xdg-open: ") + QString::fromLocal8Bit(std::strerror(ENOENT))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CFakeOpener opener(c.opener, c.errorText, 3);
+        m_ui->Clear();
+        m_app->TemporaryFiles().clear();
+        m_bar->RunDateCommand(CmdId::OpenWithApp, 2026, 12, 1, 1u);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_ui->messages.empty(); }, 20000));
+        ASSERT_TRUE(OpenersEnded());
+        ASSERT_EQ(m_ui->messages.size(), 1u);
+        EXPECT_EQ(m_ui->messages[0].id, 0);  // a text of the system's, not of the string table
+        EXPECT_EQ(m_ui->messages[0].text, c.shown);
+        ASSERT_EQ(m_app->TemporaryFiles().size(), 1);
+        const QString written = m_app->TemporaryFiles().first();
+        EXPECT_TRUE(written.endsWith(QStringLiteral("/notes.xyz")));
+        EXPECT_TRUE(QFile::exists(written));
+        if (!c.opener.isEmpty()) {
+            EXPECT_EQ(opener.Arguments(), QStringList{written});
+        }
+    }
 }
 
 }  // namespace
