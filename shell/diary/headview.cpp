@@ -6,8 +6,8 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
