@@ -104,6 +104,8 @@ CBodyFontDlg::CBodyFontDlg(const SBodyFont& font, int dpi, QWidget* parent)
     (void)dpi;
     setWindowTitle(DialogCaption(kDialogId));
     auto* layout = new QVBoxLayout(this);
+    // A fixed size, as the lists and the sample need it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* columns = new QGridLayout;
     layout->addLayout(columns);
 
@@ -113,14 +115,18 @@ CBodyFontDlg::CBodyFontDlg(const SBodyFont& font, int dpi, QWidget* parent)
         return l;
     };
     const int listHeight = fontMetrics().height() * 8;
+    const int charWidth = fontMetrics().averageCharWidth();
+    const auto column = [listHeight](QLineEdit* box, QListWidget* list, int width) {
+        box->setFixedWidth(width);
+        list->setFixedSize(width, listHeight);
+    };
 
     m_faceBox = new QLineEdit(font.name, this);
     SetControlId(m_faceBox, kFaceBoxId);
     m_faces = new QListWidget(this);
     SetControlId(m_faces, kFaceListId);
     m_faces->addItems(Faces());
-    m_faces->setMinimumWidth(fontMetrics().averageCharWidth() * 28);
-    m_faces->setMinimumHeight(listHeight);
+    column(m_faceBox, m_faces, charWidth * 30);
     columns->addWidget(label(CtrlId::BodyFont::FaceLabel, m_faceBox), 0, 0);
     columns->addWidget(m_faceBox, 1, 0);
     columns->addWidget(m_faces, 2, 0);
@@ -130,8 +136,7 @@ CBodyFontDlg::CBodyFontDlg(const SBodyFont& font, int dpi, QWidget* parent)
     m_styleBox->setReadOnly(true);
     m_styleList = new QListWidget(this);
     SetControlId(m_styleList, kStyleListId);
-    m_styleList->setMinimumWidth(fontMetrics().averageCharWidth() * 16);
-    m_styleList->setMinimumHeight(listHeight);
+    column(m_styleBox, m_styleList, charWidth * 16);
     columns->addWidget(label(CtrlId::BodyFont::StyleLabel, m_styleList), 0, 1);
     columns->addWidget(m_styleBox, 1, 1);
     columns->addWidget(m_styleList, 2, 1);
@@ -146,14 +151,10 @@ CBodyFontDlg::CBodyFontDlg(const SBodyFont& font, int dpi, QWidget* parent)
     m_sizes = new QListWidget(this);
     SetControlId(m_sizes, kSizeListId);
     for (int tenths : kSizes) m_sizes->addItem(SizeText(tenths));
-    m_sizes->setMinimumWidth(fontMetrics().averageCharWidth() * 8);
-    m_sizes->setMinimumHeight(listHeight);
+    column(m_sizeBox, m_sizes, charWidth * 9);
     columns->addWidget(label(CtrlId::BodyFont::SizeLabel, m_sizeBox), 0, 2);
     columns->addWidget(m_sizeBox, 1, 2);
     columns->addWidget(m_sizes, 2, 2);
-    columns->setColumnStretch(0, 3);
-    columns->setColumnStretch(1, 2);
-    columns->setColumnStretch(2, 1);
 
     auto* lower = new QHBoxLayout;
     layout->addLayout(lower);
@@ -186,8 +187,9 @@ CBodyFontDlg::CBodyFontDlg(const SBodyFont& font, int dpi, QWidget* parent)
     m_sample = new QLabel(Caption(CtrlId::BodyFont::SampleText), sampleBox);
     SetControlId(m_sample, kSampleId);
     m_sample->setAlignment(Qt::AlignCenter);
-    m_sample->setMinimumHeight(fontMetrics().height() * 4);
-    m_sample->setMinimumWidth(fontMetrics().averageCharWidth() * 30);
+    // The sample clips a large size rather than resize the dialog.
+    m_sample->setFixedHeight(fontMetrics().height() * 4);
+    m_sample->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     sampleLayout->addWidget(m_sample);
     lower->addWidget(sampleBox, 1);
 
@@ -211,6 +213,10 @@ CBodyFontDlg::CBodyFontDlg(const SBodyFont& font, int dpi, QWidget* parent)
 
     connect(m_faces, &QListWidget::currentRowChanged, this, &CBodyFontDlg::OnFaceRow);
     connect(m_faceBox, &QLineEdit::textEdited, this, &CBodyFontDlg::OnFaceEdited);
+    // Leaving the box completes a typed beginning to the face it selected.
+    connect(m_faceBox, &QLineEdit::editingFinished, this, [this] {
+        if (m_faceChosen && m_faces->currentItem()) m_faceBox->setText(m_faces->currentItem()->text());
+    });
     connect(m_styleList, &QListWidget::currentRowChanged, this, &CBodyFontDlg::OnStyleRow);
     connect(m_sizes, &QListWidget::currentRowChanged, this, &CBodyFontDlg::OnSizeRow);
     connect(m_sizeBox, &QLineEdit::textEdited, this, [this](const QString& text) {

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QComboBox>
@@ -142,6 +143,8 @@ TEST_F(BodyFontDlgTest, EachChangeComesBackInTheSettingsUnits) {
              auto* box = Control<QLineEdit>(d, CBodyFontDlg::kFaceBoxId);
              box->selectAll();
              QTest::keyClicks(box, u"noto serif cjk j"_s);
+             QTest::keyClick(box, Qt::Key_Return);
+             EXPECT_EQ(box->text(), u"Noto Serif CJK JP"_s);  // completed
          },
          [](SBodyFont& f) { f.name = QStringLiteral("Noto Serif CJK JP"); }},
     };
@@ -246,6 +249,17 @@ TEST_F(BodyFontDlgTest, StyleNamesFollowTheWeightAndTheSlant) {
         {{0, false}, u"標準"_s},
     };
     for (const auto& c : cases) EXPECT_EQ(CBodyFontDlg::StyleName(c.style), c.name) << c.style.weight;
+}
+
+TEST_F(BodyFontDlgTest, ALargeSizeShowsInTheSampleWithoutGrowingTheDialog) {
+    CBodyFontDlg dialog(StoredFont(), 96);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const QSize before = dialog.size();
+    Pick(dialog, CBodyFontDlg::kSizeListId, u"72"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Control<QLabel>(dialog, CBodyFontDlg::kSampleId)->font().pointSizeF(), 72.0);
+    EXPECT_EQ(dialog.size(), before);
 }
 
 TEST_F(BodyFontDlgTest, TheCurrentColourIsOfferedBesideTheBasicOnes) {
