@@ -20,9 +20,10 @@ if(NOT _settings_key_len EQUAL 26 OR NOT LUMIVANE_SETTINGS_KEY MATCHES "^[A-Za-z
     message(FATAL_ERROR "LUMIVANE_SETTINGS_KEY must be exactly 26 ASCII letters and digits")
 endif()
 
-# Address of the maker's product and update pages (periphery only).
+# Address of the maker's product page; the update check and the page about importing other
+# programs' data lie at fixed paths under it (CWebPages). Empty: the build has no web pages.
 set(LUMIVANE_PRODUCT_URL "https://lumivane.example/" CACHE STRING
-    "Product and update address opened by the help menu")
+    "Product address: product page, update check and the page about other programs' data")
 
 set(LUMIVANE_VERSION_TEXT "${PROJECT_VERSION}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/buildsettings.h.in

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
@@ -77,14 +78,18 @@ private:
 
 }  // namespace
 
-CProgressWnd::SLayout CProgressWnd::LayoutFor(int dpi) {
+CProgressWnd::SLayout CProgressWnd::LayoutFor(int dpi, int textHeight, int buttonHeight) {
     const auto s = [dpi](int size) { return CAppSettings::Scaled(size, dpi); };
     SLayout l;
-    l.client = QSize(s(300) + s(2), s(66) + s(46) + s(2));
+    const int width = s(300) + s(2);
+    const int margin = s(11);
     const int barWidth = s(253);
-    l.bar = QRect((l.client.width() - barWidth) / 2 - s(3), s(11), barWidth, s(15));
-    const int left = s(105);
-    l.cancel = QRect(left, l.client.height() - s(68), s(190) - left, s(20));
+    const int left = (width - barWidth) / 2 - s(3);
+    l.text = QRect(left, margin, barWidth, std::max(textHeight, 0));
+    l.bar = QRect(left, l.text.bottom() + 1 + s(8), barWidth, s(15));
+    const int cancelLeft = s(105);
+    l.cancel = QRect(cancelLeft, l.bar.bottom() + 1 + s(20), s(190) - cancelLeft, std::max(s(20), buttonHeight));
+    l.client = QSize(width, l.cancel.bottom() + 1 + margin);
     return l;
 }
 
@@ -97,20 +102,24 @@ CProgressWnd::CProgressWnd(QWidget* owner, const QString& caption)
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    QScreen* screen = ScreenOf(owner);
-    const SLayout l = LayoutFor(DpiOf(screen));
-    setFixedSize(l.client);
-
+    m_text = new QLabel(caption, this);
+    m_text->setWordWrap(true);
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
-    m_bar->setGeometry(l.bar);
-
     m_cancel = new QPushButton(CStringTable::Text(StrId::Cancel), this);
     SetControlId(m_cancel, kCancelId);
-    m_cancel->setGeometry(l.cancel);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelPressed = true; });
+
+    QScreen* screen = ScreenOf(owner);
+    const int dpi = DpiOf(screen);
+    const int textWidth = CAppSettings::Scaled(253, dpi);
+    const SLayout l = LayoutFor(dpi, m_text->heightForWidth(textWidth), m_cancel->sizeHint().height());
+    setFixedSize(l.client);
+    m_text->setGeometry(l.text);
+    m_bar->setGeometry(l.bar);
+    m_cancel->setGeometry(l.cancel);
 
     show();
     // Centred once shown, so that the window frame counts as well.

@@ -2,10 +2,12 @@
 // operation shows, and PumpProgress, which keeps the program alive while such an operation
 // runs on the user-interface thread.
 //
-// The window shows itself when constructed and disappears when destroyed; the operation
-// calls PumpProgress after each step and stops when it answers kPumpCancel. Sizes are
-// scaled by the vertical logical dpi of the screen (CAppSettings::Scaled, each constant by
-// itself).
+// The text of the operation is the window's caption and stands above the bar as well, since
+// a window manager may show no caption at all. The window is as high as its text, bar and
+// button need. It shows itself when constructed and disappears when destroyed; the
+// operation calls PumpProgress after each step and stops when it answers kPumpCancel. Sizes
+// are scaled by the vertical logical dpi of the screen (CAppSettings::Scaled, each constant
+// by itself).
 #pragma once
 
 #include <QRect>
@@ -15,6 +17,7 @@
 
 #include "core/resources/controlids.h"
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 
@@ -25,13 +28,16 @@ public:
     // Control number of the cancel button (IDCANCEL).
     static constexpr int kCancelId = CtrlId::Cancel;
 
-    // Client size and the children's rectangles at `dpi`.
+    // Client size and the children's rectangles at `dpi` for a text `textHeight` pixels high
+    // and a button that needs `buttonHeight` pixels: from the top, the text, the bar and the
+    // cancel button, with scaled margins around them and no empty band below.
     struct SLayout {
         QSize client;
+        QRect text;
         QRect bar;
         QRect cancel;
     };
-    static SLayout LayoutFor(int dpi);
+    static SLayout LayoutFor(int dpi, int textHeight, int buttonHeight);
 
     // Centred over `owner`; without an owner centred on the desktop and kept on top.
     CProgressWnd(QWidget* owner, const QString& caption);
@@ -41,6 +47,7 @@ public:
     int Percent() const;
     bool CancelPressed() const { return m_cancelPressed; }
 
+    QLabel* Text() const { return m_text; }
     QProgressBar* Bar() const { return m_bar; }
     QPushButton* CancelButton() const { return m_cancel; }
 
@@ -48,6 +55,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QLabel* m_text = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;
     bool m_cancelPressed = false;

@@ -23,8 +23,8 @@ constexpr int kTextKindUtf16 = int(CTextEntryFile::EEncoding::Utf16);
 
 }  // namespace
 
-CImportDlg::CImportDlg(CAppSettings& settings, QWidget* parent)
-    : CInputMethodOffDialog(parent), m_settings(settings) {
+CImportDlg::CImportDlg(CAppSettings& settings, QWidget* parent, const CWebPages& pages)
+    : CInputMethodOffDialog(parent), m_settings(settings), m_otherSoftwarePage(pages.OtherSoftwarePage()) {
     browseFolder = [this](const QString& start, const QString& title) {
         return QFileDialog::getExistingDirectory(this, title, start, QFileDialog::ShowDirsOnly);
     };
@@ -50,6 +50,8 @@ CImportDlg::CImportDlg(CAppSettings& settings, QWidget* parent)
     auto* other = new QPushButton(caption(kOtherSoftwareId), this);
     SetControlId(other, kOtherSoftwareId);
     other->setAutoDefault(false);
+    // A build without web pages has nothing to offer here.
+    other->setVisible(!m_otherSoftwarePage.isEmpty());
     auto* otherRow = new QHBoxLayout;
     otherRow->addWidget(other);
     otherRow->addStretch();
@@ -59,9 +61,7 @@ CImportDlg::CImportDlg(CAppSettings& settings, QWidget* parent)
     layout->addLayout(buttons);
 
     connect(browse, &QPushButton::clicked, this, &CImportDlg::OnBrowse);
-    connect(other, &QPushButton::clicked, this, [this] {
-        if (openOtherSoftwarePage) openOtherSoftwarePage();
-    });
+    connect(other, &QPushButton::clicked, this, [this] { (void)CWebPages::Open(m_otherSoftwarePage); });
     connect(ok, &QPushButton::clicked, this, &CImportDlg::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

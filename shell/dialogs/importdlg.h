@@ -4,8 +4,9 @@
 // The dialog starts from the last import (IMPORT/LOCATION, IMPORT/TEXT_KIND: 0 Shift-JIS,
 // 1 UTF-16). OK removes the white space around the folder, writes both settings and closes;
 // whether the folder holds anything is the import command's question (297). Cancel changes
-// nothing. The folder browser and the button that opens the maker's page about data of
-// other programs (1215) are public seams.
+// nothing. The button 1215 opens the maker's page about importing the data of other programs
+// (CWebPages) and is hidden when the build has no such page. The folder browser is a public
+// seam.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,7 @@
 
 #include "core/resources/controlids.h"
 #include "shell/common/dialogcontrols.h"
+#include "shell/common/webpages.h"
 #include "core/maintenance/importdiary.h"
 
 class CAppSettings;
@@ -33,7 +35,8 @@ public:
     static constexpr int kRichTextId = CtrlId::Import::RichText;  // hidden and disabled
     static constexpr int kOtherSoftwareId = CtrlId::Import::OtherSoftware;
 
-    explicit CImportDlg(CAppSettings& settings, QWidget* parent = nullptr);
+    explicit CImportDlg(CAppSettings& settings, QWidget* parent = nullptr,
+                        const CWebPages& pages = CWebPages());
     ~CImportDlg() override;
 
     // What to import, as confirmed by OK: the folder without surrounding white space and the
@@ -42,9 +45,6 @@ public:
 
     // The folder browser: returns the chosen folder, or an empty text when none was chosen.
     std::function<QString(const QString& start, const QString& title)> browseFolder;
-    // Opens the maker's page about converting other programs' data (button 1215); the
-    // button does nothing while it is empty.
-    std::function<void()> openOtherSoftwarePage;
 
 private:
     void OnBrowse();
@@ -54,5 +54,6 @@ private:
     QLineEdit* m_folder = nullptr;
     QRadioButton* m_shiftJis = nullptr;
     QRadioButton* m_utf16 = nullptr;
+    QUrl m_otherSoftwarePage;
     SImportOptions m_options;
 };

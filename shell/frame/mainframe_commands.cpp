@@ -1,10 +1,8 @@
 // The main frame's command wiring: which handler and update rule each command number has.
 #include <QCoreApplication>
 #include <algorithm>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QUrl>
 
 #include "core/resources/commandids.h"
@@ -13,9 +11,11 @@
 #include "shell/common/commandtable.h"
 #include "shell/common/diaryframebase.h"
 #include "shell/common/helppage.h"
+#include "shell/common/webpages.h"
 #include "shell/frame/lumivaneapp.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/mdiclient.h"
+#include "shell/dialogs/aboutdlg.h"
 #include "shell/dialogs/shelldialogs.h"
 #include "buildsettings.h"
 #include "core/calendar/datecaption.h"
@@ -241,14 +241,13 @@ void CMainFrame::WireHelpCommands() {
     auto openHelp = []() { OpenHelpPage(); };
     m_commands->SetHandler(CmdId::HelpIndex, openHelp);
     m_commands->SetHandler(CmdId::Help, openHelp);
-    m_commands->SetHandler(CmdId::OfficialSite, []() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildSettings::kProductUrl))); });
+    m_commands->SetHandler(CmdId::OfficialSite, []() { (void)CWebPages::Open(CWebPages().ProductPage()); });
     m_commands->SetHandler(CmdId::CheckForUpdates, []() {
-        QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildSettings::kProductUrl) + QStringLiteral("update/") +
-                                       QString::fromLatin1(BuildSettings::kVersion)));
+        (void)CWebPages::Open(CWebPages().UpdatePage(QString::fromLatin1(BuildSettings::kVersion)));
     });
     m_commands->SetHandler(CmdId::About, [this]() {
-        QMessageBox::about(this, CStringTable::CommandCaption(CmdId::About).remove(QStringLiteral("(&A)")),
-                           QStringLiteral("ルミヴェイン\nVersion %1").arg(QString::fromLatin1(BuildSettings::kVersion)));
+        CAboutDlg about(QString::fromLatin1(BuildSettings::kVersion), CWebPages(), this);
+        about.exec();
     });
     m_commands->SetHandler(CmdId::Exit, [this]() { close(); });
 }

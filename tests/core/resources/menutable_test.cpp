@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "core/resources/commandids.h"
@@ -139,6 +140,74 @@ TEST(MenuTable, DiaryOnlyCommandsAreInTheDiaryMenuOnly) {
     }
     // Nothing of the frame's menu is missing from the diary's.
     for (const auto& [command, count] : frame) EXPECT_EQ(diary.count(command), 1u) << command;
+}
+
+// The access key of a caption: the character after a single '&', upper-cased; none for a
+// caption without one ("&&" is a literal ampersand).
+std::optional<QChar> AccessKey(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&') continue;
+        if (caption[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toUpper();
+    }
+    return std::nullopt;
+}
+
+// Every menu a user opens: the menu bar and each popup, each with its own entries.
+void CollectMenus(const std::vector<SMenuItem>& entries, const QString& path,
+                  std::vector<std::pair<QString, const std::vector<SMenuItem>*>>& out) {
+    out.emplace_back(path, &entries);
+    for (const SMenuItem& entry : entries)
+        if (entry.kind == EKind::Popup) CollectMenus(entry.children, path + u'/' + entry.caption, out);
+}
+
+TEST(MenuTable, ItemsOfOneMenuHaveTheirOwnAccessKeys) {
+    // Captions that keep a shared key: both are the product's established menu texts, which
+    // stay word for word, so the key repeats (pressing it moves between the two items).
+    struct SShared {
+        const char16_t* menu;
+        const char16_t* first;
+        const char16_t* second;
+    };
+    const SShared shared[] = {
+        {u"データ(&D)", u"日記データのコピー(&F)", u"他のPCへ引き継ぎ(&F)"},
+    };
+    const auto isShared = [&](const QString& menu, const QString& a, const QString& b) {
+        for (const SShared& s : shared) {
+            if (!menu.endsWith(u'/' + QString::fromUtf16(s.menu))) continue;
+            const QString first = QString::fromUtf16(s.first), second = QString::fromUtf16(s.second);
+            if ((a == first && b == second) || (a == second && b == first)) return true;
+        }
+        return false;
+    };
+
+    for (int menuId : kMenus) {
+        std::vector<std::pair<QString, const std::vector<SMenuItem>*>> menus;
+        CollectMenus(CMenuTable::Menu(menuId), QString::number(menuId), menus);
+        std::set<QString> sharedSeen;
+        for (const auto& [path, entries] : menus) {
+            std::map<QChar, QString> owner;  // key -> caption of the first entry with it
+            for (const SMenuItem& entry : *entries) {
+                const QString caption = entry.caption.section(u'\t', 0, 0);
+                const std::optional<QChar> key = AccessKey(caption);
+                if (!key) continue;
+                const auto [it, first] = owner.emplace(*key, caption);
+                if (first) continue;
+                if (isShared(path, it->second, caption)) {
+                    sharedSeen.insert(path + u':' + it->second);
+                    continue;
+                }
+                ADD_FAILURE() << path.toStdString() << ": " << it->second.toStdString() << " and "
+                              << caption.toStdString() << " share the key " << QString(*key).toStdString();
+            }
+        }
+        // The exceptions are still there: a list of pairs that no longer share a key would
+        // hide the next real clash.
+        EXPECT_EQ(sharedSeen.size(), std::size(shared)) << "menu " << menuId;
+    }
 }
 
 TEST(MenuTable, PrintPopupOfTheDiaryMenu) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -13,6 +14,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "core/resources/stringids.h"
+#include "core/resources/stringtable.h"
+#include "core/settings/appsettings.h"
 #include "shell/common/dialogcontrols.h"
 
 using namespace Qt::StringLiterals;
@@ -21,17 +25,22 @@ namespace {
 
 struct SExpectedLayout {
     int dpi;
+    int textHeight;
+    int buttonHeight;
     QSize client;
+    QRect text;
     QRect bar;
     QRect cancel;
 };
 
-// Worked out by hand from trunc(trunc(dpi x 100 x size / 96) / 100), each constant scaled
-// by itself: at 120 dpi the height is 82 + 57 + 2 = 141, not trunc(114 x 1.25) = 142.
+// Worked out by hand from trunc(trunc(dpi x 100 x size / 96) / 100), each constant scaled by
+// itself: at 120 dpi the margin is 13, the gap above the bar 10, the bar 18 high and the gap
+// above the button 25; the button is never lower than the scaled 20.
 const SExpectedLayout kLayouts[] = {
-    {96, {302, 114}, {21, 11, 253, 15}, {105, 46, 85, 20}},
-    {120, {377, 141}, {27, 13, 316, 18}, {131, 56, 106, 25}},
-    {144, {453, 171}, {33, 16, 379, 22}, {157, 69, 128, 30}},
+    {96, 17, 20, {302, 102}, {21, 11, 253, 17}, {21, 36, 253, 15}, {105, 71, 85, 20}},
+    {96, 17, 30, {302, 112}, {21, 11, 253, 17}, {21, 36, 253, 15}, {105, 71, 85, 30}},
+    {120, 22, 25, {377, 126}, {27, 13, 316, 22}, {27, 45, 316, 18}, {131, 88, 106, 25}},
+    {144, 25, 20, {453, 151}, {33, 16, 379, 25}, {33, 53, 379, 22}, {157, 105, 128, 30}},
 };
 
 const SExpectedLayout* ExpectedFor(int dpi) {
@@ -61,10 +70,12 @@ void PostKey(QWidget* target, Qt::Key key, const QString& text) {
 
 TEST(ProgressWndTest, LayoutScalesEachConstantBySelf) {
     for (const auto& e : kLayouts) {
-        const CProgressWnd::SLayout l = CProgressWnd::LayoutFor(e.dpi);
-        EXPECT_EQ(l.client, e.client) << e.dpi;
-        EXPECT_EQ(l.bar, e.bar) << e.dpi;
-        EXPECT_EQ(l.cancel, e.cancel) << e.dpi;
+        SCOPED_TRACE(e.dpi);
+        const CProgressWnd::SLayout l = CProgressWnd::LayoutFor(e.dpi, e.textHeight, e.buttonHeight);
+        EXPECT_EQ(l.client, e.client);
+        EXPECT_EQ(l.text, e.text);
+        EXPECT_EQ(l.bar, e.bar);
+        EXPECT_EQ(l.cancel, e.cancel);
     }
 }
 
@@ -81,15 +92,56 @@ TEST(ProgressWndTest, WindowUsesTheScreenDpi) {
     CProgressWnd wnd(nullptr, u"バックアップ中です"_s);
     EXPECT_TRUE(wnd.isVisible());
     EXPECT_EQ(wnd.windowTitle(), u"バックアップ中です"_s);
-    EXPECT_EQ(wnd.size(), e->client);
-    EXPECT_EQ(wnd.Bar()->geometry(), e->bar);
+    // Across, the window and its children do not depend on the font.
+    EXPECT_EQ(wnd.width(), e->client.width());
+    const QRect bar = wnd.Bar()->geometry();
+    EXPECT_EQ(bar.left(), e->bar.left());
+    EXPECT_EQ(bar.width(), e->bar.width());
+    EXPECT_EQ(bar.height(), e->bar.height());
     EXPECT_EQ(wnd.Bar()->minimum(), 0);
     EXPECT_EQ(wnd.Bar()->maximum(), 100);
     QPushButton* cancel = FindControl<QPushButton>(&wnd, CProgressWnd::kCancelId);
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel, wnd.CancelButton());
-    EXPECT_EQ(cancel->geometry(), e->cancel);
+    EXPECT_EQ(cancel->geometry().left(), e->cancel.left());
+    EXPECT_EQ(cancel->geometry().width(), e->cancel.width());
     EXPECT_EQ(cancel->text(), u"キャンセル"_s);
+}
+
+// Whatever the window manager draws around it, the window itself says what is running, and
+// it holds no empty band: the text, the bar and the button, each whole, one below the other.
+TEST(ProgressWndTest, WindowShowsTheOperationTextAndFitsItsContent) {
+    const int dpi = ScreenDpi();
+    const int margin = CAppSettings::Scaled(11, dpi);
+    const struct {
+        int textId;
+        QString text;
+    } cases[] = {
+        {StrId::BackingUp, u"バックアップ中です"_s},
+        {StrId::Copying, u"コピーしています..."_s},
+        {StrId::Migrating, u"旧バージョンデータの移行中です"_s},
+    };
+    QWidget owner;
+    owner.resize(700, 500);
+    owner.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        CProgressWnd wnd(&owner, CStringTable::Text(c.textId));
+        QLabel* shown = nullptr;
+        for (QLabel* label : wnd.findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == c.text) shown = label;
+        ASSERT_NE(shown, nullptr);
+        const QRect text = shown->geometry();
+        const QRect bar = wnd.Bar()->geometry();
+        const QRect cancel = wnd.CancelButton()->geometry();
+        EXPECT_GE(text.height(), shown->heightForWidth(text.width()));
+        EXPECT_GE(text.top(), margin);
+        EXPECT_LT(text.bottom(), bar.top());
+        EXPECT_LT(bar.bottom(), cancel.top());
+        EXPECT_GE(cancel.height(), wnd.CancelButton()->sizeHint().height());
+        EXPECT_TRUE(wnd.rect().contains(cancel));
+        EXPECT_EQ(wnd.height(), cancel.bottom() + 1 + margin);
+    }
 }
 
 TEST(ProgressWndTest, CentredOverTheOwner) {

@@ -1,5 +1,6 @@
 // The import dialog by control number: it starts from the last import, OK trims the folder
-// and writes both settings, the folder browser and the other-software button, Cancel.
+// and writes both settings, the folder browser and the other-software button with the page
+// it opens, Cancel.
 #include "shell/dialogs/importdlg.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QRadioButton>
 
 #include "core/settings/appsettings.h"
+#include "tests/support/webpagerecorder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,14 +20,13 @@ using EEncoding = CTextEntryFile::EEncoding;
 
 class ImportDlgTest : public ::testing::Test {
 protected:
-    CImportDlg& Open() {
-        dlg = std::make_unique<CImportDlg>(settings);
+    CImportDlg& Open(const CWebPages& pages = CWebPages()) {
+        dlg = std::make_unique<CImportDlg>(settings, nullptr, pages);
         dlg->browseFolder = [this](const QString& start, const QString& title) {
             browseStart = start;
             browseTitle = title;
             return browseResult;
         };
-        dlg->openOtherSoftwarePage = [this] { ++pagesOpened; };
         dlg->show();
         return *dlg;
     }
@@ -44,7 +45,7 @@ protected:
     QString browseStart;
     QString browseTitle;
     QString browseResult;
-    int pagesOpened = 0;
+    CWebPageRecorder pages;  // no browser starts
 };
 
 TEST_F(ImportDlgTest, StartsFromTheLastImport) {
@@ -140,13 +141,39 @@ TEST_F(ImportDlgTest, BrowseAndOtherSoftwareButton) {
     Click(CImportDlg::kBrowseId);
     EXPECT_EQ(Folder()->text(), u"/home/u/old"_s);
 
-    EXPECT_EQ(pagesOpened, 0);
+    // As the program shows it: with the pages of the build's product address.
+    if (!CWebPages().HasPages()) {
+        EXPECT_FALSE(Control<QPushButton>(CImportDlg::kOtherSoftwareId)->isVisible());
+        return;
+    }
+    EXPECT_TRUE(pages.opened.isEmpty());
     Click(CImportDlg::kOtherSoftwareId);
-    EXPECT_EQ(pagesOpened, 1);
+    ASSERT_EQ(pages.opened.size(), 1);
+    EXPECT_TRUE(pages.opened[0].toString().startsWith(CWebPages::BuiltProductUrl()));
     EXPECT_TRUE(dlg->isVisible());
-    dlg->openOtherSoftwarePage = nullptr;  // no page known: the button does nothing
-    Click(CImportDlg::kOtherSoftwareId);
-    EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(ImportDlgTest, OtherSoftwareButtonOpensThePageUnderTheProductAddressOrIsHidden) {
+    const struct {
+        QString product;
+        QString page;  // empty: the button is hidden
+    } cases[] = {
+        {u"https://lumivane.example/"_s, u"https://lumivane.example/import/"_s},
+        {u"https://maker.example/diary"_s, u"https://maker.example/diary/import/"_s},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.product.toStdString());
+        pages.opened.clear();
+        Open(CWebPages(c.product));
+        auto* other = Control<QPushButton>(CImportDlg::kOtherSoftwareId);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->isVisible(), !c.page.isEmpty());
+        if (c.page.isEmpty()) continue;
+        other->click();
+        EXPECT_EQ(pages.opened, QList<QUrl>{QUrl(c.page)});
+        EXPECT_TRUE(dlg->isVisible());
+    }
 }
 
 TEST_F(ImportDlgTest, InputMethodOffWhileOpen) {

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -375,6 +376,27 @@ TEST_P(TabMenuTest, ItemsAreEnabledByTheStoreAndTheStickyNote) {
         SCOPED_TRACE(command);
         EXPECT_EQ(items[command]->isEnabled(), on);
     }
+}
+
+TEST_P(TabMenuTest, EachItemHasItsOwnAccessKey) {
+    const STabMenuCase c = GetParam();
+    if (c.readOnly)
+        m_afterStore = [this]() { ASSERT_EQ(::chmod(QFile::encodeName(ProgramStore()).constData(), 0444), 0); };
+    CHeadView* head = StartHead(640);
+    AddTabs({{2024, 1, 5}, {2024, 1, 6}}, 0);
+    Tabs().At(1).pinned = c.pinned;
+
+    const auto menu = head->MakeTabMenu(1);
+    std::map<int, QString> byKey;  // the key the menu reacts to -> the first item with it
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        if (key.isEmpty()) continue;
+        const auto [it, first] = byKey.emplace(key[0].toCombined(), a->text());
+        EXPECT_TRUE(first) << it->second.toStdString() << " and " << a->text().toStdString() << " share "
+                           << key.toString().toStdString();
+    }
+    EXPECT_GE(byKey.size(), 9u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TabMenuTest,
