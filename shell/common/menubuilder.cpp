@@ -4,6 +4,8 @@
 #include <QStyleOptionMenuItem>
 
 #include "shell/common/commandtable.h"
+#include "shell/common/dialogcontrols.h"
+#include "core/resources/stringtable.h"
 #include "core/resources/menutable.h"
 
 namespace {
@@ -151,4 +153,21 @@ void CMenuBuilder::OnAnyMenuAboutToShow(QMenuBar* bar, std::function<void()> cal
     if (!hook) hook = new CMenuHook(bar);
     hook->m_callback = std::move(callback);
     ConnectHook(bar, hook);
+}
+
+void CMenuBuilder::AddPopupItems(QMenu* menu, std::span<const int> commands,
+                                 const std::function<bool(int command)>& enabled,
+                                 const std::function<void(int command)>& run) {
+    if (!menu) return;
+    for (int command : commands) {
+        if (command == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(CStringTable::CommandCaption(command));
+        action->setData(command);
+        action->setObjectName(ControlObjectName(command));
+        action->setEnabled(enabled(command));
+        QObject::connect(action, &QAction::triggered, menu, [run, command]() { run(command); });
+    }
 }

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QString>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -52,4 +53,11 @@ public:
     // is drawn, so the frame can apply its command states and refill the recent list there.
     // A second call replaces the callback.
     static void OnAnyMenuAboutToShow(QMenuBar* bar, std::function<void()> callback);
+
+    // Appends a context menu's items to `menu`: one per command of `commands` (0 is a
+    // separator), with the command's caption, its number as data and object name, enabled as
+    // `enabled` says now; choosing one calls `run` with its command.
+    static void AddPopupItems(QMenu* menu, std::span<const int> commands,
+                              const std::function<bool(int command)>& enabled,
+                              const std::function<void(int command)>& run);
 };

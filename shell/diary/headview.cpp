@@ -23,6 +23,7 @@
 #include "shell/common/commandtable.h"
 #include "shell/common/diarycontext.h"
 #include "shell/common/dialogcontrols.h"
+#include "shell/common/menubuilder.h"
 #include "shell/common/shellevents.h"
 #include "core/state/tablist.h"
 #include "shell/diary/tabstrip.h"
@@ -471,64 +472,45 @@ std::unique_ptr<QMenu> CHeadView::MakeTitleMenu(QLineEdit* field) {
     const bool selected = field->hasSelectedText();
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
     const bool textOnClipboard = clip && clip->hasText();
-    for (int command : kTitleMenu) {
-        if (command == 0) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(CStringTable::CommandCaption(command));
-        action->setData(command);
-        action->setObjectName(ControlObjectName(command));
-        bool enabled = true;
+    const auto enabled = [&](int command) {
         switch (command) {
-            case CmdId::FieldSelectAll:
-                enabled = !field->text().isEmpty();
-                break;
-            case CmdId::EditUndo:
-                enabled = !readOnly && field->isUndoAvailable();
-                break;
-            case CmdId::EditCut:
-                enabled = !readOnly && selected;
-                break;
+            case CmdId::FieldSelectAll: return !field->text().isEmpty();
+            case CmdId::EditUndo: return !readOnly && field->isUndoAvailable();
+            case CmdId::EditCut: return !readOnly && selected;
             case CmdId::EditCopy:
             case CmdId::SearchGoogle:
             case CmdId::SearchYahooJapan:
-            case CmdId::SearchBing:
-                enabled = selected;
-                break;
-            case CmdId::EditPaste:
-                enabled = !readOnly && textOnClipboard;
-                break;
+            case CmdId::SearchBing: return selected;
+            case CmdId::EditPaste: return !readOnly && textOnClipboard;
             default: {
                 // Routed commands show what their owner's rule says now.
                 CCommandTable& commands = m_router.Commands();
                 commands.Update(command);
                 const QAction* routed = commands.Action(command);
-                enabled = routed && routed->isEnabled();
-                break;
+                return routed && routed->isEnabled();
             }
         }
-        action->setEnabled(enabled);
-        QPointer<QLineEdit> target = field;
-        connect(action, &QAction::triggered, this, [this, command, target]() {
-            if (!target) return;
-            switch (command) {
-                case CmdId::FieldSelectAll: target->selectAll(); break;
-                case CmdId::EditUndo: target->undo(); break;
-                case CmdId::EditCut: target->cut(); break;
-                case CmdId::EditCopy: target->copy(); break;
-                case CmdId::EditPaste: target->paste(); break;
-                case CmdId::SearchGoogle:
-                case CmdId::SearchYahooJapan:
-                case CmdId::SearchBing:
-                    WebSearch(*target, *BodyEdits::SearchServiceOfCommand(command));
-                    break;
-                default:
-                    (void)m_router.Commands().Run(command);
-                    break;
-            }
-        });
-    }
+    };
+    QPointer<QLineEdit> target = field;
+    const auto run = [this, target](int command) {
+        if (!target) return;
+        switch (command) {
+            case CmdId::FieldSelectAll: target->selectAll(); break;
+            case CmdId::EditUndo: target->undo(); break;
+            case CmdId::EditCut: target->cut(); break;
+            case CmdId::EditCopy: target->copy(); break;
+            case CmdId::EditPaste: target->paste(); break;
+            case CmdId::SearchGoogle:
+            case CmdId::SearchYahooJapan:
+            case CmdId::SearchBing:
+                WebSearch(*target, *BodyEdits::SearchServiceOfCommand(command));
+                break;
+            default:
+                (void)m_router.Commands().Run(command);
+                break;
+        }
+    };
+    CMenuBuilder::AddPopupItems(menu.get(), kTitleMenu, enabled, run);
     return menu;
 }
 

@@ -23,6 +23,7 @@
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/dialogcontrols.h"
+#include "shell/common/menubuilder.h"
 #include "shell/common/commandrouter.h"
 #include "shell/common/diarycontext.h"
 #include "shell/diary/richtextbridge.h"
@@ -362,58 +363,37 @@ std::unique_ptr<QMenu> CLumivaneView::MakeContextMenu() {
     menu->setObjectName(QString::fromUtf8(kContextMenuName));
     const bool readOnly = isReadOnly() || m_context.IsReadOnlyStore();
     const bool selected = textCursor().hasSelection();
-    for (int command : kContextMenu) {
-        if (command == 0) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(CStringTable::CommandCaption(command));
-        action->setData(command);
-        action->setObjectName(ControlObjectName(command));
-        bool enabled = true;
+    const auto enabled = [&](int command) {
         switch (command) {
-            case CmdId::EditUndo:
-                enabled = !readOnly && document()->isUndoAvailable();
-                break;
-            case CmdId::EditCut:
-                enabled = !readOnly && selected;
-                break;
+            case CmdId::EditUndo: return !readOnly && document()->isUndoAvailable();
+            case CmdId::EditCut: return !readOnly && selected;
             case CmdId::EditCopy:
-            case CmdId::SearchGoogle:
-                enabled = selected;
-                break;
-            case CmdId::EditPaste:
-                enabled = CanPaste();
-                break;
-            case CmdId::EditSelectAll:
-                enabled = !document()->isEmpty();
-                break;
+            case CmdId::SearchGoogle: return selected;
+            case CmdId::EditPaste: return CanPaste();
+            case CmdId::EditSelectAll: return !document()->isEmpty();
             case CmdId::InsertSeparator:
-            case CmdId::InsertShortSeparator:
-                enabled = !readOnly;
-                break;
+            case CmdId::InsertShortSeparator: return !readOnly;
+            default: return true;
+        }
+    };
+    const auto run = [this](int command) {
+        switch (command) {
+            case CmdId::EditUndo: undo(); break;
+            case CmdId::EditCut: cut(); break;
+            case CmdId::EditCopy: copy(); break;
+            case CmdId::EditPaste: paste(); break;
+            case CmdId::EditSelectAll: selectAll(); break;
+            case CmdId::InsertSeparator: InsertSeparator(true); break;
+            case CmdId::InsertShortSeparator: InsertSeparator(false); break;
+            case CmdId::CopyDiaryLink: CopyDiaryLink(); break;
+            case CmdId::SearchGoogle: WebSearch(BodyEdits::ESearchService::kGoogle); break;
             default:
+                // Attaching and moving the sidebar belong to the document and the sidebar.
+                (void)m_router.Commands().Run(command);
                 break;
         }
-        action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, [this, command]() {
-            switch (command) {
-                case CmdId::EditUndo: undo(); break;
-                case CmdId::EditCut: cut(); break;
-                case CmdId::EditCopy: copy(); break;
-                case CmdId::EditPaste: paste(); break;
-                case CmdId::EditSelectAll: selectAll(); break;
-                case CmdId::InsertSeparator: InsertSeparator(true); break;
-                case CmdId::InsertShortSeparator: InsertSeparator(false); break;
-                case CmdId::CopyDiaryLink: CopyDiaryLink(); break;
-                case CmdId::SearchGoogle: WebSearch(BodyEdits::ESearchService::kGoogle); break;
-                default:
-                    // Attaching and moving the sidebar belong to the document and the sidebar.
-                    (void)m_router.Commands().Run(command);
-                    break;
-            }
-        });
-    }
+    };
+    CMenuBuilder::AddPopupItems(menu.get(), kContextMenu, enabled, run);
     return menu;
 }
 
