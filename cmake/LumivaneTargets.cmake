@@ -4,11 +4,15 @@
 # in a fresh clone on the same machine then reuses what was compiled before).
 find_program(LUMIVANE_CCACHE ccache)
 if(LUMIVANE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-    # Paths below the source folder are hashed relative to it, so another clone reuses the cache.
-    # Qt Test defines the test's source and build folders on every test source; nothing here
-    # reads them (the tests have their own main), so they are left out of the hash.
+    # Paths below the source folder are hashed relative to it, and the build folder is not
+    # hashed (ccache would otherwise hash it whenever debug information is made), so another
+    # clone reuses the cache; an object taken from the cache names the source paths of the
+    # clone that compiled it first in its line tables. Qt Test defines the test's source and
+    # build folders on every test source; nothing here reads them (the tests have their own
+    # main), so they are left out of the hash.
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
         "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
+        "CCACHE_NOHASHDIR=true"
         "CCACHE_IGNOREOPTIONS=-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*"
         ${LUMIVANE_CCACHE})
 endif()
