@@ -1,10 +1,11 @@
 #include "shell/sidebar/daybar.h"
 
+#include "shell/common/barscheme.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -555,11 +556,9 @@ void CDayBar::Layout() {
 }
 
 void CDayBar::paintEvent(QPaintEvent*) {
+    // The bar's background follows the colour scheme of the display settings.
     QPainter p(this);
-    QLinearGradient band(0, 0, 0, height());
-    band.setColorAt(0, QColor(247, 247, 252));
-    band.setColorAt(1, QColor(226, 228, 238));
-    p.fillRect(rect(), band);
+    p.fillRect(rect(), CBarScheme::ForStyle(m_context.Settings().styleColor).Base());
 }
 
 bool CDayBar::OnInnerEdge(const QPoint& pos) const {
