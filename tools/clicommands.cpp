@@ -17,7 +17,6 @@
 #include "core/richtext/rtfwriter.h"
 #include "core/resources/stringids.h"
 #include "core/calendar/checkholiday.h"
-#include "core/store/codepage.h"
 #include "core/store/diarystore.h"
 #include "core/store/filesystem.h"
 #include "core/store/storekey.h"
@@ -33,7 +32,8 @@ namespace {
 // The most attachments one date holds.
 constexpr std::size_t kMaxAttachmentsPerDate = 50;
 // Bytes of Shift-JIS a password may have: the header keeps it NUL-terminated.
-constexpr qsizetype kMaxPasswordBytes = 10;
+// The password boxes take at most 10 characters; the header's 11 bytes hold them.
+constexpr qsizetype kMaxPasswordCharacters = 10;
 
 constexpr std::array<const char*, 8> kKindNames = {"free",         "entry",      "plain-text",
                                                    "sticky-note",  "attachment", "rich-text",
@@ -576,13 +576,14 @@ int CCliCommands::Password(const SArgs& a) {
 
     CDiaryStore store(&m_ui);
     if (const int rc = OpenStore(store, a.positional[0], false, true); rc != kExitOk) return rc;
-    const QByteArray ansi = CCodePage::ToAnsi(password);
-    const bool fits = ansi.size() <= kMaxPasswordBytes && CCodePage::FromAnsi(ansi) == password;
+    // The same rule as the program's password boxes, so a password set here can be typed there.
+    const bool fits = password.size() <= kMaxPasswordCharacters &&
+                      CDiaryStore::IsStorablePassword(password);
     if (!fits || !store.SetPassword(password)) {
         m_ui.Error(
-            QStringLiteral("the password must be at most 10 single-byte characters that "
-                           "Shift-JIS (CP932) can represent (a double-byte character "
-                           "counts as two); the password is unchanged"));
+            QStringLiteral("the password must be at most 10 characters that Shift-JIS (CP932) "
+                           "can represent, and fit 11 bytes (a double-byte character counts "
+                           "as two); the password is unchanged"));
         return kExitFailed;
     }
     if (!store.Sync()) {

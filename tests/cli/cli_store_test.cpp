@@ -280,7 +280,8 @@ TEST_F(cliStore, PasswdSetsRemovesOrRefusesAndNeverShowsThePassword) {
          QStringLiteral("パスワード")},  // five double-byte characters: ten bytes
         {"\n", 0, QString()},
         {"01234567890\n", 1, old},
-        {"パスワード1\n", 1, old},
+        {"パスワード1\n", 0, QStringLiteral("パスワード1")},  // eleven bytes: the header's size
+        {"パスワード12\n", 1, old},                           // twelve bytes do not fit
         {"pass\xF0\x9F\x98\x80\n", 1, old},  // an emoji has no Shift-JIS form
         {"naïve\n", 1, old},                 // nor has ï
         {"", 2, old},                        // no line at all is not an empty password
