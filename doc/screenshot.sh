@@ -43,9 +43,17 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
         sleep 0.1
     done
     [ -n "${win:-}" ] || { echo "no main window" >&2; kill $pid; exit 1; }
+    # The questions of a first start (plain-text mode and the like) are answered No.
+    for _ in $(seq 5); do
+        sleep 1
+        other=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -vx "$win" | head -n1) || true
+        [ -n "$other" ] || break
+        xdotool windowfocus --sync "$other" key alt+n
+    done
     xdotool windowsize --sync "$win" 1100 720 windowmove --sync "$win" 0 0
     sleep 2  # the first paint of the sidebar and the diary page
     import -window "$win" "$2"
+    [ -z "${ROOTSHOT:-}" ] || import -window root "$ROOTSHOT"
     kill $pid
     wait $pid || true
 ' screenshot "$build/app/lumivane" "$output"

@@ -28,13 +28,13 @@ TEST(HelpPageTest, BesideTheExecutableFirstThenTheShareFolderOfItsPrefix) {
     const QString shared = root.filePath(QStringLiteral("prefix/share/lumivane/help/index.html"));
 
     // Nowhere: the place beside the executable, so that the browser names the missing file.
-    EXPECT_EQ(FindHelpPage(bin), beside);
+    EXPECT_EQ(FindHelpPage(bin).toStdString(), beside.toStdString());
 
     WritePage(shared);
-    EXPECT_EQ(FindHelpPage(bin), shared);
+    EXPECT_EQ(FindHelpPage(bin).toStdString(), shared.toStdString());
 
     WritePage(beside);
-    EXPECT_EQ(FindHelpPage(bin), beside);
+    EXPECT_EQ(FindHelpPage(bin).toStdString(), beside.toStdString());
 }
 
 }  // namespace
