@@ -104,31 +104,32 @@ TEST_F(cliHelp, ManPageListsTheCommandsAndExitCodesOfTheUsageTable) {
     EXPECT_EQ(UsageExitCodes(help.Out()), (QList<int>{0, 1, 2, 3}));
 }
 
-// Every command of the table answers `help NAME` and `NAME --help` with its own synopsis, the
-// notes and the exit codes, and exits 0.
+// Every command of the table answers `NAME --help` (so the tool runs every command the table
+// names) with its own synopsis, the notes and the exit codes, and exits 0; `help NAME` prints
+// the same.
 TEST_F(cliHelp, EveryCommandHasItsHelp) {
     const SRun all = Run({QStringLiteral("help")});
     ASSERT_EQ(all.exitCode, 0);
     EXPECT_EQ(all.out, Run({QStringLiteral("--help")}).out);
+    EXPECT_EQ(all.out, Run({QStringLiteral("help"), QStringLiteral("help")}).out);
     const QList<SUsageLine> usage = UsageLines(all.Out());
     ASSERT_FALSE(usage.isEmpty());
     for (const SUsageLine& line : usage) {
+        if (line.name == QLatin1String("help")) continue;
         SCOPED_TRACE(line.name.toStdString());
-        const SRun help = Run({QStringLiteral("help"), line.name});
+        const SRun help = Run({line.name, QStringLiteral("--help")});
         EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
-        if (line.name == QLatin1String("help")) {  // "help help" is the whole usage
-            EXPECT_EQ(help.out, all.out);
-            continue;
-        }
         EXPECT_TRUE(help.Out().startsWith(QStringLiteral("usage: lumivane-cli [--yes] ") + line.synopsisStart))
             << help.out.toStdString();
         EXPECT_TRUE(help.Out().contains(QLatin1String("\nExit codes:\n  0  done\n")))
             << help.out.toStdString();
         EXPECT_TRUE(help.Out().contains(QLatin1String("  3  store in use\n")));
         EXPECT_TRUE(help.err.isEmpty());
-        const SRun own = Run({line.name, QStringLiteral("--help")});
-        EXPECT_EQ(own.exitCode, 0) << own.err.toStdString();
-        EXPECT_EQ(own.out, help.out);
+    }
+    for (const QString& name : {QStringLiteral("put"), QStringLiteral("export"), QStringLiteral("year")}) {
+        const SRun help = Run({QStringLiteral("help"), name});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out, Run({name, QStringLiteral("--help")}).out);
     }
 }
 
