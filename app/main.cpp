@@ -2,6 +2,7 @@
 // the exit steps.
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -9,6 +10,12 @@
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
+    // The window and task-bar icon, and the desktop entry the desktop matches the window to.
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/lumivane-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral(LUMIVANE_APP_ID));
     // Qt's own dialogs (files, folders, fonts, colours) in Japanese, when the translation
     // is installed.
     QTranslator qtTranslation;

@@ -25,6 +25,11 @@ endif()
 set(LUMIVANE_PRODUCT_URL "https://lumivane.example/" CACHE STRING
     "Product address: product page, update check and the page about other programs' data")
 
+# The program's id on the desktop: the name of its .desktop file, its AppStream component id
+# and its Wayland application id (reverse-DNS of the product address's domain).
+set(LUMIVANE_APP_ID "example.lumivane.Lumivane" CACHE STRING
+    "Desktop id: .desktop file name, AppStream id and Wayland application id")
+
 set(LUMIVANE_VERSION_TEXT "${PROJECT_VERSION}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/buildsettings.h.in
                ${CMAKE_BINARY_DIR}/generated/buildsettings.h @ONLY)

@@ -24,6 +24,7 @@
 #include "tools/climaintenance.h"
 #include "tools/climigration.h"
 #include "tools/cliports.h"
+#include "tools/cliusage.h"
 
 using namespace StoreFormat;
 
@@ -104,11 +105,25 @@ QString CCliCommands::UsageText() {
         "  year STORE YEAR [--entries-only] [--pictures-only]\n"
         "                               the year's rows, month notes and year note as the\n"
         "                               sidebar shows them\n"
+        "  help [COMMAND]               this usage, or one command's usage and exit codes\n"
+        "                               (also COMMAND --help)\n"
         "\n"
         "DATE is YYYY-MM-DD, YYYY-MM (month note) or YYYY (year note); KEY is a DATE\n"
         "or eight digits. --yes answers Yes to every question (otherwise No / Cancel).\n"
         "Exit codes: 0 done, 1 failed or damaged store, 2 usage error or cannot open,\n"
         "3 store in use.\n");
+}
+
+int CCliCommands::Help(const QString& command) {
+    if (command.isEmpty() || command == QLatin1String("help")) {
+        Out(UsageText());
+        return kExitOk;
+    }
+    const CCliUsage usage = CCliUsage::Parse(UsageText());
+    const std::optional<CCliUsage::SEntry> entry = usage.Find(command);
+    if (!entry) return Usage(QStringLiteral("unknown command \"%1\"").arg(command));
+    Out(usage.CommandHelp(*entry));
+    return kExitOk;
 }
 
 int CCliCommands::Usage(const QString& problem) {
@@ -142,21 +157,25 @@ bool CCliCommands::ReadInput(const QString& path, QByteArray& bytes) {
 // ---- Dispatch ------------------------------------------------------------------------
 
 int CCliCommands::Run(const QStringList& rawArgs) {
-    // The tool's own options may stand anywhere before a "--".
+    // The tool's own options may stand anywhere before a "--". --help with a command asks for
+    // that command's help, alone for the whole usage.
     QStringList args;
     bool globalsEnded = false;
+    bool helpAsked = false;
     for (const QString& arg : rawArgs) {
         globalsEnded = globalsEnded || arg == QLatin1String("--");
-        if (!globalsEnded && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
-            Out(UsageText());
-            return kExitOk;
-        }
-        if (!globalsEnded && arg == QLatin1String("--yes"))
+        if (!globalsEnded && (arg == QLatin1String("--help") || arg == QLatin1String("-h")))
+            helpAsked = true;
+        else if (!globalsEnded && arg == QLatin1String("--yes"))
             m_ui.SetAnswerYes(true);
         else
             args.append(arg);
     }
-    if (args.isEmpty()) return Usage(QStringLiteral("no command given"));
+    if (args.isEmpty()) return helpAsked ? Help(QString()) : Usage(QStringLiteral("no command given"));
+    if (args.first() == QLatin1String("help")) {
+        if (args.size() > 2) return Usage(QStringLiteral("wrong number of arguments for help"));
+        return Help(args.size() == 2 ? args[1] : QString());
+    }
 
     using Handler = int (CCliCommands::*)(const SArgs&);
     struct SEntry {
@@ -202,6 +221,7 @@ int CCliCommands::Run(const QStringList& rawArgs) {
         return name == QLatin1String(e.syntax.name);
     });
     if (it == commands.end()) return Usage(QStringLiteral("unknown command \"%1\"").arg(name));
+    if (helpAsked) return Help(name);
     const SCommandSyntax& syntax = it->syntax;
 
     SArgs parsed;

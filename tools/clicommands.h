@@ -29,6 +29,8 @@ public:
     // Runs the command line `args` (without the program name); returns the exit code.
     int Run(const QStringList& args);
 
+    // The usage table: every command with its synopsis and description, the notes and the
+    // exit codes. CCliUsage reads it back for `help COMMAND` and the manual page.
     static QString UsageText();
 
 private:
@@ -65,6 +67,9 @@ private:
     // A --from / --to bound: a DATE form or eight digits, as key text.
     bool ParseBound(const QString& text, QString& keyText);
     int Usage(const QString& problem);
+    // help COMMAND and COMMAND --help: the command's entry of the usage table with the notes
+    // and exit codes (the whole usage without a command); an unknown command is a usage error.
+    int Help(const QString& command);
 
     // Reads all of `path`, or of standard input for "-".
     bool ReadInput(const QString& path, QByteArray& bytes);

@@ -5,14 +5,19 @@
 #include <QDir>
 #include <QFileInfo>
 
-QUrl HelpPageUrl() {
-    const QStringList candidates = {
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html")),
-        QStringLiteral(LUMIVANE_SHARE_DIR "/help/index.html"),
+QString FindHelpPage(const QString& programFolder) {
+    const QString page = QStringLiteral("help/index.html");
+    QStringList candidates = {
+        QDir(programFolder).filePath(page),
+        QDir::cleanPath(programFolder + QStringLiteral("/../share/lumivane/") + page),
     };
+    const QString configured = QDir::cleanPath(QStringLiteral(LUMIVANE_SHARE_DIR "/") + page);
+    if (!candidates.contains(configured)) candidates << configured;
     for (const QString& path : candidates)
-        if (QFileInfo::exists(path)) return QUrl::fromLocalFile(path);
-    return QUrl::fromLocalFile(candidates.first());
+        if (QFileInfo(path).isFile()) return path;
+    return candidates.first();
 }
+
+QUrl HelpPageUrl() { return QUrl::fromLocalFile(FindHelpPage(QCoreApplication::applicationDirPath())); }
 
 void OpenHelpPage() { QDesktopServices::openUrl(HelpPageUrl()); }
