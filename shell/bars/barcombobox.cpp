@@ -47,11 +47,24 @@ std::unique_ptr<QMenu> CBarComboBox::MakeContextMenu() {
     return menu;
 }
 
+namespace {
+bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+}  // namespace
+
+void CBarComboBox::keyPressEvent(QKeyEvent* event) {
+    if (IsEnter(event)) {
+        OnEnter();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
 bool CBarComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit()) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (IsEnter(key)) {
                 OnEnter();
                 return true;
             }

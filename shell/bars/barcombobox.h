@@ -27,6 +27,9 @@ public:
 protected:
     // Enter in the edit field; the box applies what it holds.
     virtual void OnEnter() = 0;
+    // Keys arrive at the box, which hands them to its edit field past the field's event
+    // filters; those sent to the field itself pass the filter.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -44,6 +44,7 @@ void CFontConboBox::Complete(const QString& typed) {
         m_suppressCompletion = false;
         return;
     }
+    m_suppressCompletion = false;
     if (typed.isEmpty()) return;
     for (int i = 0; i < count(); ++i) {
         const QString face = itemText(i);
@@ -61,10 +62,14 @@ void CFontConboBox::OnEnter() {
     if (findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) emit faceChosen(text);
 }
 
+void CFontConboBox::NoteKey(int key) { m_suppressCompletion = key == Qt::Key_Period || key == Qt::Key_Backspace; }
+
+void CFontConboBox::keyPressEvent(QKeyEvent* event) {
+    NoteKey(event->key());
+    CBarComboBox::keyPressEvent(event);
+}
+
 bool CFontConboBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        m_suppressCompletion = key == Qt::Key_Period || key == Qt::Key_Backspace;
-    }
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) NoteKey(static_cast<QKeyEvent*>(event)->key());
     return CBarComboBox::eventFilter(watched, event);
 }

@@ -27,10 +27,13 @@ signals:
 
 protected:
     void OnEnter() override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Complete(const QString& typed);
+    // "." and Backspace: the edit they make is not completed.
+    void NoteKey(int key);
 
     bool m_suppressCompletion = false;
 };

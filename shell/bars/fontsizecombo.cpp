@@ -26,8 +26,17 @@ std::optional<int> CFontSizeCombo::PointsOf(const QString& text) {
 
 void CFontSizeCombo::OnEnter() { Apply(lineEdit()->text()); }
 
+void CFontSizeCombo::showPopup() {
+    m_listOpen = true;
+    CBarComboBox::showPopup();
+}
+
 void CFontSizeCombo::hidePopup() {
     CBarComboBox::hidePopup();
+    // The box also hides a list that is not open (focus changes, closing); only closing an
+    // open list applies anything.
+    if (!m_listOpen) return;
+    m_listOpen = false;
     // A chosen entry is in the edit field by now; otherwise the typed text is.
     Apply(lineEdit()->text());
 }

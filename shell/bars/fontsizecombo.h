@@ -19,6 +19,7 @@ public:
     // The points a typed text stands for: its leading digits; nothing for 0 or no digits.
     static std::optional<int> PointsOf(const QString& text);
 
+    void showPopup() override;
     void hidePopup() override;
 
 signals:
@@ -29,4 +30,6 @@ protected:
 
 private:
     void Apply(const QString& text);
+
+    bool m_listOpen = false;
 };

@@ -27,6 +27,8 @@ void CMainFrame::RefreshBarStates() {
     CLumivaneView* body = window ? &window->View() : nullptr;
     const CAppSettings& s = m_app.Settings();
     const bool readOnly = ReadOnly();
+    // The appearance settings may have chosen another scheme.
+    m_commandBar->SetStyleColor(s.styleColor);
 
     if (body) {
         const bool bodyFocus = body->hasFocus();

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -161,6 +162,9 @@ protected:
         m_box->lineEdit()->setFocus();
     }
     QLineEdit* Edit() { return m_box->lineEdit(); }
+    // Where keys and input-method events arrive while the box has the focus: the box itself
+    // (its edit field's focus goes to it), which hands them on to the edit field.
+    QWidget* Focused() { return m_box.get(); }
     std::unique_ptr<CFontConboBox> m_box;
 };
 
@@ -168,25 +172,26 @@ protected:
 // leaves the rest selected after the caret; Backspace then removes the completion without
 // completing again; typed Latin letters complete regardless of case.
 TEST_F(FontBoxTest, TypingCompletesTheFirstMatchingFace) {
-    Commit(Edit(), QStringLiteral("Ｍ"));
+    ASSERT_EQ(Edit()->focusProxy(), m_box.get());
+    Commit(Focused(), QStringLiteral("Ｍ"));
     EXPECT_EQ(Edit()->text(), QStringLiteral("ＭＳ ゴシック"));
     EXPECT_EQ(Edit()->selectedText(), QStringLiteral("Ｓ ゴシック"));
     EXPECT_EQ(Edit()->cursorPosition(), 1);
 
     Edit()->clear();
-    QTest::keyClicks(Edit(), "ari");
+    QTest::keyClicks(Focused(), "ari");
     EXPECT_EQ(Edit()->text(), QStringLiteral("Arial"));
     EXPECT_EQ(Edit()->selectedText(), QStringLiteral("al"));
-    QTest::keyClick(Edit(), Qt::Key_Backspace);
+    QTest::keyClick(Focused(), Qt::Key_Backspace);
     EXPECT_EQ(Edit()->text(), QStringLiteral("Ari"));
     EXPECT_FALSE(Edit()->hasSelectedText());
 
     // "." completes nothing, even where a face would match: "Ver" completes "Ver.2", the
     // typed "." replaces the completed part and the text stays "Ver.".
     Edit()->clear();
-    QTest::keyClicks(Edit(), "Ver");
+    QTest::keyClicks(Focused(), "Ver");
     EXPECT_EQ(Edit()->text(), QStringLiteral("Ver.2"));
-    QTest::keyClick(Edit(), Qt::Key_Period);
+    QTest::keyClick(Focused(), Qt::Key_Period);
     EXPECT_EQ(Edit()->text(), QStringLiteral("Ver."));
 }
 
@@ -201,7 +206,7 @@ TEST_F(FontBoxTest, EnterAppliesOnlyAFaceOfTheList) {
     for (const auto& c : cases) {
         chosen.clear();
         Edit()->setText(QString::fromUtf8(c.text));
-        QTest::keyClick(Edit(), Qt::Key_Return);
+        QTest::keyClick(Focused(), Qt::Key_Return);
         ASSERT_EQ(chosen.size(), c.applied ? 1 : 0) << c.text;
         if (c.applied) EXPECT_EQ(chosen.front().front().toString(), QString::fromUtf8(c.text));
     }
@@ -249,7 +254,7 @@ TEST_F(BarsTest, SizeBoxAppliesOnlyANumberAboveZero) {
     for (const auto& c : cases) {
         chosen.clear();
         box.lineEdit()->setText(QString::fromUtf8(c.text));
-        QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+        QTest::keyClick(&box, Qt::Key_Return);
         if (c.points == 0) {
             EXPECT_EQ(chosen.size(), 0) << c.text;
         } else {
@@ -257,7 +262,11 @@ TEST_F(BarsTest, SizeBoxAppliesOnlyANumberAboveZero) {
             EXPECT_EQ(chosen.front().front().toInt(), c.points);
         }
     }
+    // Closing the list applies what the box holds; a list that was never open applies nothing.
     chosen.clear();
+    box.hidePopup();
+    EXPECT_EQ(chosen.size(), 0);
+    box.showPopup();
     box.setCurrentIndex(box.findText(QStringLiteral("36")));
     box.hidePopup();
     ASSERT_EQ(chosen.size(), 1);

@@ -180,8 +180,11 @@ TEST_F(FormatBarTest, TypedSizesAndFacesReachTheSelection) {
         QLineEdit* edit = c.sizeBox ? Bar().SizeBox()->lineEdit() : Bar().NameBox()->lineEdit();
         edit->setFocus();
         edit->clear();
-        QTest::keyClicks(edit, c.typed);
-        QTest::keyClick(edit, Qt::Key_Return);
+        // Keys go where the window system sends them: to the widget with the focus.
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        QTest::keyClicks(focused, c.typed);
+        QTest::keyClick(focused, Qt::Key_Return);
         const CLumivaneView::SFormatState state = view.SelectionFormat();
         EXPECT_EQ(state.twips.value_or(0), c.twips);
         EXPECT_EQ(state.face.value_or(QString()), QString::fromUtf8(c.face));
