@@ -263,7 +263,10 @@ TEST_F(FormatBarTest, CommandBarButtonsFollowTheBody) {
     ASSERT_TRUE(w);
     CLumivaneView& view = w->View();
     enum { kCut, kCopy, kPaste, kUndo, kRedo, kEntryDays };
+    QGuiApplication::clipboard()->clear();
     Select(view, 3, 3);
+    Frame().RefreshBarStates();
+    EXPECT_FALSE(Commands().Button(kPaste)->isEnabled());
     Frame().RefreshBarStates();
     EXPECT_FALSE(Commands().Button(kCut)->isEnabled());
     EXPECT_FALSE(Commands().Button(kCopy)->isEnabled());
@@ -275,6 +278,7 @@ TEST_F(FormatBarTest, CommandBarButtonsFollowTheBody) {
     EXPECT_TRUE(Commands().Button(kCopy)->isEnabled());
     QTest::mouseClick(Commands().Button(kCopy), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ab"));
+    Frame().RefreshBarStates();
     EXPECT_TRUE(Commands().Button(kPaste)->isEnabled());
     QTest::mouseClick(Commands().Button(kUndo), Qt::LeftButton);
     Frame().RefreshBarStates();
