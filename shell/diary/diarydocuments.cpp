@@ -374,6 +374,26 @@ void CDiaryDocuments::WireBodyCommands() {
                            a.setEnabled(!m_context.IsReadOnlyStore() && v && v->CanPaste());
                        });
     m_router.WireDiary(CmdId::EditSelectAll, edit([](QLineEdit& f) { f.selectAll(); }, [](CLumivaneView& v) { v.selectAll(); }));
+    // Character formatting of the body's selection (the format bar's buttons and Ctrl+B):
+    // each effect goes on unless the whole selection has it already; the colour is the one
+    // the format bar's colour button shows (EDIT/SELECTED_COLOR). Plain-text mode and a
+    // read-only store take none of it.
+    auto formattable = [body](QAction& a, CDiaryFrameBase& d) {
+        CLumivaneView* v = body(d);
+        a.setEnabled(v && v->CanFormat());
+    };
+    using EEffect = CLumivaneView::EEffect;
+    for (const auto& [command, effect] : {std::pair{CmdId::Bold, EEffect::kBold}, std::pair{CmdId::Italic, EEffect::kItalic},
+                                          std::pair{CmdId::Underline, EEffect::kUnderline},
+                                          std::pair{CmdId::StrikeOut, EEffect::kStrikeOut}}) {
+        m_router.WireDiary(command, inBody([effect](CLumivaneView& v) { v.ToggleEffect(effect); }), formattable);
+    }
+    m_router.WireDiary(CmdId::TextColour, inBody([this](CLumivaneView& v) {
+                           const auto c = std::uint32_t(m_context.Settings().editSelectedColor);
+                           v.SetTextColour(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+                       }),
+                       formattable);
+
     // The platform's find and replace are not used in the body.
     for (int command : {CmdId::EditFind, CmdId::EditReplace}) m_router.Commands().SetIgnored(command);
 }

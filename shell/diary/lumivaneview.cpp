@@ -17,6 +17,7 @@
 #include <QtEndian>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "core/resources/commandids.h"
 #include "core/resources/stringids.h"
@@ -395,6 +396,106 @@ std::unique_ptr<QMenu> CLumivaneView::MakeContextMenu() {
     };
     CMenuBuilder::AddPopupItems(menu.get(), kContextMenu, enabled, run);
     return menu;
+}
+
+bool CLumivaneView::SFormatState::Has(EEffect effect) const {
+    switch (effect) {
+        case EEffect::kBold: return bold;
+        case EEffect::kItalic: return italic;
+        case EEffect::kUnderline: return underline;
+        case EEffect::kStrikeOut: return strikeOut;
+    }
+    return false;
+}
+
+CLumivaneView::SFormatState CLumivaneView::SelectionFormat() const {
+    const QFont font = document()->defaultFont();
+    const QTextCursor cursor = textCursor();
+    std::vector<SCharFormat> formats;
+    if (cursor.hasSelection()) {
+        const int start = cursor.selectionStart();
+        const int end = cursor.selectionEnd();
+        for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+             block = block.next()) {
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid() || fragment.charFormat().isImageFormat()) continue;
+                if (fragment.position() >= end || fragment.position() + fragment.length() <= start) continue;
+                formats.push_back(RichTextBridge::ShownFormat(fragment.charFormat(), font, QColor()));
+            }
+        }
+    }
+    // A selection of paragraph marks only, or none: the format typing would get.
+    if (formats.empty()) formats.push_back(RichTextBridge::ShownFormat(currentCharFormat(), font, QColor()));
+
+    SFormatState state;
+    state.face = formats.front().family;
+    state.twips = formats.front().halfPoints * 10;
+    state.bold = state.italic = state.underline = state.strikeOut = true;
+    for (const SCharFormat& f : formats) {
+        if (state.face && *state.face != f.family) state.face.reset();
+        if (state.twips && *state.twips != f.halfPoints * 10) state.twips.reset();
+        state.bold = state.bold && f.bold;
+        state.italic = state.italic && f.italic;
+        state.underline = state.underline && f.underline;
+        state.strikeOut = state.strikeOut && f.strikeOut;
+    }
+    return state;
+}
+
+bool CLumivaneView::CanFormat() const {
+    return !m_context.PlainTextMode() && !isReadOnly() && !m_context.IsReadOnlyStore();
+}
+
+void CLumivaneView::ApplyFormat(const QTextCharFormat& format) {
+    if (!CanFormat()) return;
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        // The typing format: what the next typed characters get.
+        mergeCurrentCharFormat(format);
+        return;
+    }
+    cursor.beginEditBlock();
+    cursor.mergeCharFormat(format);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+void CLumivaneView::SetEffect(EEffect effect, bool on) {
+    QTextCharFormat format;
+    switch (effect) {
+        case EEffect::kBold: format.setFontWeight(on ? QFont::Bold : QFont::Normal); break;
+        case EEffect::kItalic: format.setFontItalic(on); break;
+        case EEffect::kUnderline: format.setFontUnderline(on); break;
+        case EEffect::kStrikeOut: format.setFontStrikeOut(on); break;
+    }
+    ApplyFormat(format);
+}
+
+void CLumivaneView::ToggleEffect(EEffect effect) { SetEffect(effect, !SelectionFormat().Has(effect)); }
+
+void CLumivaneView::SetTextColour(const QColor& colour) {
+    if (!colour.isValid()) return;
+    QTextCharFormat format;
+    format.setForeground(QColor(colour.red(), colour.green(), colour.blue()));
+    ApplyFormat(format);
+}
+
+void CLumivaneView::SetFaceName(const QString& face) {
+    if (face.isEmpty()) return;
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{face});
+    // The character set of the face before does not belong to the new one; the RTF writer
+    // chooses it from the name.
+    format.setProperty(RichTextBridge::kCharsetProperty, SCharFormat::kUnknownCharset);
+    ApplyFormat(format);
+}
+
+void CLumivaneView::SetSizeTwips(int twips) {
+    if (twips <= 0) return;
+    QTextCharFormat format;
+    format.setFontPointSize(twips / 20.0);
+    ApplyFormat(format);
 }
 
 bool CLumivaneView::canInsertFromMimeData(const QMimeData* source) const {

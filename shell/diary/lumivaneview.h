@@ -10,6 +10,8 @@
 // plain text, or offers a picture or files to be attached; and shows the context menu
 // "エディットVIEW". In plain-text mode no formatting reaches the text (the formatting keys
 // are swallowed and pastes arrive as plain text); in a read-only store the text cannot change.
+// The format bar's operations (bold, italic, underline, strike-out, colour, face, size) act
+// on the selection or the typing format, and SelectionFormat tells the bar what to show.
 //
 // The view knows nothing of the document: the document loads and takes the body through
 // SetBodyRtf / SetBodyText / BodyRtf / BodyText and learns of user changes, focus loss and
@@ -25,6 +27,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/richtext/bodyedits.h"
 
@@ -32,6 +35,7 @@ class CCommandRouter;
 class CDiaryContext;
 class QImage;
 class QMenu;
+class QTextCharFormat;
 
 class CLumivaneView : public QTextEdit {
     Q_OBJECT
@@ -84,6 +88,28 @@ public:
     // The context menu with its items greyed by the current state.
     std::unique_ptr<QMenu> MakeContextMenu();
 
+    // Character formatting of the selection, or of the typing format when nothing is
+    // selected. Plain-text mode and a read-only store take none of it (CanFormat is false).
+    enum class EEffect { kBold, kItalic, kUnderline, kStrikeOut };
+    struct SFormatState {
+        std::optional<QString> face;  // the one face every character shows; nothing when mixed
+        std::optional<int> twips;     // the one size every character shows, in twips
+        bool bold = false;            // each effect: every character of the selection has it
+        bool italic = false;
+        bool underline = false;
+        bool strikeOut = false;
+        bool Has(EEffect effect) const;
+    };
+    SFormatState SelectionFormat() const;
+    bool CanFormat() const;
+    void SetEffect(EEffect effect, bool on);
+    // On when the selection does not have the effect throughout (CmdId::Bold and its kin).
+    void ToggleEffect(EEffect effect);
+    void SetTextColour(const QColor& colour);
+    void SetFaceName(const QString& face);
+    // Sizes of 0 or less are refused.
+    void SetSizeTwips(int twips);
+
     // How addresses are opened (web links and searches); QDesktopServices by default.
     std::function<bool(const QUrl&)> openUrl;
 
@@ -114,6 +140,8 @@ protected:
 private:
     // The colour of text without a colour of its own.
     QColor TextColour() const;
+    // Merges `format` into the selection or the typing format as one undoable step.
+    void ApplyFormat(const QTextCharFormat& format);
     // Replaces the end of the body as the timeline and continue-writing commands compute it.
     void ApplyAtEnd(const BodyEdits::SReplacement& replacement);
 

@@ -135,6 +135,7 @@ void CLumivaneApp::InstallWindows() {
 
     m_documents = new CDiaryDocuments(*m_context, *m_events, router, m_frame.get());
     m_documents->Install();
+    m_frame->WireFormatBar();
     m_frame->SetDiaryOpener([documents = m_documents](int y, int m, int d, bool pin) {
         return documents->OpenDiary(y, m, d, pin) != nullptr;
     });

@@ -14,6 +14,8 @@
 #include "core/resources/commandids.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/commandtable.h"
+#include "shell/bars/cmdbar.h"
+#include "shell/bars/editbar.h"
 #include "shell/common/diaryframebase.h"
 #include "shell/common/dialogcontrols.h"
 #include "shell/frame/lumivaneapp.h"
@@ -87,9 +89,12 @@ void CMainFrame::BuildLayout() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_commandBar = MakeBar(central, kCommandBarId);
+    const CAppSettings& s = m_app.Settings();
+    m_commandBar = new CCmdBar(*m_router, s.styleColor, m_app.Dpi(), central);
+    SetControlId(m_commandBar, kCommandBarId);
     m_commandBar->setFixedHeight(Scaled(kCommandBarHeight));
-    m_formatBar = MakeBar(central, kFormatBarId);
+    m_formatBar = new CEditBar(m_app.Settings(), *m_router, m_app.Dpi(), central);
+    SetControlId(m_formatBar, kFormatBarId);
     m_formatBar->setFixedHeight(Scaled(kFormatBarHeight));
     column->addWidget(m_commandBar);
     column->addWidget(m_formatBar);
@@ -152,7 +157,7 @@ void CMainFrame::StartTimers() {
     m_blinkTimer.start();
 
     m_barTimer.setInterval(kBarRefreshMs);
-    connect(&m_barTimer, &QTimer::timeout, this, &CMainFrame::refreshBarStates);
+    connect(&m_barTimer, &QTimer::timeout, this, &CMainFrame::RefreshBarStates);
     m_barTimer.start();
 
     m_tabClickTimer.setSingleShot(true);

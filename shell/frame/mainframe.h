@@ -22,6 +22,8 @@
 
 #include "core/calendar/datecaption.h"
 #include "core/resources/controlids.h"
+#include "shell/bars/cmdbar.h"
+#include "shell/bars/editbar.h"
 #include "shell/common/commandrouter.h"
 
 class CCommandTable;
@@ -93,8 +95,14 @@ public:
     bool DoNotSave() const { return m_doNotSave; }
 
     CMDIClient* MdiClient() const { return m_mdi; }
-    QWidget* CommandBar() const { return m_commandBar; }
-    QWidget* FormatBar() const { return m_formatBar; }
+    CCmdBar* CommandBar() const { return m_commandBar; }
+    CEditBar* FormatBar() const { return m_formatBar; }
+    // Timer 2: the bars' buttons and boxes from the active diary window's body editor.
+    void RefreshBarStates();
+    // Hands the format bar's faces and sizes to the active body editor, and the clipboard
+    // commands to the format bar's box while it has the focus (after the diary documents
+    // wired theirs).
+    void WireFormatBar();
     QWidget* SideBar() const { return m_sideBar; }
     void SetBarVisible(int command, bool visible);
     bool IsBarVisible(int command) const;
@@ -120,6 +128,7 @@ public:
 
 signals:
     void firstPainted();
+    // After every RefreshBarStates.
     void refreshBarStates();
 
 protected:
@@ -177,8 +186,8 @@ private:
     std::unique_ptr<CCommandRouter> m_router;
     CCommandTable* m_commands = nullptr;  // the router's table, for the frame's own wiring
     CMDIClient* m_mdi = nullptr;
-    QWidget* m_commandBar = nullptr;
-    QWidget* m_formatBar = nullptr;
+    CCmdBar* m_commandBar = nullptr;
+    CEditBar* m_formatBar = nullptr;
     QWidget* m_sideBar = nullptr;
     QWidget* m_middle = nullptr;
     int m_menuId = 0;

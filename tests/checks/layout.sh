@@ -18,6 +18,7 @@ declare -A allowed=(
     [core/migration]="core/maintenance core/settings core/store core/resources"
     [core/state]="core/migration core/maintenance core/calendar core/settings core/store core/resources"
     [shell/common]="core"
+    [shell/bars]="shell/common core"
     [shell/dialogs]="shell/common core"
     [shell/diary]="shell/dialogs shell/common core"
     [shell/sidebar]="shell/dialogs shell/common core"

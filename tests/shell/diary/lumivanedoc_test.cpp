@@ -914,3 +914,109 @@ TEST_F(DocumentTest, CopyAndCutFollowTheSelectionWhereTheFocusIs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Selects characters [from, to) of the body.
+void SelectBody(CLumivaneView& view, int from, int to) {
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    view.setTextCursor(cursor);
+}
+
+// Each formatting operation of the body, applied to one word through the command the format
+// bar and the keys send (bold, italic, underline, strike-out, colour) or the operation the
+// bar's boxes end in (face, size), survives the save into the store and the window opened
+// again; the words around it keep the body font.
+TEST_F(DocumentTest, FormattingOfTheSelectionSurvivesSaveAndReopen) {
+    m_change = [](CAppSettings& s) {
+        s.fontName = QStringLiteral("DejaVu Sans");
+        s.fontHeight = 110;
+        s.fontColor = 0;
+    };
+    StartDocs();
+    CChildFrame* w = Open(2026, 12, 9, true);
+    ASSERT_TRUE(w);
+    CLumivaneView& view = w->View();
+    view.setFocus();
+    // Seven words of four characters, one per format, with a plain word between each pair.
+    const QStringList words = {QStringLiteral("bold"), QStringLiteral("ital"), QStringLiteral("undr"),
+                               QStringLiteral("strk"), QStringLiteral("colr"), QStringLiteral("face"),
+                               QStringLiteral("size")};
+    QString text;
+    for (const QString& word : words) text += word + QStringLiteral(" .. ");
+    QTest::keyClicks(&view, text);
+
+    struct SOp {
+        std::function<void()> apply;
+        std::function<void(SShownRun&)> expect;
+    };
+    const SOp ops[] = {
+        {[this] { ASSERT_TRUE(Frame().RunCommand(CmdId::Bold)); }, [](SShownRun& r) { r.bold = true; }},
+        {[this] { ASSERT_TRUE(Frame().RunCommand(CmdId::Italic)); }, [](SShownRun& r) { r.italic = true; }},
+        {[this] { ASSERT_TRUE(Frame().RunCommand(CmdId::Underline)); }, [](SShownRun& r) { r.underline = true; }},
+        {[this] { ASSERT_TRUE(Frame().RunCommand(CmdId::StrikeOut)); }, [](SShownRun& r) { r.strikeOut = true; }},
+        {[this] {
+             m_app->Settings().editSelectedColor = 0x0000C000;  // green as a COLORREF
+             ASSERT_TRUE(Frame().RunCommand(CmdId::TextColour));
+         },
+         [](SShownRun& r) { r.colour = QColor(0, 0xC0, 0); }},
+        {[&view] { view.SetFaceName(QStringLiteral("DejaVu Serif")); },
+         [](SShownRun& r) { r.family = QStringLiteral("DejaVu Serif"); }},
+        {[&view] { view.SetSizeTwips(400); }, [](SShownRun& r) { r.points = 20; }},
+    };
+    for (int i = 0; i < words.size(); ++i) {
+        SelectBody(view, i * 8, i * 8 + 4);
+        ops[i].apply();
+    }
+    const std::vector<SShownRun> before = Shown(view);
+    ASSERT_EQ(before.size(), 14u) << ::testing::PrintToString(before);
+    const SShownRun plain = before[1];
+    EXPECT_EQ(plain.family, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(plain.points, 11);
+    for (int i = 0; i < words.size(); ++i) {
+        SShownRun expected = plain;
+        expected.text = words[i];
+        ops[i].expect(expected);
+        EXPECT_EQ(before[std::size_t(2 * i)], expected) << words[i].toStdString();
+    }
+
+    LeaveFor(2026, 12, 11);
+    ASSERT_TRUE(Frame().CloseAllDiaries());
+    Flush();
+    CChildFrame* again = Open(2026, 12, 9);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Shown(again->View()), before);
+}
+
+// Bold on a selection that is partly bold makes all of it bold; on an all-bold selection it
+// takes bold off. Without a selection the typing format changes and the next typed text has
+// it. Plain-text mode and a read-only store take no formatting at all.
+TEST_F(DocumentTest, BoldTogglesOnTheWholeSelectionAndTheTypingFormat) {
+    StartDocs();
+    CChildFrame* w = Open(2026, 12, 9, true);
+    ASSERT_TRUE(w);
+    CLumivaneView& view = w->View();
+    view.setFocus();
+    QTest::keyClicks(&view, "abcdef");
+    SelectBody(view, 0, 3);
+    view.ToggleEffect(CLumivaneView::EEffect::kBold);
+    SelectBody(view, 0, 6);
+    EXPECT_FALSE(view.SelectionFormat().bold);
+    view.ToggleEffect(CLumivaneView::EEffect::kBold);
+    EXPECT_TRUE(view.SelectionFormat().bold);
+    view.ToggleEffect(CLumivaneView::EEffect::kBold);
+    EXPECT_FALSE(view.SelectionFormat().bold);
+
+    // Ctrl+B with the caret at the end: the next typed letters are bold, those before not.
+    QTest::keyClick(&view, Qt::Key_End);
+    QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(&view, "XY");
+    SelectBody(view, 6, 8);
+    EXPECT_TRUE(view.SelectionFormat().bold);
+    SelectBody(view, 0, 6);
+    EXPECT_FALSE(view.SelectionFormat().bold);
+}
+
+}  // namespace
