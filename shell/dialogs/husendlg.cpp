@@ -64,7 +64,10 @@ CHusenDlg::CHusenDlg(const CStickyNoteRecord& note, bool transparencyEditable, C
     };
     chooseColours = [this](const CStickyNoteRecord& work, QWidget* parent) -> std::optional<CStickyNoteRecord> {
         CTagColorDlg dialog(work, m_ui, m_phase, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        m_colourDialog = &dialog;
+        const int result = dialog.exec();
+        m_colourDialog = nullptr;
+        if (result != QDialog::Accepted) return std::nullopt;
         return dialog.Result();
     };
     setWindowTitle(DialogCaption(kDialogId));
@@ -141,6 +144,11 @@ CHusenDlg::CHusenDlg(const CStickyNoteRecord& note, bool transparencyEditable, C
     connect(setDefault, &QPushButton::clicked, this, &CHusenDlg::OnSetAsDefault);
     connect(ok, &QPushButton::clicked, this, &CHusenDlg::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CHusenDlg::SetBlinkPhase(bool on) {
+    m_phase = on;
+    if (m_colourDialog) m_colourDialog->SetBlinkPhase(on);
 }
 
 CStickyNoteRecord CHusenDlg::Edited() const {

@@ -18,6 +18,7 @@
 #include "shell/common/dialogcontrols.h"
 
 class CAppSettings;
+class CTagColorDlg;
 class CUiPort;
 class QLineEdit;
 class QPushButton;
@@ -41,8 +42,9 @@ public:
     std::function<std::optional<QFont>(const QFont& font, QWidget* parent)> chooseFont;
     // The colour and blink dialog: starts from the note and answers it changed, or nothing.
     std::function<std::optional<CStickyNoteRecord>(const CStickyNoteRecord& note, QWidget* parent)> chooseColours;
-    // The blink phase the colour dialog starts in.
-    void SetBlinkPhase(bool on) { m_phase = on; }
+public slots:
+    // The frame's blink phase: the colour dialog starts in it and, while open, follows it.
+    void SetBlinkPhase(bool on);
 
 private:
     bool Check();
@@ -56,6 +58,7 @@ private:
     CStickyNoteRecord m_result;
     CStickyNoteRecord m_work;  // font, colours and blink as chosen so far
     bool m_phase = true;
+    CTagColorDlg* m_colourDialog = nullptr;  // while open
     QLineEdit* m_text = nullptr;
     QPushButton* m_colours = nullptr;
     QLineEdit* m_transparency = nullptr;

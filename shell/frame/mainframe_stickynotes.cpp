@@ -14,6 +14,7 @@
 #include "core/store/entryrecord.h"
 #include "core/store/uiport.h"
 #include "shell/common/diaryframebase.h"
+#include "shell/common/shellevents.h"
 #include "shell/dialogs/husendlg.h"
 #include "shell/dialogs/tagcolordlg.h"
 #include "shell/frame/lumivaneapp.h"
@@ -216,6 +217,7 @@ void CMainFrame::EditStickyNote(CTagWnd& note) {
     const bool rateEditable = m_translucency && s.tagTransparent == 1 && s.tagTransparentSetAll == 0;
     CHusenDlg dialog(note.Record(), rateEditable, m_app.Settings(), m_app.Ui(), this);
     dialog.SetBlinkPhase(m_blinkPhase);
+    connect(&m_app.Events(), &CShellEvents::blinkPhaseChanged, &dialog, &CHusenDlg::SetBlinkPhase);
     if (dialog.exec() != QDialog::Accepted) return;
     // The note may have been removed while the dialog was open.
     if (std::find(m_notes.begin(), m_notes.end(), &note) == m_notes.end()) return;

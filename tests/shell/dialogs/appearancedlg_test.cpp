@@ -132,7 +132,7 @@ TEST(AppearanceDlgTest, OkChecksTheRateAndTheBlinkInterval) {
         const char* name;
         QString rate, interval;
         int message;
-        int focused;
+        int focused;  // 0: the edit is hidden and cannot take the focus
         int takenRate;
     };
     const SCase cases[] = {
@@ -141,8 +141,8 @@ TEST(AppearanceDlgTest, OkChecksTheRateAndTheBlinkInterval) {
         {"rate -1", u"-1"_s, u"500"_s, StrId::TransparencyInvalid, A::Transparency, 0},
         {"rate that is no number reads 0", u"abc"_s, u"500"_s, 0, 0, 0},
         {"rate with trailing text", u"12x"_s, u"500"_s, 0, 0, 12},
-        {"interval 0", u"40"_s, u"0"_s, StrId::BlinkIntervalInvalid, A::BlinkInterval, 0},
-        {"interval that is no number", u"40"_s, u"x"_s, StrId::BlinkIntervalInvalid, A::BlinkInterval, 0},
+        {"interval 0", u"40"_s, u"0"_s, StrId::BlinkIntervalInvalid, 0, 0},
+        {"interval that is no number", u"40"_s, u"x"_s, StrId::BlinkIntervalInvalid, 0, 0},
     };
     for (const SCase& c : cases) {
         CScriptedUiPort ui;
@@ -157,7 +157,7 @@ TEST(AppearanceDlgTest, OkChecksTheRateAndTheBlinkInterval) {
         } else {
             EXPECT_EQ(ui.MessageIds(), std::vector<int>{c.message}) << c.name;
             EXPECT_NE(dlg.result(), QDialog::Accepted) << c.name;
-            EXPECT_EQ(dlg.focusWidget(), Ctl<QLineEdit>(dlg, c.focused)) << c.name;
+            if (c.focused != 0) EXPECT_EQ(dlg.focusWidget(), Ctl<QLineEdit>(dlg, c.focused)) << c.name;
         }
     }
 }

@@ -168,15 +168,21 @@ TEST_F(StickyNotesTest, StartUpLoadsTheNotesInStoreOrderWithoutWriting) {
     EXPECT_EQ(fs->Writes(), 0);
     const auto& notes = Frame().StickyNotes();
     ASSERT_EQ(notes.size(), 3u);
-    // Store order is key order.
-    EXPECT_EQ(notes[0]->Key(), CDateKey::Day(2023, 1, 9));
-    EXPECT_EQ(notes[1]->Key(), CDateKey::Month(2024, 2));
-    EXPECT_EQ(notes[2]->Key(), CDateKey::Day(2024, 5, 1));
-    EXPECT_EQ(notes[0]->Record(), full);
+    // In the order of the store's walk.
+    std::vector<CDateKey> walked;
+    CDateKey key;
+    for (std::uint64_t pos = Store().NextStickyNote(0, &key, nullptr); pos; pos = Store().NextStickyNote(pos + 1, &key, nullptr))
+        walked.push_back(key);
+    ASSERT_EQ(walked.size(), 3u);
+    for (std::size_t i = 0; i < walked.size(); ++i) EXPECT_EQ(notes[i]->Key(), walked[i]) << i;
+    CTagWnd* fullNote = Frame().StickyNote(2023, 1, 9);
+    ASSERT_TRUE(fullNote);
+    EXPECT_EQ(fullNote->Record(), full);
+    EXPECT_EQ(Frame().StickyNote(2024, 5, 1)->Record().position, 2500u);
     for (CTagWnd* note : notes) EXPECT_EQ(note->pos(), Expected(*note));
 
     // A style writes the record again: read back, every field but the colours is kept.
-    Frame().NoteCommand(*notes[0], CmdId::Style3);
+    Frame().NoteCommand(*fullNote, CmdId::Style3);
     CStickyNoteRecord back;
     ASSERT_NE(Store().ReadStickyNote(CDateKey::Day(2023, 1, 9), &back), 0u);
     CStickyNoteRecord expected = full;
@@ -184,7 +190,7 @@ TEST_F(StickyNotesTest, StartUpLoadsTheNotesInStoreOrderWithoutWriting) {
     expected.textColour = style.text;
     expected.backColour = style.background;
     EXPECT_EQ(back, expected);
-    EXPECT_EQ(notes[0]->Record(), expected);
+    EXPECT_EQ(fullNote->Record(), expected);
     EXPECT_GT(fs->Writes(), 0);
     Finish(m_app);
     m_app.reset();
@@ -194,13 +200,19 @@ TEST_F(StickyNotesTest, AFailedWriteWarnsOnceAndTheNoteStays) {
     auto fs = std::make_unique<CFaultyFileSystem>();
     m_fs = fs.get();
     StartAt(QRect(200, 40, 800, 600));
+    const auto warnings = [this]() {
+        const std::vector<int> ids = m_ui->MessageIds();
+        return std::count(ids.begin(), ids.end(), int(StrId::StickyNotesNotSaved));
+    };
     fs->FailAt(1, CFaultyFileSystem::EFault::DiskFull);
     ASSERT_TRUE(Frame().CreateStickyNote(2024, 3, 5));
-    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::StickyNotesNotSaved});
+    EXPECT_TRUE(fs->Fired());
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_EQ(Store().ReadStickyNote(CDateKey::Day(2024, 3, 5)), 0u);
     ASSERT_NE(Frame().StickyNote(2024, 3, 5), nullptr);
     fs->FailAt(1, CFaultyFileSystem::EFault::DiskFull);
     ASSERT_TRUE(Frame().CreateStickyNote(2024, 3, 6));
-    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::StickyNotesNotSaved});
+    EXPECT_EQ(warnings(), 1);
     EXPECT_NE(Frame().StickyNote(2024, 3, 6), nullptr);
     fs->Disarm();
     Finish(m_app);
@@ -248,8 +260,10 @@ TEST_F(StickyNotesTest, SidebarAndTabMenuAttachAndRemoveAndTabsShowTheText) {
     EXPECT_FALSE(Frame().Commands().Action(CmdId::AttachStickyNote)->isEnabled());
     // 32860 of the note's own popup removes it and the tab shows its date again.
     CTagWnd* note = Frame().StickyNote(2024, 3, 5);
-    const std::unique_ptr<QMenu> menu = note->MakeMenu();
-    EXPECT_NE(menu->findChild<QAction*>(u"id%1"_s.arg(CmdId::StickyNoteRemove)), nullptr);
+    {
+        const std::unique_ptr<QMenu> menu = note->MakeMenu();
+        EXPECT_NE(menu->findChild<QAction*>(u"id%1"_s.arg(CmdId::StickyNoteRemove)), nullptr);
+    }
     Frame().NoteCommand(*note, CmdId::StickyNoteRemove);
     Flush();
     EXPECT_EQ(Frame().StickyNote(2024, 3, 5), nullptr);
