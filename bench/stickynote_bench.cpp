@@ -6,8 +6,10 @@
 // Runs the application (offscreen unless QT_QPA_PLATFORM says otherwise) on a copy of STORE
 // in a temporary folder (the original is never written), attaches notes to the first 100
 // dates without one, alternately on both sides of the window, then N times (default 200)
-// resizes the main window and times LayoutStickyNotes (placing and showing every note) and,
-// apart, the whole resize with its events handled until the queue is empty.
+// resizes the main window and times: the resize call itself (the frame's resize event, which
+// lays the notes out with the rest of the window), LayoutStickyNotes with every note out of
+// place (all moved away first, so that each of the hundred is really moved), and the whole
+// resize with its events handled until the queue is empty.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -76,17 +78,23 @@ int main(int argc, char** argv) {
     frame.move(300, 60);
     QApplication::processEvents();
 
-    std::vector<double> layout, whole;
+    std::vector<double> resize, layout, whole;
     for (int i = 0; i < runs; ++i) {
         const QSize size = i % 2 == 0 ? QSize(1000, 760) : QSize(900, 700);
+        resize.push_back(CBenchStats::TimeMs([&] { frame.resize(size); }));
+        QApplication::processEvents();
+        for (CTagWnd* note : frame.StickyNotes()) note->move(0, 0);
+        layout.push_back(CBenchStats::TimeMs([&] { frame.LayoutStickyNotes(); }));
+        QApplication::processEvents();
         whole.push_back(CBenchStats::TimeMs([&] {
-            frame.resize(size);
+            frame.resize(i % 2 == 0 ? QSize(900, 700) : QSize(1000, 760));
             QApplication::processEvents();
         }));
-        layout.push_back(CBenchStats::TimeMs([&] { frame.LayoutStickyNotes(); }));
     }
     std::printf("lumivane-stickynote-bench: %zu notes, %d resizes, platform %s\n", frame.StickyNotes().size(), runs,
                 qPrintable(QGuiApplication::platformName()));
+    std::printf("  resize event        median %7.3f ms   p95 %7.3f ms   max %7.3f ms\n", CBenchStats::Median(resize),
+                CBenchStats::Percentile(resize, 95), CBenchStats::Max(resize));
     std::printf("  LayoutStickyNotes   median %7.3f ms   p95 %7.3f ms   max %7.3f ms\n", CBenchStats::Median(layout),
                 CBenchStats::Percentile(layout, 95), CBenchStats::Max(layout));
     std::printf("  resize + events     median %7.3f ms   p95 %7.3f ms   max %7.3f ms\n", CBenchStats::Median(whole),
