@@ -6,7 +6,7 @@
 // plain-text state, wait cursor, temporary folder and files) and the few services of the
 // frame they use (opening a diary, the diary windows and the active one, the previous date,
 // tab captions, the recently-opened list, saving or closing diaries, deleting an entry, the
-// tab-click window, the blink phase, the sidebar's side). It owns nothing; what it hands out
+// tab-click window, the blink phase, the sidebar's side, the sticky notes). It owns nothing; what it hands out
 // lives as long as the application object. The frame implements it; tests may give their own.
 //
 // Contract on failure: the calls that can fail say so by their result (OpenDiary,
@@ -81,4 +81,13 @@ public:
     virtual bool TabClickClosed() const = 0;
     // Puts the sidebar at the left (true) or right edge of the main window.
     virtual void PlaceSideBar(bool left) = 0;
+
+    // ---- Sticky notes (the main frame's note windows) ---------------------------------
+
+    virtual bool HasStickyNote(int year, int month, int day) const = 0;
+    // Makes a note for the date (messages of its own when it cannot).
+    virtual void CreateStickyNote(int year, int month, int day) = 0;
+    // Deletes the date's note record and closes its window; false when the record could not
+    // be deleted (the window stays then).
+    [[nodiscard]] virtual bool RemoveStickyNote(int year, int month, int day) = 0;
 };

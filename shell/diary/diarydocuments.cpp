@@ -195,10 +195,11 @@ void CDiaryDocuments::DeleteEntry(int year, int month, int day) {
         if (answer == EAnswer::Cancel) return;
         withAttachments = answer == EAnswer::Yes;
     }
-    if (store.ReadStickyNote(key) != 0) {
+    if (m_context.HasStickyNote(year, month, day)) {
         const EAnswer answer = ui.AskYesNoCancel(q.stickyNote, {});
         if (answer == EAnswer::Cancel) return;
-        if (answer == EAnswer::Yes && !store.DeleteStickyNote(key)) {
+        // The note goes with its window, as "付箋を剥がす" takes it.
+        if (answer == EAnswer::Yes && !m_context.RemoveStickyNote(year, month, day)) {
             ui.ShowMessage(StrId::DiskWriteFailed, {}, EIcon::Warning);
             return;
         }

@@ -1,5 +1,6 @@
 #include "shell/diary/lumivaneview.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -181,14 +182,19 @@ void CLumivaneView::SetDate(int year, int month, int day) {
     m_day = day;
 }
 
+void CLumivaneView::ApplyBackColour() {
+    const CAppSettings& s = m_context.Settings();
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, s.mainWindowColorSpecify == 1 ? FromColorRef(s.mainWindowBackColor)
+                                                                   : QApplication::palette(this).color(QPalette::Base));
+    setPalette(palette);
+    viewport()->setPalette(palette);
+    viewport()->update();
+}
+
 void CLumivaneView::InitialUpdate() {
     const CAppSettings& s = m_context.Settings();
-    if (s.mainWindowColorSpecify == 1) {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Base, FromColorRef(s.mainWindowBackColor));
-        setPalette(palette);
-        viewport()->setPalette(palette);
-    }
+    if (s.mainWindowColorSpecify == 1) ApplyBackColour();
     const bool readOnly = m_context.IsReadOnlyStore();
     setReadOnly(readOnly);
     setAcceptDrops(!readOnly);

@@ -57,6 +57,9 @@ public:
     int Month() const { return m_month; }
     int Day() const { return m_day; }
 
+    // Gives the body the background of MAIN_WINDOW/BACK_COLOR (the system's while
+    // MAIN_WINDOW/COLOR_SPECIFY is 0).
+    void ApplyBackColour();
     // Applies the window colour and the read-only state, clears the undo history and the
     // modified mark and starts reporting user changes (bodyChanged).
     void InitialUpdate();

@@ -39,3 +39,9 @@ bool CFrameContext::BlinkPhase() const { return m_frame.BlinkPhase(); }
 void CFrameContext::StartTabClickTimer() { m_frame.StartTabClickTimer(); }
 bool CFrameContext::TabClickClosed() const { return m_frame.TabClickClosed(); }
 void CFrameContext::PlaceSideBar(bool left) { m_frame.PlaceSideBar(left); }
+
+bool CFrameContext::HasStickyNote(int year, int month, int day) const { return m_frame.HasStickyNote(year, month, day); }
+
+void CFrameContext::CreateStickyNote(int year, int month, int day) { m_frame.CreateStickyNote(year, month, day); }
+
+bool CFrameContext::RemoveStickyNote(int year, int month, int day) { return m_frame.RemoveStickyNote(year, month, day); }

@@ -49,6 +49,9 @@ public:
     void StartTabClickTimer() override;
     bool TabClickClosed() const override;
     void PlaceSideBar(bool left) override;
+    bool HasStickyNote(int year, int month, int day) const override;
+    void CreateStickyNote(int year, int month, int day) override;
+    bool RemoveStickyNote(int year, int month, int day) override;
 
 private:
     CLumivaneApp& m_app;

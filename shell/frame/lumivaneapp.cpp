@@ -112,6 +112,8 @@ bool CLumivaneApp::InitInstance() {
     const CSettingsFile settingsFile(m_programFolder, *m_services.fs);
     (void)settingsFile.LoadSettings(m_settings, ScreenMetrics());
     m_settingsLoaded = true;
+    // Without translucent windows the notes cannot be translucent.
+    if (!CMainFrame::TranslucentWindowsAvailable()) m_settings.tagTransparent = 0;
 
     m_frame = std::make_unique<CMainFrame>(*this);
     InstallWindows();
@@ -196,13 +198,18 @@ void CLumivaneApp::SetWaitCursor(bool on) {
     }
 }
 
-void CLumivaneApp::CloseStickyNotes() {}
+void CLumivaneApp::CloseStickyNotes() {
+    if (m_frame) m_frame->CloseStickyNotes();
+}
 
 void CLumivaneApp::HideSidebar() {
     if (m_frame && m_frame->SideBar()) m_frame->SideBar()->hide();
 }
 
-void CLumivaneApp::LoadStickyNotes() {}
+void CLumivaneApp::LoadStickyNotes() {
+    // Loaded as they are: start-up writes nothing back.
+    if (m_frame) m_frame->LoadStickyNotes(false);
+}
 
 bool CLumivaneApp::MigrateOldData(const QString& folder) {
     COldVersionMigration::SSetup setup;

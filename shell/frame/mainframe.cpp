@@ -55,6 +55,7 @@ CMainFrame::CMainFrame(CLumivaneApp& app, QWidget* parent)
     m_rememberedToday = CCalendar::LogicalToday(s.etcTodayRange, m_app.Now());
     m_lastSpecified = {m_rememberedToday.year(), m_rememberedToday.month(), m_rememberedToday.day()};
 
+    m_translucency = TranslucentWindowsAvailable();
     BuildLayout();
     m_commands->AttachTo(this);
     WireCommands();
@@ -70,6 +71,8 @@ CMainFrame::CMainFrame(CLumivaneApp& app, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    // The note windows are children of the frame and go with it.
+    m_notes.clear();
     m_blinkTimer.stop();
     m_barTimer.stop();
     m_tabClickTimer.stop();
@@ -173,6 +176,7 @@ void CMainFrame::RestartBlinkTimer() {
 void CMainFrame::OnBlinkTimer() {
     m_blinkPhase = !m_blinkPhase;
     emit m_app.Events().blinkPhaseChanged(m_blinkPhase);
+    BlinkStickyNotes();
     for (CDiaryFrameBase* diary : DiaryWindows()) diary->RepaintHeader();
     const QDate today = CCalendar::LogicalToday(m_app.Settings().etcTodayRange, m_app.Now());
     if (today != m_rememberedToday) {
@@ -209,8 +213,8 @@ std::optional<QDate> CMainFrame::PreviousDiary() const {
 }
 
 QString CMainFrame::TabCaption(int year, int month, int day) const {
-    // Sticky-note windows are not built yet, so no date has a note caption.
-    return CTabList::TabCaption(year, month, day, m_app.Settings().tabWeekday == 1, std::nullopt);
+    // A tab whose date has a note is captioned with the note's text.
+    return CTabList::TabCaption(year, month, day, m_app.Settings().tabWeekday == 1, StickyNoteText(year, month, day));
 }
 
 void CMainFrame::RecomputeTabCaptions() {
@@ -345,7 +349,31 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) update();
+    if (event->type() == QEvent::WindowStateChange) {
+        // Maximised or minimised: the notes hide; back to normal: they show where they were.
+        LayoutStickyNotes();
+        update();
+    }
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    LayoutStickyNotes();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayoutStickyNotes();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    LayoutStickyNotes();
+}
+
+void CMainFrame::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    LayoutStickyNotes();
 }
 
 void CMainFrame::paintEvent(QPaintEvent* event) {

@@ -6,8 +6,10 @@
 // owns the command router that takes every command number to its handler and update rule
 // (commands whose work is not wired yet are present and disabled); runs the blink, bar
 // refresh and tab-click timers and announces the blink phase and the logical day through the
-// application's events; keeps the tab captions and the recently-opened list; records its
-// placement when it closes.
+// application's events; keeps the tab captions and the recently-opened list; owns the
+// sticky-note windows (at most 100, in list order), places them against its own rectangle
+// after every move, resize and state change and passes them the blink phase; takes over the
+// display settings; records its placement when it closes.
 //
 // Contract on failure: commands show their own messages through the UI port; closing all
 // diary windows stops at the first one that cannot be saved and says so by its result.
@@ -21,10 +23,12 @@
 #include <optional>
 
 #include "core/calendar/datecaption.h"
+#include "core/calendar/stickynotelayout.h"
 #include "core/resources/controlids.h"
 #include "shell/bars/cmdbar.h"
 #include "shell/bars/editbar.h"
 #include "shell/common/commandrouter.h"
+#include "shell/sidebar/tagwnd.h"
 
 class CCommandTable;
 class CDiaryFrameBase;
@@ -32,8 +36,9 @@ class CLumivaneApp;
 class CMDIClient;
 class QAction;
 class QMenu;
+struct SAppearance;
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public CTagWndHost {
     Q_OBJECT
 public:
     // Control numbers of the frame's parts.
@@ -121,6 +126,48 @@ public:
     // Ends the program without saving again (everything was saved or could not be).
     void ExitProgram();
 
+    // ---- Sticky notes ----------------------------------------------------------------------
+    // Whether the window system shows window opacity (X11 with a compositing manager, the
+    // desktop systems); without it TAG/TRANSPARENT is forced to 0 at start-up.
+    static bool TranslucentWindowsAvailable();
+    // The note-write warning is shown once per process; tests forget that it was shown.
+    static void ForgetNoteWriteFailure();
+    // Overrides what TranslucentWindowsAvailable found (the application sets it at start-up).
+    void SetTranslucency(bool available) { m_translucency = available; }
+    bool Translucency() const { return m_translucency; }
+    // A note window of the date, or a note record of it beyond the window list.
+    bool HasStickyNote(int year, int month, int day) const;
+    CTagWnd* StickyNote(int year, int month, int day) const;
+    // The note windows in list order.
+    const std::vector<CTagWnd*>& StickyNotes() const { return m_notes; }
+    std::optional<QString> StickyNoteText(int year, int month, int day) const;
+    // A new note from the entry's title (or the date) and the defaults; message 144 when
+    // 100 notes exist. Laid out, saved, tab captions recomputed.
+    bool CreateStickyNote(int year, int month, int day);
+    // Deletes the note record, closes the window and closes the gap in the list; false (with
+    // a message) when the record could not be deleted.
+    [[nodiscard]] bool RemoveStickyNote(int year, int month, int day);
+    // A note window for every note record of the store, in store order (the first 100); with
+    // `writeBack` each is saved again.
+    void LoadStickyNotes(bool writeBack);
+    void CloseStickyNotes();
+    void LayoutStickyNotes();
+    // Gives every note its opacity under the TAG settings.
+    void ApplyNoteOpacity();
+
+    // ---- Display settings ------------------------------------------------------------------
+    void OnAppearanceSettings();
+    // Stores the values and makes every window follow them.
+    void ApplyAppearance(const SAppearance& chosen);
+
+    // CTagWndHost
+    CStickyNoteLayout::SEdges NoteReference() const override;
+    bool NotesReadOnly() const override;
+    int NoteDpi() const override;
+    void SaveNote(CTagWnd& note) override;
+    void LayoutNotes() override;
+    void NoteCommand(CTagWnd& note, int command) override;
+
     // A second copy asked for this window: restore it when minimised and bring it forward.
     void RaiseFromSecondCopy();
     // Applies WINSTAT once the window is shown for the first time.
@@ -135,8 +182,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    CTagWnd* AddNoteWindow(const CDateKey& key, const CStickyNoteRecord& record);
+    void TakeOverNote(CTagWnd& note, const CStickyNoteRecord& record);
+    void EditStickyNote(CTagWnd& note);
+    void BlinkStickyNotes();
+    void WireStickyNoteCommands();
+    void EditWeatherChoices(QWidget* parent);
+
     void BuildLayout();
     void BuildMenus(int menuId);
     void StartTimers();
@@ -206,4 +264,6 @@ private:
     bool m_navigating = false;
     bool m_firstPaintSeen = false;
     bool m_showStateApplied = false;
+    std::vector<CTagWnd*> m_notes;
+    bool m_translucency = false;
 };

@@ -43,6 +43,7 @@ void CMainFrame::WireCommands() {
     WireSettingsCommands();
     WireHelpCommands();
     WireDataCommands();
+    WireStickyNoteCommands();
 }
 
 bool CMainFrame::ReadOnly() const { return m_app.IsReadOnlyStore(); }
@@ -233,6 +234,7 @@ void CMainFrame::WireSettingsCommands() {
     Wire(CmdId::BodyFont, [this]() { OnBodyFont(); });
     Wire(CmdId::ChangePassword, [this]() { OnPasswordChange(); });
     Wire(CmdId::SecuritySettings, [this]() { OnSecuritySettings(); });
+    Wire(CmdId::AppearanceSettings, [this]() { OnAppearanceSettings(); });
 }
 
 // ---- Help and exit -------------------------------------------------------------------------

@@ -197,8 +197,7 @@ void CMainFrame::OnMigrateOldVersion() {
     if (!folder) return;
     if (m_app.MigrateOldData(*folder)) {
         // The sticky notes of the migrated data, written back in the current layout.
-        m_app.CloseStickyNotes();
-        m_app.LoadStickyNotes();
+        LoadStickyNotes(true);
     }
     (void)ReopenStore();
 }

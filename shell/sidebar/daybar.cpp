@@ -177,7 +177,7 @@ bool CDayBar::IsHoliday(const QDate& date) const { return m_holidays->IsHoliday(
 QString CDayBar::HolidayName(const QDate& date) const { return m_holidays->GetHolidayName(date).value_or(QString()); }
 
 bool CDayBar::HasStickyNote(int year, int month, int day) const {
-    return m_context.Store().IsOpen() && m_context.Store().ReadStickyNote(CDateKey::Day(year, month, day)) != 0;
+    return m_context.Store().IsOpen() && m_context.HasStickyNote(year, month, day);
 }
 
 void CDayBar::OpenDiary(int year, int month, int day, bool kept) { (void)m_context.OpenDiary(year, month, day, kept); }
@@ -370,11 +370,34 @@ void CDayBar::RunDateCommand(int command, int year, int month, int day, std::opt
     case CmdId::Exit:
         (void)m_router.RunCommand(CmdId::Exit);
         break;
+    case CmdId::AttachStickyNote:
+    case CmdId::AttachMonthStickyNote:
+    case CmdId::AttachYearStickyNote:
+        AttachStickyNote(year, month, day);
+        break;
+    case CmdId::RemoveStickyNote:
+    case CmdId::RemoveMonthStickyNote:
+    case CmdId::RemoveYearStickyNote:
+        if (ReadOnly()) break;
+        (void)m_context.RemoveStickyNote(year, month, day);
+        ReloadYear();
+        break;
     default:
         if (command >= CmdId::StyleNone && command <= CmdId::Style10) ApplyStyle(command, year, month, day);
-        // Sticky notes and attachment commands belong to their own windows, not built here.
+        // Attachment commands belong to their own windows, not built here.
         break;
     }
+}
+
+void CDayBar::AttachStickyNote(int year, int month, int day) {
+    if (ReadOnly()) return;
+    if (m_context.HasStickyNote(year, month, day)) {
+        const int text = day != 0 ? StrId::EntryHasStickyNote : month != 0 ? StrId::MonthNoteHasStickyNote : StrId::YearNoteHasStickyNote;
+        m_context.Ui().ShowMessage(text, {}, EIcon::Warning);
+        return;
+    }
+    m_context.CreateStickyNote(year, month, day);
+    ReloadYear();
 }
 
 void CDayBar::CopyDiaryLink(int year, int month, int day) {

@@ -119,6 +119,8 @@ private:
     void FollowList();
     void SetWidth(int width);
     bool OnInnerEdge(const QPoint& pos) const;
+    // "付箋を貼る": a warning when the date has a note already, else the frame makes one.
+    void AttachStickyNote(int year, int month, int day);
     void CopyDiaryLink(int year, int month, int day);
     void ChooseColours(int year, int month, int day);
     void ApplyStyle(int command, int year, int month, int day);

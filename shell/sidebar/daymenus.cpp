@@ -207,30 +207,37 @@ std::unique_ptr<QMenu> Make(EKind kind, const SState& state, QWidget* parent) {
         if (item == kSeparator) {
             menu->addSeparator();
         } else if (item == kStyleMenu) {
-            QMenu* styles = menu->addMenu(StyleMenuTitle());
-            styles->setStyle(SwatchMenuStyle());
-            styles->setEnabled(Enabled(TitleStyles::kFirstCommand, kind, state));
-            const int dpi = parent ? parent->logicalDpiY() : 96;
-            for (int command = TitleStyles::kFirstCommand; command <= TitleStyles::kLastCommand; ++command) {
-                QAction* action = AddCommand(*styles, command, kind, state);
-                // The swatch carries the label: the item's own text stays empty.
-                action->setIconText(Caption(command, kind));
-                action->setText(QString());
-                QIcon icon;
-                const QPixmap normal = StyleSwatch(command, false, dpi);
-                const QPixmap highlighted = StyleSwatch(command, true, dpi);
-                icon.addPixmap(normal, QIcon::Normal);
-                icon.addPixmap(normal, QIcon::Disabled);
-                icon.addPixmap(highlighted, QIcon::Active);
-                icon.addPixmap(highlighted, QIcon::Selected);
-                action->setIcon(icon);
-                action->setIconVisibleInMenu(true);
-            }
+            AddStyleSubmenu(*menu, TitleStyles::kFirstCommand, Enabled(TitleStyles::kFirstCommand, kind, state),
+                            parent ? parent->logicalDpiY() : 96);
         } else {
             AddCommand(*menu, item, kind, state);
         }
     }
     return menu;
+}
+
+QMenu* AddStyleSubmenu(QMenu& menu, int firstCommand, bool enabled, int dpi) {
+    QMenu* styles = menu.addMenu(StyleMenuTitle());
+    styles->setStyle(SwatchMenuStyle());
+    styles->setEnabled(enabled);
+    for (int command = firstCommand; command <= TitleStyles::kLastCommand; ++command) {
+        QAction* action = styles->addAction(QString());
+        action->setData(command);
+        action->setObjectName(ControlObjectName(command));
+        action->setEnabled(enabled);
+        // The swatch carries the label: the item's own text stays empty.
+        action->setIconText(TitleStyles::Label(command));
+        QIcon icon;
+        const QPixmap normal = StyleSwatch(command, false, dpi);
+        const QPixmap highlighted = StyleSwatch(command, true, dpi);
+        icon.addPixmap(normal, QIcon::Normal);
+        icon.addPixmap(normal, QIcon::Disabled);
+        icon.addPixmap(highlighted, QIcon::Active);
+        icon.addPixmap(highlighted, QIcon::Selected);
+        action->setIcon(icon);
+        action->setIconVisibleInMenu(true);
+    }
+    return styles;
 }
 
 QPixmap StyleSwatch(int command, bool highlighted, int dpi) {

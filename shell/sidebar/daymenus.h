@@ -24,11 +24,15 @@ struct SState {
     bool withMoveToToday = true;  // "今日に移動" / "今月に移動" present (the calendar removes it)
     bool withExit = true;         // "ルミヴェインの終了(&X)" and the separator before it present
     bool internalViewer = true;   // false: "画像をアプリで開く(&B)" removed
-    // The sticky-note items are offered (greyed while sticky-note windows do not exist yet).
-    bool stickyNotes = false;
+    // The sticky-note items can be used (false greys them whatever the store).
+    bool stickyNotes = true;
 };
 
 std::unique_ptr<QMenu> Make(EKind kind, const SState& state, QWidget* parent = nullptr);
+
+// Adds the "スタイルを変更" submenu with the style items from `firstCommand` to "スタイル10",
+// drawn as their swatches; every item carries its command number and follows `enabled`.
+QMenu* AddStyleSubmenu(QMenu& menu, int firstCommand, bool enabled, int dpi = 96);
 
 // The swatch of a style item (commands CmdId::StyleNone..CmdId::Style10): 100 by 22 (scaled by
 // `dpi`), filled with the style's background, framed in RGB(160,160,160), labelled "スタイルなし" or

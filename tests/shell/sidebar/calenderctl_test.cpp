@@ -705,8 +705,8 @@ TEST_F(CalenderCtlTest, DayMenuDropsMoveToTodayAndExitAndFollowsTheStoreState) {
             const int shown = day == 15 ? CmdId::RemoveStickyNote : CmdId::AttachStickyNote;  // 付箋を剥がす / 付箋を貼る
             const int hidden = day == 15 ? CmdId::AttachStickyNote : CmdId::RemoveStickyNote;
             ASSERT_NE(Offered(shown), nullptr) << name;
-            // Greyed while sticky-note windows do not exist yet.
-            EXPECT_FALSE(Offered(shown)->enabled) << name;
+            // Usable while the store is writable.
+            EXPECT_EQ(Offered(shown)->enabled, !readOnly) << name;
             EXPECT_EQ(Offered(hidden), nullptr) << name;
         }
     }

@@ -745,8 +745,8 @@ TEST_F(DayWndTest, RightClickOnTheStripOffersTheMonthNote) {
     EXPECT_FALSE(Has(seen, CmdId::AttachMonthStickyNote));
     EXPECT_TRUE(Has(seen, CmdId::RemoveMonthStickyNote));
     EXPECT_TRUE(enabled[CmdId::DeleteMonthNote]);
-    // Greyed while sticky-note windows do not exist yet.
-    EXPECT_FALSE(enabled[CmdId::RemoveMonthStickyNote]);
+    // Usable on a writable store.
+    EXPECT_TRUE(enabled[CmdId::RemoveMonthStickyNote]);
     EXPECT_EQ(m_host.commands, (std::vector<CFakeHost::SCommand>{{CmdId::OpenMonthNote, kYear, 2, 0, std::nullopt}}));
 }
 
