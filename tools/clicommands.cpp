@@ -21,6 +21,7 @@
 #include "core/store/filesystem.h"
 #include "core/store/storekey.h"
 #include "tools/cliexportimport.h"
+#include "tools/clisearch.h"
 #include "tools/climaintenance.h"
 #include "tools/climigration.h"
 #include "tools/cliports.h"
@@ -102,6 +103,9 @@ QString CCliCommands::UsageText() {
         "  rebuild STORE                rewrite the store compressing what must be\n"
         "  migrate STORE FOLDER         bring in the data of an older version\n"
         "  rtf2txt FILE|-               the text of an RTF file as the RTF reader reads it\n"
+        "  search STORE TEXT [--and T2 | --or T2 | --not T2] [--from KEY] [--to KEY]\n"
+        "         [--case] [--width] [--kana]\n"
+        "                               the search dialog's list search: date, place, text\n"
         "  year STORE YEAR [--entries-only] [--pictures-only]\n"
         "                               the year's rows, month notes and year note as the\n"
         "                               sidebar shows them\n"
@@ -182,7 +186,7 @@ int CCliCommands::Run(const QStringList& rawArgs) {
         SCommandSyntax syntax;
         Handler handler;
     };
-    const std::array<SEntry, 20> commands = {{
+    const std::array<SEntry, 21> commands = {{
         {{"new", 1, 1, {}, {}}, &CCliCommands::New},
         {{"info", 1, 1, {}, {}}, &CCliCommands::Info},
         {{"check", 1, 1, {}, {}}, &CCliCommands::Check},
@@ -213,6 +217,13 @@ int CCliCommands::Run(const QStringList& rawArgs) {
         {{"rebuild", 1, 1, {}, {}}, &CCliCommands::Rebuild},
         {{"migrate", 2, 2, {}, {}}, &CCliCommands::Migrate},
         {{"rtf2txt", 1, 1, {}, {}}, &CCliCommands::RtfToText},
+        {{"search",
+          2,
+          2,
+          {QStringLiteral("--and"), QStringLiteral("--or"), QStringLiteral("--not"),
+           QStringLiteral("--from"), QStringLiteral("--to")},
+          {QStringLiteral("--case"), QStringLiteral("--width"), QStringLiteral("--kana")}},
+         &CCliCommands::Search},
         {{"year", 2, 2, {}, {QStringLiteral("--entries-only"), QStringLiteral("--pictures-only")}},
          &CCliCommands::Year},
     }};
@@ -642,6 +653,7 @@ int CCliCommands::Settings(const SArgs& a) {
 // The maintenance, export and migration commands live in files of their own.
 int CCliCommands::Export(const SArgs& a) { return CCliExportImport::Export(a, m_ui, m_out); }
 int CCliCommands::Import(const SArgs& a) { return CCliExportImport::Import(a, m_ui, m_out); }
+int CCliCommands::Search(const SArgs& a) { return CCliSearch::Search(a, m_ui, m_out); }
 int CCliCommands::Merge(const SArgs& a) { return CCliMaintenance::Merge(a, m_ui, m_out); }
 int CCliCommands::Compact(const SArgs& a) { return CCliMaintenance::Compact(a, m_ui, m_out); }
 int CCliCommands::Rebuild(const SArgs& a) { return CCliMaintenance::Rebuild(a, m_ui, m_out); }

@@ -50,6 +50,8 @@ private:
     int Settings(const SArgs& a);
     int Export(const SArgs& a);
     int Import(const SArgs& a);
+    // search: the list search (tools/clisearch.cpp).
+    int Search(const SArgs& a);
     int Merge(const SArgs& a);
     int Compact(const SArgs& a);
     int Rebuild(const SArgs& a);

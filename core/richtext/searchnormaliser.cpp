@@ -41,24 +41,25 @@ char16_t ToHiragana(char16_t c) {
     return c;
 }
 
-}  // namespace
-
-QString CSearchNormaliser::Normalise(QStringView text, const SOptions& o) {
-    std::vector<int> unused;
-    if (IsIdentity(o)) return text.toString();
-    return Normalise(text, o, unused);
-}
-
-QString CSearchNormaliser::Normalise(QStringView text, const SOptions& o, std::vector<int>& origin) {
+// The mapping, with or without the position map (a search pass normalises whole bodies and
+// needs no map; only the text of a match is mapped back).
+template <bool kOrigin>
+QString NormaliseText(QStringView text, const CSearchNormaliser::SOptions& o, std::vector<int>* originOut) {
     const qsizetype n = text.size();
     QString out(n, Qt::Uninitialized);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     const char16_t* src = reinterpret_cast<const char16_t*>(text.data());
-    origin.resize(std::size_t(n) + 1);
+    std::vector<int>& origin = *originOut;
+    if constexpr (kOrigin) origin.resize(std::size_t(n) + 1);
     qsizetype w = 0;
     for (qsizetype i = 0; i < n; ++i) {
         char16_t c = src[i];
-        origin[std::size_t(w)] = int(i);
+        if constexpr (kOrigin) origin[std::size_t(w)] = int(i);
+        // Kanji and CJK punctuation below the kana have no width, case or kana form.
+        if (c >= 0x3400 && c <= 0x9FFF) {
+            dst[w++] = c;
+            continue;
+        }
         if (!o.matchWidth) {
             if (c >= 0xFF61 && c <= 0xFF9D && i + 1 < n &&
                 (src[i + 1] == kHalfVoiced || src[i + 1] == kHalfSemiVoiced)) {
@@ -78,6 +79,8 @@ QString CSearchNormaliser::Normalise(QStringView text, const SOptions& o, std::v
                 if (c >= u'a' && c <= u'z') c = char16_t(c - 0x20);
             } else if (c >= 0xFF41 && c <= 0xFF5A) {
                 c = char16_t(c - 0x20);  // full-width ａ..ｚ
+            } else if (c >= 0x3000 && c <= 0x30FF) {
+                // CJK punctuation and kana: no case.
             } else if (!QChar::isSurrogate(c)) {
                 const char32_t up = QChar::toUpper(char32_t(c));
                 if (up <= 0xFFFF) c = char16_t(up);
@@ -86,7 +89,7 @@ QString CSearchNormaliser::Normalise(QStringView text, const SOptions& o, std::v
                 const char32_t cp = QChar::surrogateToUcs4(c, src[i + 1]);
                 const char32_t up = QChar::toUpper(cp);
                 dst[w++] = QChar::highSurrogate(up);
-                origin[std::size_t(w)] = int(i + 1);
+                if constexpr (kOrigin) origin[std::size_t(w)] = int(i + 1);
                 c = QChar::lowSurrogate(up);
                 ++i;
             }
@@ -94,8 +97,22 @@ QString CSearchNormaliser::Normalise(QStringView text, const SOptions& o, std::v
         if (!o.matchKana) c = ToHiragana(c);
         dst[w++] = c;
     }
-    origin[std::size_t(w)] = int(n);
-    origin.resize(std::size_t(w) + 1);
+    if constexpr (kOrigin) {
+        origin[std::size_t(w)] = int(n);
+        origin.resize(std::size_t(w) + 1);
+    }
     out.truncate(w);
     return out;
+}
+
+}  // namespace
+
+QString CSearchNormaliser::Normalise(QStringView text, const SOptions& o) {
+    if (IsIdentity(o)) return text.toString();
+    std::vector<int> unused;
+    return NormaliseText<false>(text, o, &unused);
+}
+
+QString CSearchNormaliser::Normalise(QStringView text, const SOptions& o, std::vector<int>& origin) {
+    return NormaliseText<true>(text, o, &origin);
 }

@@ -1,6 +1,7 @@
 #include "core/store/blockstore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -30,6 +31,11 @@ CBlockStore::CBlockStore(CUiPort* ui, CFileSystem* fs)
 CBlockStore::~CBlockStore() { CloseStore(); }
 
 CUiPort& CBlockStore::Ui() const { return m_ui ? *m_ui : SilentPort(); }
+
+void CBlockStore::NewChangeStamp() {
+    static std::atomic<std::uint64_t> s_stamps{0};
+    m_changeStamp = ++s_stamps;
+}
 
 void CBlockStore::Message(int id, const QList<QVariant>& args) const { Ui().Warn(id, args); }
 
@@ -77,6 +83,7 @@ int CBlockStore::OpenStore(const QString& path, bool readOnlyWanted) {
         &err);
     if (!handle) return err == EIoError::InUse ? kInUse : kOpenFailed;
     m_file = CZQFile(std::move(handle));
+    NewChangeStamp();
     m_path = path;
     m_header = QByteArray(kBlockSize, '\0');
     m_blockCount = 0;
@@ -99,6 +106,7 @@ bool CBlockStore::ValidateStore() {
 void CBlockStore::CloseStore() {
     if (m_file.IsOpen() && CanWrite()) (void)m_file.Sync();
     m_file.Close();
+    NewChangeStamp();
     m_index.Clear();
     m_blockCount = 0;
     m_chainOk = false;
@@ -171,6 +179,7 @@ bool CBlockStore::WriteStoreHeader(const QByteArray& header) {
     m_cipher.Encipher(Bytes(cipher), kBlockSize);
     // The one write that may touch block 0: the file refuses every other.
     m_file.AllowHeaderWrite();
+    NewChangeStamp();
     if (!m_file.Write(0, cipher.constData(), kBlockSize).Ok()) return false;
     m_header = header;
     return true;
@@ -185,6 +194,7 @@ bool CBlockStore::WriteCipherAt(std::uint64_t offset, QByteArray bytes) {
 bool CBlockStore::WriteCipherRawAt(std::uint64_t offset, const char* cipherBytes,
                                    std::uint64_t size) {
     if (!CanWrite()) return false;
+    NewChangeStamp();
     return m_file.Write(offset, cipherBytes, std::size_t(size)).Ok();
 }
 
@@ -291,6 +301,7 @@ std::uint64_t CBlockStore::GrowStore(std::uint64_t newCount) {
     if (!CanWrite() || newCount <= m_blockCount || newCount > 0xFFFFFFFFull) return 0;
     const std::uint64_t oldCount = m_blockCount;
     const std::uint64_t oldLength = m_file.Length();
+    NewChangeStamp();
     const EIoError grown = m_file.SetLength(newCount * kBlockSize);
     if (grown != EIoError::Ok) {
         if (grown == EIoError::DiskFull) Message(StrId::DiskFull);

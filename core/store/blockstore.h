@@ -102,6 +102,11 @@ public:
     // for the life of this object, whatever file it opens later.
     bool IsStoreFull() const { return m_storeFull; }
 
+    // A stamp that changes with every write to the file (and every open and close), unique
+    // across all stores of the process: what was read at one stamp is still what the file
+    // holds while the stamp stays the same. Caches of decoded records compare it.
+    std::uint64_t ChangeStamp() const { return m_changeStamp; }
+
 protected:
     // Creates (or truncates) `path` as an empty store of one block whose header is `header`
     // (deciphered, one block) with the record header, block count, magic and format flag
@@ -149,4 +154,6 @@ private:
     CRecordIndex m_index;
     bool m_chainOk = false;
     bool m_storeFull = false;
+    std::uint64_t m_changeStamp = 0;
+    void NewChangeStamp();
 };

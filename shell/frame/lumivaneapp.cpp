@@ -14,6 +14,7 @@
 #include "shell/frame/framecontext.h"
 #include "shell/frame/mainframe.h"
 #include "shell/diary/diarydocuments.h"
+#include "shell/diary/diaryfinder.h"
 #include "shell/sidebar/daybar.h"
 #include "core/migration/oldversionmigration.h"
 #include "shell/dialogs/qtshelldialogs.h"
@@ -66,6 +67,7 @@ CLumivaneApp::CLumivaneApp(SServices services, QObject* parent)
 
 CLumivaneApp::~CLumivaneApp() {
     m_documents = nullptr;
+    m_finder = nullptr;
     m_frame.reset();
     m_context.reset();
     if (m_store) m_store->CloseStore();
@@ -141,6 +143,10 @@ void CLumivaneApp::InstallWindows() {
     m_frame->SetDiaryOpener([documents = m_documents](int y, int m, int d, bool pin) {
         return documents->OpenDiary(y, m, d, pin) != nullptr;
     });
+
+    // The search dialog and "find next" with the store search they share.
+    m_finder = new CDiaryFinder(*m_context, router, m_frame.get(), m_frame.get());
+    m_finder->Install();
 
     QWidget* strip = m_frame->SideBar();
     auto* layout = new QVBoxLayout(strip);

@@ -25,6 +25,7 @@ class CDiaryContext;
 class CDiaryStore;
 class CFileSystem;
 class CDiaryDocuments;
+class CDiaryFinder;
 class CMainFrame;
 class CShellDialogs;
 class CShellEvents;
@@ -69,6 +70,7 @@ public:
     CMainFrame* MainFrame() const { return m_frame.get(); }
     // The open diary documents (made with the main frame).
     CDiaryDocuments* Documents() const { return m_documents; }
+    CDiaryFinder* Finder() const { return m_finder; }
     // What the windows see of the application and the main frame (made with the main frame).
     CDiaryContext& Context() { return *m_context; }
     // The run's events that windows follow.
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CDiaryContext> m_context;
     CDiaryDocuments* m_documents = nullptr;  // owned by the frame
+    CDiaryFinder* m_finder = nullptr;        // owned by the frame
     std::unique_ptr<QTemporaryDir> m_tempDir;
     CTabList m_tabs;
     QStringList m_temporaryFiles;

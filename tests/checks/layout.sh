@@ -14,6 +14,7 @@ declare -A allowed=(
     [core/settings]="core/store core/resources"
     [core/calendar]="core/settings core/store core/resources"
     [core/richtext]="core/store core/resources"
+    [core/search]="core/richtext core/store core/resources"
     [core/maintenance]="core/store core/resources"
     [core/migration]="core/maintenance core/settings core/store core/resources"
     [core/state]="core/migration core/maintenance core/calendar core/settings core/store core/resources"

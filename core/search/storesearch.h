@@ -1,0 +1,105 @@
+// CStoreSearch: the search of a whole store for a CSearchQuery: titles of entry records,
+// bodies of plain-text records and names of attachment records (the weather is never
+// searched).
+//
+// It is a bulk pass over the record index rather than a record-by-record loop: the records
+// of the query's range are read in large reads of raw blocks, and only those are deciphered
+// (entry records: their two blocks; attachment records: header and name blocks, never their
+// data; plain-text records: whole, then inflated). Each text is normalised once; batches of
+// records are spread over the machine's cores. Decoded and normalised texts are kept for the
+// next search of the same store and thrown away as soon as the store's change stamp moves
+// (every write, open and close), so a repeated search reuses them and a save is never missed.
+//
+// ListSearch yields one hit per matching place in file order (SortHits orders them as the
+// result list shows them); FindAdjacent yields the match of the nearest date after or before
+// a date. Both only read the store.
+//
+// Contract on failure: a record that cannot be read, deciphered or inflated is passed over
+// without a message (it holds no text to find). ListSearch with a UI port shows the progress
+// window StrId::Searching; the user's cancel there ends the walk, shows StrId::Cancelled and
+// returns the hits found so far with `cancelled` set.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/search/searchquery.h"
+#include "core/store/datekey.h"
+
+class CDiaryStore;
+class CUiPort;
+
+// One matching place of an entry.
+struct SSearchHit {
+    CDateKey key;
+    int place = 0;           // CSearchQuery::EPlace: 0 title, 1 body, attachment number + 2
+    qsizetype position = 0;  // match position in the searched text
+    QString found;           // the title, 32 characters of the body, or the attachment name
+
+    // "%04d年%02d月%02d日", "%04d年%02d月" or "%04d年" by the kind of entry.
+    QString DateText() const;
+    // "%s-%04d" of the date text and the place: the key the result list is sorted by.
+    QString SortText() const;
+    friend bool operator==(const SSearchHit&, const SSearchHit&) = default;
+};
+
+class CStoreSearch {
+public:
+    static constexpr int kFoundUnits = 32;   // characters of a body shown in the list
+    static constexpr int kFoundBefore = 6;   // of them before the match position
+
+    explicit CStoreSearch(const CDiaryStore& store);
+    ~CStoreSearch();
+    CStoreSearch(const CStoreSearch&) = delete;
+    CStoreSearch& operator=(const CStoreSearch&) = delete;
+
+    struct SListResult {
+        std::vector<SSearchHit> hits;  // in file order
+        bool cancelled = false;
+    };
+    // Every matching place of the records in the query's range. With `progress`, the share
+    // of records walked is shown in its progress window (title StrId::Searching).
+    SListResult ListSearch(const CSearchQuery& query, CUiPort* progress = nullptr);
+
+    // The match of the nearest date after (`down`) or before `current` in the query's range;
+    // without `current`, the first (down) or last date that matches. Several places of that
+    // date rank title, then attachment names by number, then the body.
+    std::optional<SSearchHit> FindAdjacent(const CSearchQuery& query,
+                                           const std::optional<CDateKey>& current, bool down);
+
+    // Sorts ascending by SortText, comparing UTF-16 code units: a year note before its month
+    // notes and days, and within one entry the title, the body, then the attachments.
+    static void SortHits(std::vector<SSearchHit>& hits);
+    // The text found for a body match at `position`.
+    static QString BodyExcerpt(const QString& body, qsizetype position);
+
+    // Records handled between two progress reports (and cancel checks), and the number of
+    // threads a batch is spread over (0: one per core).
+    void SetBatchSize(std::size_t records) { m_batchSize = records ? records : 1; }
+    void SetThreads(unsigned threads) { m_threads = threads; }
+    // Texts decoded from the store by the last search (not taken from the previous one).
+    std::size_t LastDecodedCount() const { return m_lastDecoded; }
+
+private:
+    struct SText;
+    struct SWork;
+    // Runs the pass; `onBatch` (may be null) is called after each batch with the records
+    // done and answers true to stop.
+    template <typename OnBatch>
+    bool Run(const CSearchQuery& query, std::vector<SSearchHit>& hits, OnBatch&& onBatch);
+    void PrepareCache(const CSearchQuery& query);
+    void ReadBatch(std::vector<SWork>& batch, std::vector<QByteArray>& buffers) const;
+
+    const CDiaryStore& m_store;
+    std::unordered_map<std::uint64_t, SText> m_texts;  // by record position
+    std::uint64_t m_stamp = 0;
+    CSearchNormaliser::SOptions m_distinction;
+    bool m_normalisedAny = false;
+    std::size_t m_batchSize = 4096;
+    unsigned m_threads = 0;
+    std::size_t m_lastDecoded = 0;
+};
