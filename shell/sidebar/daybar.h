@@ -120,10 +120,10 @@ private:
     void SetWidth(int width);
     bool OnInnerEdge(const QPoint& pos) const;
     void CopyDiaryLink(int year, int month, int day);
-    // 33088: the attachment written to the temporary folder and put on the clipboard as a
-    // file (and in the program's own format for a paste into another entry).
+    // CmdId::CopyAttachment: the attachment written to the temporary folder and put on the
+    // clipboard as a file (and in the program's own format for a paste into another entry).
     void CopyAttachment(int year, int month, int day, std::uint32_t number);
-    // 32945: the attachment's link string on the clipboard as text.
+    // CmdId::CopyPictureLink: the attachment's link string on the clipboard as text.
     void CopyAttachmentLink(int year, int month, int day, std::uint32_t number);
     void ChooseColours(int year, int month, int day);
     void ApplyStyle(int command, int year, int month, int day);
