@@ -185,6 +185,12 @@ QString DiaryLink(int year, int month, int day) {
     return kDiaryPrefix.toString() + DatePart(year, month, day) + kLinkClose[0];
 }
 
+QString AttachmentLink(int year, int month, int day, std::uint32_t number, bool picture) {
+    const QStringView prefix = picture ? kPicturePrefix : kFilePrefix;
+    return prefix.toString() + DatePart(year, month, day) + QString::asprintf("-%03u", unsigned(number)) +
+           kLinkClose[0];
+}
+
 std::optional<SSpan> FindWebLink(QStringView text, qsizetype caret) {
     if (caret < 0 || caret > text.size()) return std::nullopt;
     qsizetype start = caret;

@@ -20,6 +20,7 @@
 #include <QStringView>
 #include <QTime>
 #include <QUrl>
+#include <cstdint>
 #include <optional>
 
 namespace BodyEdits {
@@ -53,6 +54,8 @@ SReplacement ContinueWriting(QStringView text);
 QString DatePart(int year, int month, int day);
 // "【日記:<date part>】".
 QString DiaryLink(int year, int month, int day);
+// "【添付画像:<date part>-NNN】" for a picture, "【添付ファイル:<date part>-NNN】" otherwise.
+QString AttachmentLink(int year, int month, int day, std::uint32_t number, bool picture);
 
 // A span of the text: [start, start + length).
 struct SSpan {

@@ -53,6 +53,14 @@ QString CQtShellDialogs::BrowseFolder(const QString& start, const QString& title
     return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
 }
 
+bool CQtShellDialogs::ManageAttachments(CDiaryStore& store, CUiPort& ui, bool readOnly,
+                                        const SAttachmentActions& actions, QWidget* parent) {
+    CFileManageDlg dialog(store, ui, readOnly, actions, parent);
+    if (!dialog.LoadRows()) return false;
+    dialog.exec();
+    return dialog.DeletedAny();
+}
+
 std::optional<CDateCaption::SDate> CQtShellDialogs::SpecifyDate(const CDateCaption::SDate& date, CUiPort& ui,
                                                                 QWidget* parent) {
     CSpecifyDateDlg dialog(date.year, date.month, date.day, ui, parent);

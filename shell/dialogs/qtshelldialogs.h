@@ -26,4 +26,6 @@ public:
                                       QWidget* parent) override;
     bool RetryTemporaryFile(const QString& fileName, QWidget* parent) override;
     QString BrowseFolder(const QString& start, const QString& title, QWidget* parent) override;
+    bool ManageAttachments(CDiaryStore& store, CUiPort& ui, bool readOnly, const SAttachmentActions& actions,
+                           QWidget* parent) override;
 };

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "shell/dialogs/filemanagedlg.h"
 #include "shell/dialogs/mergedlg.h"
 #include "shell/dialogs/startsettingdlg.h"
 #include "core/state/startuphost.h"
@@ -18,6 +19,7 @@
 #include "core/maintenance/importdiary.h"
 
 class CAppSettings;
+class CDiaryStore;
 class CUiPort;
 class QWidget;
 
@@ -83,4 +85,8 @@ public:
     virtual bool RetryTemporaryFile(const QString& fileName, QWidget* parent) = 0;
     // The folder picker titled `title`, starting at `start`; an empty text is Cancel.
     virtual QString BrowseFolder(const QString& start, const QString& title, QWidget* parent) = 0;
+    // The attachment manager on the open store (nothing shown when its walk was cancelled);
+    // true when it deleted attachments.
+    virtual bool ManageAttachments(CDiaryStore& store, CUiPort& ui, bool readOnly,
+                                   const SAttachmentActions& actions, QWidget* parent) = 0;
 };

@@ -221,6 +221,7 @@ private:
     void OnImport();
     void OnMerge();
     void OnMigrateOldVersion();
+    void OnManageAttachments();
     // Deletes the temporary files made for other programs, asking about those still in use.
     void RemoveTemporaryFiles();
     // Opens the store again after a data command; when that fails the program ends.

@@ -3,6 +3,7 @@
 // it again at its end, whatever the outcome, unless the program ends.
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include "core/resources/commandids.h"
 #include "core/resources/stringids.h"
@@ -14,6 +15,7 @@
 #include "shell/frame/lumivaneapp.h"
 #include "shell/frame/mainframe.h"
 #include "shell/dialogs/shelldialogs.h"
+#include "shell/sidebar/daybar.h"
 #include "core/resources/stringtable.h"
 #include "core/store/diarystore.h"
 #include "core/maintenance/exportdiary.h"
@@ -202,6 +204,30 @@ void CMainFrame::OnMigrateOldVersion() {
     (void)ReopenStore();
 }
 
+void CMainFrame::OnManageAttachments() {
+    if (ReadOnly() || !CloseAllDiaries()) return;
+    // Opening and dragging out go through the sidebar's extraction into the temporary folder.
+    SAttachmentActions actions;
+    if (QPointer<CDayBar> bar = m_sideBar ? m_sideBar->findChild<CDayBar*>() : nullptr) {
+        actions.open = [bar](const CDateKey& key, std::uint32_t number) {
+            if (bar) bar->RunDateCommand(CmdId::OpenWithApp, key.year(), key.month(), key.day(), number);
+        };
+        actions.extract = [bar](const CDateKey& key, std::uint32_t number) {
+            return bar ? bar->ExportAttachment(key.year(), key.month(), key.day(), number) : QString();
+        };
+    }
+    CUiPort& ui = m_app.Ui();
+    if (!m_app.Dialogs().ManageAttachments(m_app.Store(), ui, ReadOnly(), actions, this)) return;
+    // The freed records are squeezed out; the sidebar reads the store afresh when it reopens.
+    m_app.SetWaitCursor(true);
+    m_app.Store().CloseStore();
+    const EMaintenanceResult result = CStoreMaintenance::CompactStore(m_app.Startup().StorePath(), ui,
+                                                                      &m_app.FileSystem(), CStoreKey::Application());
+    const bool reopened = ReopenStore();
+    m_app.SetWaitCursor(false);
+    if (reopened && result == EMaintenanceResult::Failed) ui.ShowMessage(StrId::CompactFailed, {}, EIcon::Warning);
+}
+
 void CMainFrame::RemoveTemporaryFiles() {
     QStringList& files = m_app.TemporaryFiles();
     if (files.isEmpty()) return;
@@ -222,4 +248,5 @@ void CMainFrame::WireDataCommands() {
     Wire(CmdId::HandOver, [this]() { OnHandOver(); });
     Wire(CmdId::TakeOver, [this]() { OnTakeOver(); });
     Wire(CmdId::Compact, [this]() { OnCompact(); });
+    Wire(CmdId::ManageAttachments, [this]() { OnManageAttachments(); });
 }

@@ -1,5 +1,6 @@
 #include "shell/sidebar/daybar.h"
 
+#include "shell/common/attachmentclipboard.h"
 #include "shell/common/barscheme.h"
 
 #include <QAction>
@@ -333,6 +334,12 @@ void CDayBar::RunDateCommand(int command, int year, int month, int day, std::opt
                 (void)CShellOpen::OpenFile(path, this, [this](const QString& text) { m_context.Ui().ShowSystemError(text); });
         }
         break;
+    case CmdId::CopyAttachment:
+        if (attachment) CopyAttachment(year, month, day, *attachment);
+        break;
+    case CmdId::CopyPictureLink:
+        if (attachment) CopyAttachmentLink(year, month, day, *attachment);
+        break;
     case CmdId::OpenDay:
     case CmdId::DayListOpen:
     case CmdId::OpenMonthNote:
@@ -402,6 +409,22 @@ void CDayBar::AttachStickyNote(int year, int month, int day) {
 
 void CDayBar::CopyDiaryLink(int year, int month, int day) {
     QGuiApplication::clipboard()->setText(BodyEdits::DiaryLink(year, month, day));
+}
+
+void CDayBar::CopyAttachment(int year, int month, int day, std::uint32_t number) {
+    // The store has said why when the attachment could not be written out.
+    const QString path = ExportAttachment(year, month, day, number);
+    if (path.isEmpty()) return;
+    QGuiApplication::clipboard()->setMimeData(
+        CAttachmentClipboard::MakeData({path}, CAttachmentClipboard::SCopied{CDateKey::Day(year, month, day), {number}}));
+}
+
+void CDayBar::CopyAttachmentLink(int year, int month, int day, std::uint32_t number) {
+    CAttachmentHeader header;
+    // An attachment deleted since the menu opened leaves the clipboard as it was.
+    if (m_context.Store().FindAttachment(CDateKey::Day(year, month, day), number, &header, true) == 0) return;
+    QGuiApplication::clipboard()->setText(
+        BodyEdits::AttachmentLink(year, month, day, number, PictureNames::IsAttachmentPicture(header.name)));
 }
 
 void CDayBar::ChooseColours(int year, int month, int day) {

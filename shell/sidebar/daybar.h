@@ -122,6 +122,11 @@ private:
     // "付箋を貼る": a warning when the date has a note already, else the frame makes one.
     void AttachStickyNote(int year, int month, int day);
     void CopyDiaryLink(int year, int month, int day);
+    // CmdId::CopyAttachment: the attachment written to the temporary folder and put on the
+    // clipboard as a file (and in the program's own format for a paste into another entry).
+    void CopyAttachment(int year, int month, int day, std::uint32_t number);
+    // CmdId::CopyPictureLink: the attachment's link string on the clipboard as text.
+    void CopyAttachmentLink(int year, int month, int day, std::uint32_t number);
     void ChooseColours(int year, int month, int day);
     void ApplyStyle(int command, int year, int month, int day);
     void AfterColourChange(int year, int month, int day);

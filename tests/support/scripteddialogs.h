@@ -54,6 +54,12 @@ public:
     std::vector<QString> retriedFiles;
     std::deque<QString> folders;            // answers of the folder picker ("" is Cancel)
     std::vector<QString> folderTitles;      // the title of each folder picker shown
+    // The attachment manager: the real dialog is built and filled from the store, then each
+    // showing runs its script on it instead of the user (an unscripted one is just closed).
+    std::deque<std::function<void(CFileManageDlg&)>> attachmentManager;
+    int attachmentManagerShown = 0;          // showings whose list was filled
+    std::vector<bool> attachmentManagerReadOnly;
+    SAttachmentActions attachmentActions;    // what the last showing was handed
 
     bool DataFile(CAppSettings& settings, const QString&, CUiPort&, QWidget*) override {
         ++dataFileShown;
@@ -139,6 +145,21 @@ public:
         retries.pop_front();
         return retry;
     }
+    bool ManageAttachments(CDiaryStore& store, CUiPort& ui, bool readOnly, const SAttachmentActions& actions,
+                           QWidget* parent) override {
+        attachmentManagerReadOnly.push_back(readOnly);
+        attachmentActions = actions;
+        CFileManageDlg dialog(store, ui, readOnly, actions, parent);
+        if (!dialog.LoadRows()) return false;
+        ++attachmentManagerShown;
+        if (!attachmentManager.empty()) {
+            const auto script = std::move(attachmentManager.front());
+            attachmentManager.pop_front();
+            if (script) script(dialog);
+        }
+        return dialog.DeletedAny();
+    }
+
     QString BrowseFolder(const QString&, const QString& title, QWidget*) override {
         folderTitles.push_back(title);
         if (folders.empty()) return QString();

@@ -146,6 +146,29 @@ TEST(bodyEdits, DatePartAndDiaryLinkByKind) {
     }
 }
 
+TEST(bodyEdits, AttachmentLinkByKindReadsBack) {
+    struct {
+        int y, m, d;
+        std::uint32_t number;
+        bool picture;
+        const char* text;
+    } const cases[] = {
+        {2024, 1, 5, 3, true, "【添付画像:2024/01/05-003】"},
+        {2024, 12, 0, 12, false, "【添付ファイル:2024/12-012】"},
+        {2024, 0, 0, 999, true, "【添付画像:2024-999】"},
+        {2024, 2, 29, 50, false, "【添付ファイル:2024/02/29-050】"},
+    };
+    for (const auto& c : cases) {
+        const QString link = AttachmentLink(c.y, c.m, c.d, c.number, c.picture);
+        EXPECT_EQ(link, Q(c.text));
+        // What the sidebar copies is a link the body opens again.
+        const auto parsed = ParseLink(link);
+        ASSERT_TRUE(parsed.has_value()) << c.text;
+        EXPECT_EQ(*parsed, (SBodyLink{c.picture ? SBodyLink::kPicture : SBodyLink::kFile, c.y, c.m, c.d,
+                                      int(c.number)}));
+    }
+}
+
 TEST(bodyEdits, WebLinkIsTheWordAroundTheCaret) {
     const QString text = Q("見て http://ex.jp/ab と\nhttps://example.com/path\nhttp://a end");
     const qsizetype first = text.indexOf("http://ex.jp");  // 15 characters

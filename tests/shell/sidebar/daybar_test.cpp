@@ -18,8 +18,14 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <QMimeData>
+#include <QUrl>
+
+#include <sys/stat.h>
+
 #include "core/resources/commandids.h"
 #include "core/resources/stringids.h"
+#include "shell/common/attachmentclipboard.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/shellevents.h"
 #include "shell/frame/lumivaneapp.h"
@@ -304,6 +310,75 @@ TEST_F(DayBarTest, AttachmentOpensAsATemporaryFile) {
     ASSERT_TRUE(OpenersEnded());
     EXPECT_EQ(opener.Arguments().size(), 2);
     EXPECT_TRUE(m_ui->messages.empty());
+}
+
+// The day list's copy item puts the pressed attachment on the clipboard as a file written to
+// the temporary folder, naming it in the program's own format too; the link item copies its
+// picture link (a file link for a file). Neither writes to the store, so both work in a
+// read-only store; an attachment that is gone leaves the clipboard alone.
+TEST_F(DayBarTest, AttachmentCopiesAsAFileAndAsALink) {
+    const QString folder = Folder(QStringLiteral("in"));
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    const QString photo = write("photo.jpg", QByteArray(3000, 'p'));
+    const QString memo = write("memo.txt", "memo text");
+    m_afterStore = [this]() { ASSERT_EQ(::chmod(QFile::encodeName(ProgramStore()).constData(), 0444), 0); };
+    StartBar([&](CDiaryStore& store) {
+        ASSERT_TRUE(store.AddAttachment(photo, CDateKey::Day(2026, 12, 1), 2));
+        ASSERT_TRUE(store.AddAttachment(memo, CDateKey::Day(2026, 12, 1), 7));
+        ASSERT_TRUE(store.AddAttachment(memo, CDateKey::Month(2026, 11), 1));
+    });
+    ASSERT_TRUE(m_app->IsReadOnlyStore());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    const struct {
+        int y, m, d;
+        std::uint32_t number;
+        const char16_t* link;
+    } links[] = {{2026, 12, 1, 2, u"【添付画像:2026/12/01-002】"},
+                 {2026, 12, 1, 7, u"【添付ファイル:2026/12/01-007】"},
+                 {2026, 11, 0, 1, u"【添付ファイル:2026/11-001】"}};
+    for (const auto& l : links) {
+        clipboard->setText(QStringLiteral("before"));
+        m_bar->RunDateCommand(CmdId::CopyPictureLink, l.y, l.m, l.d, l.number);
+        EXPECT_EQ(clipboard->text(), QString::fromUtf16(l.link));
+    }
+    clipboard->setText(QStringLiteral("before"));
+    m_bar->RunDateCommand(CmdId::CopyPictureLink, 2026, 12, 1, 3u);
+    m_bar->RunDateCommand(CmdId::CopyPictureLink, 2026, 12, 1);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+
+    const struct {
+        int y, m, d;
+        std::uint32_t number;
+        QByteArray bytes;
+    } copies[] = {{2026, 12, 1, 2, QByteArray(3000, 'p')}, {2026, 11, 0, 1, "memo text"}};
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.number);
+        m_bar->RunDateCommand(CmdId::CopyAttachment, c.y, c.m, c.d, c.number);
+        const QMimeData* data = clipboard->mimeData();
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->urls().size(), 1);
+        const QString path = data->urls()[0].toLocalFile();
+        EXPECT_TRUE(path.startsWith(m_app->TemporaryFolder()));
+        EXPECT_TRUE(m_app->TemporaryFiles().contains(path));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes);
+        EXPECT_EQ(CAttachmentClipboard::ReadCopied(data),
+                  (CAttachmentClipboard::SCopied{CDateKey::Day(c.y, c.m, c.d), {c.number}}));
+    }
+    // A number the date does not have: the store says so and the clipboard stays.
+    m_ui->Clear();
+    clipboard->setText(QStringLiteral("before"));
+    m_bar->RunDateCommand(CmdId::CopyAttachment, 2026, 12, 1, 3u);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::AttachmentBroken});
 }
 
 // When the desktop cannot open the file, the user is told in the system's own words; the
