@@ -22,6 +22,7 @@
 #include "core/store/filesystem.h"
 #include "core/store/storekey.h"
 #include "tools/cliexportimport.h"
+#include "tools/clipictures.h"
 #include "tools/climaintenance.h"
 #include "tools/climigration.h"
 #include "tools/cliports.h"
@@ -503,6 +504,8 @@ int CCliCommands::Attach(const SArgs& a) {
     CDateKey key;
     if (!ParseDate(a.positional[1], key)) return kExitUsage;
     CDiaryStore store(&m_ui);
+    CCliPictures pictures(&m_ui);
+    pictures.InstallOn(store);
     if (const int rc = OpenStore(store, a.positional[0], false, true); rc != kExitOk) return rc;
     bool allOk = true;
     for (const QString& file : a.positional.mid(2)) {

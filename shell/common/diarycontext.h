@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 class CAppSettings;
 class CDiaryFrameBase;
@@ -81,4 +82,7 @@ public:
     virtual bool TabClickClosed() const = 0;
     // Puts the sidebar at the left (true) or right edge of the main window.
     virtual void PlaceSideBar(bool left) = 0;
+    // Shows a stored picture in the picture viewer (or, with ETC/NOUSE_INTERNAL_PICVIEWER,
+    // with its program); a picture link in the body closes an open viewer first.
+    virtual void ShowPicture(int year, int month, int day, std::uint32_t number) = 0;
 };

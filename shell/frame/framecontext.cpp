@@ -39,3 +39,6 @@ bool CFrameContext::BlinkPhase() const { return m_frame.BlinkPhase(); }
 void CFrameContext::StartTabClickTimer() { m_frame.StartTabClickTimer(); }
 bool CFrameContext::TabClickClosed() const { return m_frame.TabClickClosed(); }
 void CFrameContext::PlaceSideBar(bool left) { m_frame.PlaceSideBar(left); }
+void CFrameContext::ShowPicture(int year, int month, int day, std::uint32_t number) {
+    m_frame.ShowPicture(year, month, day, number);
+}

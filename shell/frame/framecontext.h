@@ -49,6 +49,7 @@ public:
     void StartTabClickTimer() override;
     bool TabClickClosed() const override;
     void PlaceSideBar(bool left) override;
+    void ShowPicture(int year, int month, int day, std::uint32_t number) override;
 
 private:
     CLumivaneApp& m_app;

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QMainWindow>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,9 @@ class CLumivaneApp;
 class CMDIClient;
 class QAction;
 class QMenu;
+
+class CDibImage;
+class CPicViewerWnd;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -100,6 +104,12 @@ public:
     bool IsBarVisible(int command) const;
     // Puts the sidebar at the left (true) or right edge.
     void PlaceSideBar(bool left);
+    // A stored picture in the picture viewer (an open viewer closes first), or with its
+    // program when ETC/NOUSE_INTERNAL_PICVIEWER is 1.
+    void ShowPicture(int year, int month, int day, std::uint32_t number);
+    // The stored picture decoded upright with its rotation; nullptr when it cannot be.
+    std::unique_ptr<CDibImage> LoadPicture(int year, int month, int day, std::uint32_t number);
+    CPicViewerWnd* PictureViewer() const { return m_viewer; }
 
     bool BlinkPhase() const { return m_blinkPhase; }
     QDate RememberedToday() const { return m_rememberedToday; }
@@ -181,6 +191,7 @@ private:
     QWidget* m_formatBar = nullptr;
     QWidget* m_sideBar = nullptr;
     QWidget* m_middle = nullptr;
+    CPicViewerWnd* m_viewer = nullptr;
     int m_menuId = 0;
     FOpenDiary m_openDiary;
 
