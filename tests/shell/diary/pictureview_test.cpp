@@ -24,6 +24,8 @@
 #include "shell/diary/pictureview.h"
 #include "shell/diary/picviewerwnd.h"
 #include "shell/dialogs/changefilenamedlg.h"
+#include "shell/sidebar/daybar.h"
+#include "core/calendar/yearindex.h"
 #include "tests/support/picturemaker.h"
 #include "tests/support/shellfixture.h"
 
@@ -333,4 +335,46 @@ TEST_F(PicturePane, ReadOnlyStoreMakesNoLinksAndChangesNothing) {
     ASSERT_NE(Store().FindAttachment(day, 1, &h), 0u);
     EXPECT_EQ(h.rotation, 0);
     EXPECT_TRUE(pane.IsCommandEnabled(CmdId::PicturePaneSave));
+}
+
+// The sidebar follows: attaching sets the date's marks and brings its thumbnail; a turn
+// brings the new thumbnail; deleting the last picture clears the mark.
+TEST_F(PicturePane, TheSidebarFollowsAttachRotateAndDelete) {
+    StartPane();
+    CChildFrame* w = Open(2026, 12, 10);
+    ASSERT_TRUE(w);
+    auto* bar = Frame().SideBar()->findChild<CDayBar*>();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->DisplayedYear(), 2026);
+    auto thumbnails = [bar]() {
+        std::vector<QByteArray> out;
+        for (const SYearThumbnail& t : bar->Index().Thumbnails())
+            if (t.month == 12 && t.day == 10) out.push_back(t.bitmap);
+        return out;
+    };
+    EXPECT_TRUE(thumbnails().empty());
+    ASSERT_EQ(w->Doc().AttachFiles({Picture(QStringLiteral("p.png"), QSize(300, 100))}), 1);
+    Flush();
+    ASSERT_EQ(bar->Index().AttachmentsOf(12, 10).size(), 1u);
+    EXPECT_TRUE(bar->Index().AttachmentsOf(12, 10)[0].isPicture);
+    const auto before = thumbnails();
+    ASSERT_EQ(before.size(), 1u);
+    w->Pictures().SelectAll();
+    ASSERT_TRUE(w->Pictures().RunCommand(CmdId::RotateRight));
+    Flush();
+    const auto after = thumbnails();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after[0], before[0]);
+    // The day list's own rotation reaches the open window's pane.
+    bar->RunDateCommand(CmdId::RotateLeft, 2026, 12, 10, 1u);
+    Flush();
+    ASSERT_TRUE(w->Pictures().Picture(0));
+    EXPECT_EQ(w->Pictures().Picture(0)->Size(), QSize(300, 100));
+    EXPECT_EQ(thumbnails(), before);
+    m_ui->answers = {EAnswer::Yes};
+    w->Pictures().SelectAll();
+    w->Pictures().DeleteSelection(false);
+    Flush();
+    EXPECT_TRUE(bar->Index().AttachmentsOf(12, 10).empty());
+    EXPECT_EQ(w->Pictures().PaneHeight(), 0);
 }
