@@ -92,8 +92,12 @@ int main(int argc, char** argv) {
             const QString path = dir.filePath(QStringLiteral("IMG_%1.jpg").arg(i + 1));
             if (!WriteFile(path, jpegs.back()) || !store.AddAttachment(path, key, std::uint32_t(i + 1))) return 1;
         }
-        std::vector<double> pane, bare;
+        std::vector<double> pane, bare, read;
         for (int r = 0; r < runs; ++r) {
+            read.push_back(CBenchStats::TimeMs([&] {
+                for (const CAttachmentHeader& h : store.ListAttachments(key))
+                    if (!store.ReadAttachmentData(store.FindAttachment(key, h.number))) std::abort();
+            }));
             pane.push_back(CBenchStats::TimeMs([&] {
                 for (const CAttachmentHeader& h : store.ListAttachments(key)) {
                     const auto bytes = store.ReadAttachmentData(store.FindAttachment(key, h.number));
@@ -117,6 +121,7 @@ int main(int argc, char** argv) {
         std::printf("entry with 20 pictures (%d runs, medians)\n", runs);
         Print("  pane pictures from the store (CDibImage)", CBenchStats::Median(pane),
               "  baseline: QImageReader scaled decode, bare loop", CBenchStats::Median(bare));
+        std::printf("%-58s %9.1f ms\n", "  of which reading the 20 attachments from the store", CBenchStats::Median(read));
         store.CloseStore();
     }
 
