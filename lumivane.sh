@@ -7,9 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What the build and the tests use; xvfb and xauth let `run` start under xvfb-run on a machine
-# without a display; ccache makes rebuilds in another clone or build folder cheap.
+# without a display; ccache makes rebuilds in another clone or build folder cheap; libexiv2
+# copies picture metadata, and Qt's image format plugins decode WebP (and TIFF).
 PACKAGES=(cmake g++ pkg-config ninja-build ccache qt6-base-dev qt6-base-dev-tools zlib1g-dev
           libssl-dev libxcb1-dev libgtest-dev libgmock-dev xvfb xauth fonts-noto-cjk qt6-translations-l10n
+          libexiv2-dev qt6-image-formats-plugins
           # the installation and package checks: menu entry and AppStream validators, the
           # Debian package tools cpack uses (dpkg-shlibdeps, file)
           desktop-file-utils appstream dpkg-dev file

@@ -1,5 +1,10 @@
 #include "bench/attachmentmaker.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -24,33 +29,87 @@ qsizetype ScaledSize(double bytes, double scale) { return std::max<qsizetype>(51
 
 }  // namespace
 
+QByteArray CAttachmentMaker::ExifSegment(const QDate& date, int hour, int minute, int second, int orientation) {
+    // A little-endian TIFF with one directory: Make, Model, Orientation, DateTime.
+    const QByteArray make("Lumicam\0", 8);
+    const QByteArray model("Lumicam DX-7\0", 13);
+    const QByteArray stamp = (date.toString(QStringLiteral("yyyy:MM:dd")) +
+                              QString::asprintf(" %02d:%02d:%02d", hour, minute, second)).toLatin1() + '\0';
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    auto put16 = [&tiff](int v) { tiff += char(v & 0xFF); tiff += char((v >> 8) & 0xFF); };
+    auto put32 = [&tiff](quint32 v) { for (int i = 0; i < 4; ++i) tiff += char((v >> (8 * i)) & 0xFF); };
+    const int entries = 4;
+    const quint32 dataAt = 8 + 2 + 12 * entries + 4;
+    put16(entries);
+    put16(0x010F); put16(2); put32(quint32(make.size())); put32(dataAt);
+    put16(0x0110); put16(2); put32(quint32(model.size())); put32(dataAt + quint32(make.size()));
+    put16(0x0112); put16(3); put32(1); put16(orientation); put16(0);
+    put16(0x0132); put16(2); put32(quint32(stamp.size())); put32(dataAt + quint32(make.size() + model.size()));
+    put32(0);
+    tiff += make + model + stamp;
+    QByteArray segment("\xFF\xE1", 2);
+    Put16Be(segment, int(tiff.size()) + 6 + 2);
+    segment += QByteArray("Exif\0\0", 6) + tiff;
+    return segment;
+}
+
 QByteArray CAttachmentMaker::Picture(CBenchRandom& rng, const QDate& date, qsizetype bytes) {
-    QByteArray out;
-    out.reserve(bytes);
-    out += "\xFF\xD8";                                       // SOI
-    out += "\xFF\xE0";                                       // APP0 JFIF
-    Put16Be(out, 16);
-    out += QByteArray("JFIF\0\x01\x01\x00\x00\x48\x00\x48\x00\x00", 14);
-    const QByteArray stamp = date.toString(QStringLiteral("yyyy:MM:dd")).toLatin1() + " " +
-                             QByteArray::number(10 + rng.Below(10)) + ":" + QByteArray::number(10 + rng.Below(50)) +
-                             ":" + QByteArray::number(10 + rng.Below(50));
-    QByteArray exif = QByteArray("Exif\0\0II*\0\x08\0\0\0", 14) + "Lumicam DX-7\0" + stamp + '\0';
-    out += "\xFF\xE1";                                       // APP1 Exif
-    Put16Be(out, int(exif.size()) + 2);
-    out += exif;
-    out += "\xFF\xDB";                                       // DQT
-    Put16Be(out, 67);
-    out += '\0';
-    for (int i = 0; i < 64; ++i) out += char(1 + (i * 3) % 50);
-    out += "\xFF\xC0";                                       // SOF0, 4032 x 3024, 3 components
-    Put16Be(out, 17);
-    out += QByteArray("\x08\x0B\xD0\x0F\xC0\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 15);
-    out += "\xFF\xDA";                                       // SOS
-    Put16Be(out, 12);
-    out += QByteArray("\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 10);
-    AppendNoise(rng, out, std::max<qsizetype>(0, bytes - out.size() - 2));
-    out += "\xFF\xD9";                                       // EOI
-    return out;
+    // The size follows the wanted byte count: about 0.35 bytes a pixel at quality 85.
+    const double pixels = std::clamp(double(bytes) / 0.35, 640.0 * 480, 4032.0 * 3024);
+    const int w = int(std::sqrt(pixels * 4 / 3)) & ~1;
+    const int h = w * 3 / 4;
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A sky, a horizon, hills, a sun or lamp, some objects in front: a photograph's shapes.
+    const int hue = int(rng.Below(360));
+    QLinearGradient sky(0, 0, 0, h * 0.6);
+    sky.setColorAt(0, QColor::fromHsv(hue, 120, 230));
+    sky.setColorAt(1, QColor::fromHsv((hue + 30) % 360, 60, 250));
+    p.fillRect(0, 0, w, h, sky);
+    QLinearGradient ground(0, h * 0.55, 0, h);
+    ground.setColorAt(0, QColor::fromHsv((hue + 120) % 360, 140, 150));
+    ground.setColorAt(1, QColor::fromHsv((hue + 150) % 360, 160, 70));
+    p.fillRect(QRectF(0, h * 0.55, w, h * 0.45), ground);
+    for (int i = 0; i < 6; ++i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromHsv(int(rng.Below(360)), 80 + int(rng.Below(150)), 60 + int(rng.Below(190))));
+        const double cx = rng.Real() * w, cy = h * (0.45 + rng.Real() * 0.5);
+        const double rx = w * (0.05 + rng.Real() * 0.3), ry = h * (0.04 + rng.Real() * 0.2);
+        p.drawEllipse(QPointF(cx, cy), rx, ry);
+    }
+    p.end();
+    // Grain, as a sensor gives it: what makes photographs large after compression.
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::uint64_t bits = 0;
+        for (int x = 0; x < w; ++x) {
+            if ((x & 7) == 0) bits = rng.Next();
+            const int n = int(bits & 0x1F) - 16;
+            bits >>= 8;
+            const QRgb c = line[x];
+            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
+                           std::clamp(qBlue(c) + n, 0, 255));
+        }
+    }
+    // One in five was taken upright and carries the turn in its orientation tag.
+    const bool upright = rng.Chance(0.2);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(85);
+        writer.write(image);
+    }
+    const QByteArray exif = ExifSegment(date, 10 + int(rng.Below(10)), 10 + int(rng.Below(50)),
+                                        10 + int(rng.Below(50)), upright ? 6 : 1);
+    // After SOI and the JFIF segment.
+    int at = 2;
+    if (jpeg.size() > 6 && quint8(jpeg[2]) == 0xFF && quint8(jpeg[3]) == 0xE0)
+        at = 4 + ((quint8(jpeg[4]) << 8) | quint8(jpeg[5]));
+    jpeg.insert(at, exif);
+    return jpeg;
 }
 
 QByteArray CAttachmentMaker::Pdf(CBenchRandom& rng, qsizetype bytes) {

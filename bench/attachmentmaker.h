@@ -1,8 +1,9 @@
 // CAttachmentMaker: the files a diary gets attached, made up on the spot.
 //
-// Pictures are JPEG-like: a real JPEG start (SOI, APP0 "JFIF", APP1 "Exif" with the
-// camera's date, a quantisation table) followed by noise, since the entropy-coded data of
-// real photographs hardly compresses; they end with EOI. Documents are text, CSV or a
+// Pictures are real photographs in shape: a scene (sky, ground, shapes) with sensor grain,
+// encoded by QImage as JPEG at quality 85, sized so the file is about as large as asked, with
+// an Exif segment (camera, date, and for one in five an orientation tag that turns it
+// upright), so that everything showing them decodes real JPEGs. Documents are text, CSV or a
 // PDF-like file whose streams are text and compress well. Archives are noise behind a
 // ZIP local header; the store keeps them uncompressed. Same random source, same bytes.
 #pragma once
@@ -28,6 +29,8 @@ public:
     static SFile Make(CBenchRandom& rng, const QDate& date, int number, double scale);
 
     static QByteArray Picture(CBenchRandom& rng, const QDate& date, qsizetype bytes);
+    // An APP1 Exif segment: make, model, date and time, orientation (1 upright, 6 turn right).
+    static QByteArray ExifSegment(const QDate& date, int hour, int minute, int second, int orientation);
     static QByteArray Pdf(CBenchRandom& rng, qsizetype bytes);
     static QByteArray Zip(CBenchRandom& rng, qsizetype bytes);
     // Text blocks and noise blocks mixed about half and half: compresses to about 55%.

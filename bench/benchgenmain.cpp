@@ -36,6 +36,7 @@
 #include "bench/benchrandom.h"
 #include "bench/diarytextpool.h"
 #include "bench/rtfbuilder.h"
+#include "core/pictures/qtpicturesupport.h"
 #include "core/store/diarystore.h"
 #include "core/store/storekey.h"
 
@@ -204,10 +205,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create the store %s\n", qPrintable(partial));
         return 1;
     }
-    if (!store.SetPlainTextMode(false)) {
+    if (!store.SetPlainTextMode(false) || !store.SetShrinkPictures(false)) {
         std::fprintf(stderr, "cannot write the store header\n");
         return 1;
     }
+    // The program's picture work: every picture gets its sidebar thumbnail record, as the
+    // program makes it; pictures are stored as generated.
+    CQtPictureSupport pictures(nullptr, scratch.path());
+    store.SetPictureSupport(&pictures);
     const QStringList weathers = store.LoadWeatherList();
 
     std::printf("lumivane-bench-gen: %s, seed %llu, %d years (%s to %s), scale %.3g, %zu entry days, "

@@ -22,6 +22,7 @@
 #include "core/store/storekey.h"
 #include "tools/cliexportimport.h"
 #include "tools/clisearch.h"
+#include "tools/clipictures.h"
 #include "tools/climaintenance.h"
 #include "tools/climigration.h"
 #include "tools/cliports.h"
@@ -534,6 +535,8 @@ int CCliCommands::Attach(const SArgs& a) {
     CDateKey key;
     if (!ParseDate(a.positional[1], key)) return kExitUsage;
     CDiaryStore store(&m_ui);
+    CCliPictures pictures(&m_ui);
+    pictures.InstallOn(store);
     if (const int rc = OpenStore(store, a.positional[0], false, true); rc != kExitOk) return rc;
     bool allOk = true;
     for (const QString& file : a.positional.mid(2)) {

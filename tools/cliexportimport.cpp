@@ -9,6 +9,7 @@
 #include "core/maintenance/importdiary.h"
 #include "core/store/storekey.h"
 #include "tools/clicommands.h"
+#include "tools/clipictures.h"
 #include "tools/cliports.h"
 #include "tools/terminalprogressport.h"
 
@@ -152,6 +153,8 @@ int CCliExportImport::Import(const SCliArgs& a, CTerminalUiPort& ui, std::FILE* 
     CTerminalProgressPort port(ui);
     port.CancelOnInterrupt();
     CDiaryStore store(&port);
+    CCliPictures pictures(&port);
+    pictures.InstallOn(store);
     if (const int rc = OpenStore(store, a.positional[0], false, ui); rc != CCliCommands::kExitOk)
         return rc;
     SImportStats stats;

@@ -9,6 +9,7 @@
 #include "core/resources/stringids.h"
 #include "core/store/diarystore.h"
 #include "core/store/storekey.h"
+#include "tools/clipictures.h"
 #include "tools/cliports.h"
 #include "tools/terminalprogressport.h"
 
@@ -52,7 +53,10 @@ int CCliMigration::Migrate(const SCliArgs& args, CTerminalUiPort& ui, std::FILE*
         return kExitFailed;
     }
 
+    CCliPictures pictures(&port);
+    pictures.InstallOn(store);
     COldVersionMigration::SSetup setup;
+    setup.pictures = &pictures.Support();
     setup.converterPath = COldVersionMigration::ConverterIn(QCoreApplication::applicationDirPath());
     // The converter's output goes beside the store: a folder this user can write.
     setup.programFolder = QFileInfo(storePath).absolutePath();

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 class CAppSettings;
 class CDiaryFrameBase;
@@ -90,4 +91,7 @@ public:
     // Deletes the date's note record and closes its window; false when the record could not
     // be deleted (the window stays then).
     [[nodiscard]] virtual bool RemoveStickyNote(int year, int month, int day) = 0;
+    // Shows a stored picture in the picture viewer (or, with ETC/NOUSE_INTERNAL_PICVIEWER,
+    // with its program); a picture link in the body closes an open viewer first.
+    virtual void ShowPicture(int year, int month, int day, std::uint32_t number) = 0;
 };

@@ -34,4 +34,7 @@ signals:
     // A diary window was opened, closed or deleted, or another one became active: what marks
     // the open or active diary repaints.
     void diaryWindowsChanged();
+    // Attachments of a date were added, deleted, renamed, renumbered or turned in the store:
+    // the sidebar's marks and thumbnails and every window of the date follow.
+    void attachmentsChanged(int year, int month, int day);
 };

@@ -1,6 +1,8 @@
 #include "shell/diary/childframe.h"
 
 #include <QCloseEvent>
+#include <QMimeData>
+#include <QTextCursor>
 #include <QLineEdit>
 #include <QSplitter>
 
@@ -10,6 +12,8 @@
 #include "shell/diary/headview.h"
 #include "shell/diary/lumivanedoc.h"
 #include "shell/diary/lumivaneview.h"
+#include "shell/diary/pictureview.h"
+#include "shell/common/attachmentwork.h"
 #include "core/store/diarystore.h"
 #include "core/store/entryrecord.h"
 #include "core/store/uiport.h"
@@ -25,8 +29,7 @@ CChildFrame::CChildFrame(CDiaryContext& context, CShellEvents& events, CCommandR
     m_splitter->setHandleWidth(0);
     m_splitter->setChildrenCollapsible(true);
     m_header = new CHeadView(context, events, router, m_splitter);
-    m_pictureRow = new QWidget(m_splitter);
-    m_pictureRow->setObjectName(QStringLiteral("pictureRow"));
+    m_pictures = new CPictureView(context, *m_doc, m_splitter);
     m_view = new CLumivaneView(context, router, m_splitter);
     m_bannerRow = new QWidget(m_splitter);
     m_bannerRow->setObjectName(QStringLiteral("bannerRow"));
@@ -35,6 +38,10 @@ CChildFrame::CChildFrame(CDiaryContext& context, CShellEvents& events, CCommandR
     setWidget(m_splitter);
     ConnectViews();
     connect(&events, &CShellEvents::entryColoursChanged, this, &CChildFrame::ReloadColours);
+    // Attachments of this window's date changed in the store (here or elsewhere).
+    connect(&events, &CShellEvents::attachmentsChanged, this, [this](int year, int month, int day) {
+        if (m_doc->IsDate(year, month, day)) m_doc->LoadAttachments();
+    });
 }
 
 CChildFrame::~CChildFrame() = default;
@@ -48,6 +55,36 @@ void CChildFrame::ConnectViews() {
 
     connect(m_view, &CLumivaneView::bodyChanged, this, [this]() { m_doc->OnEdit(); });
     connect(m_view, &CLumivaneView::focusLost, this, [this]() { SaveIfModified(); });
+    // The pane's height follows its attachments; its links go into the body.
+    connect(m_pictures, &CPictureView::paneHeightChanged, this, &CChildFrame::LayoutRows);
+    connect(m_pictures, &CPictureView::insertLinksRequested, this, [this](const QString& links) {
+        QTextCursor caret = m_view->textCursor();
+        caret.insertText(links);
+        m_view->setTextCursor(caret);
+        FocusBody();
+    });
+    // What the body hands over to the attachment side.
+    connect(m_view, &CLumivaneView::filesDropped, this, [this](const QStringList& paths) {
+        (void)m_doc->AttachDroppedFiles(paths);
+    });
+    connect(m_view, &CLumivaneView::pictureOffered, this, [this](const QImage& picture) {
+        QMimeData mime;
+        mime.setImageData(picture);
+        (void)m_doc->AttachClipboardPicture(mime);
+    });
+    connect(m_view, &CLumivaneView::internalAttachmentDropped, this, [this](int y, int m, int d, int n) {
+        (void)m_doc->CopyAttachmentsFrom({{y, m, d, std::uint32_t(n)}});
+    });
+    connect(m_view, &CLumivaneView::pictureLinkActivated, this, [this](int y, int m, int d, int n) {
+        m_context.ShowPicture(y, m, d, std::uint32_t(n));
+    });
+    connect(m_view, &CLumivaneView::shortPictureLinkActivated, this, [this](int n) {
+        m_context.ShowPicture(m_doc->Year(), m_doc->Month(), m_doc->Day(), std::uint32_t(n));
+    });
+    connect(m_view, &CLumivaneView::fileLinkActivated, this, [this](int y, int m, int d, int n) {
+        const QString path = AttachmentWork::ExtractForProgram(m_context, CDateKey::Day(y, m, d), std::uint32_t(n));
+        if (!path.isEmpty() && m_pictures->openWithProgram) m_pictures->openWithProgram(path);
+    });
     connect(m_view, &CLumivaneView::focusGained, this, [this]() {
         // The title's selection collapses to its start so the field shows its beginning.
         if (QLineEdit* title = m_header->TitleField()) {
@@ -66,11 +103,17 @@ void CChildFrame::ApplyDate() {
 void CChildFrame::LayoutRows() {
     const int header = m_header->PaneHeight();
     const int body = std::max(0, m_splitter->height() - header);
-    m_splitter->setSizes({header, 0, body, 0});
+    const int pane = m_pictures->PaneHeight();
+    m_splitter->setSizes({header, pane, std::max(0, body - pane), 0});
 }
 
 void CChildFrame::resizeEvent(QResizeEvent* event) {
     CDiaryFrameBase::resizeEvent(event);
+    LayoutRows();
+}
+
+void CChildFrame::AttachmentsLoaded() {
+    m_pictures->Reload();
     LayoutRows();
 }
 

@@ -21,6 +21,7 @@ class CDiaryContext;
 class CHeadView;
 class CLumivaneDoc;
 class CLumivaneView;
+class CPictureView;
 class CShellEvents;
 class QSplitter;
 
@@ -37,13 +38,16 @@ public:
     const CLumivaneDoc& Doc() const { return *m_doc; }
     CHeadView& Header() { return *m_header; }
     CLumivaneView& View() { return *m_view; }
+    CPictureView& Pictures() { return *m_pictures; }
     QSplitter& Splitter() { return *m_splitter; }
 
     // The header and the row heights for the document's date (a note has no title row).
     void ApplyDate();
-    // The splitter's rows: the header at its height, picture and banner rows at 0, the body
-    // taking the rest.
+    // The splitter's rows: the header at its height, the picture pane at its height (0
+    // without attachments), the banner row at 0, the body taking the rest.
     void LayoutRows();
+    // The document read its attachment list: the picture pane follows.
+    void AttachmentsLoaded();
 
     // CDiaryFrameBase
     int Year() const override;
@@ -81,7 +85,7 @@ private:
     std::unique_ptr<CLumivaneDoc> m_doc;
     QSplitter* m_splitter = nullptr;
     CHeadView* m_header = nullptr;
-    QWidget* m_pictureRow = nullptr;
+    CPictureView* m_pictures = nullptr;
     CLumivaneView* m_view = nullptr;
     QWidget* m_bannerRow = nullptr;
     bool m_closing = false;

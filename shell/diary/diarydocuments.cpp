@@ -20,6 +20,7 @@
 #include "shell/diary/headview.h"
 #include "shell/diary/lumivanedoc.h"
 #include "shell/diary/lumivaneview.h"
+#include "shell/diary/pictureview.h"
 #include "core/calendar/calendar.h"
 #include "core/store/diarystore.h"
 #include "core/store/uiport.h"
@@ -397,4 +398,37 @@ void CDiaryDocuments::WireBodyCommands() {
 
     // The platform's find and replace are not used in the body.
     for (int command : {CmdId::EditFind, CmdId::EditReplace}) m_router.Commands().SetIgnored(command);
+    WirePictureCommands();
+}
+
+void CDiaryDocuments::WirePictureCommands() {
+    // Attaching from the body, the header, the tab menu and the main menu goes to the pane.
+    m_router.WireDiary(CmdId::AttachFile, [](CDiaryFrameBase& d) {
+        if (CChildFrame* w = AsWindow(d)) w->Pictures().AttachWithDialog();
+        return true;
+    }, [this](QAction& a, CDiaryFrameBase&) { a.setEnabled(!m_context.IsReadOnlyStore()); });
+    // While the picture pane has the focus, copy, paste, select all and F2 are its own; the
+    // rules wired before apply elsewhere.
+    auto focusedPane = [](CDiaryFrameBase& d) -> CPictureView* {
+        CChildFrame* w = AsWindow(d);
+        if (!w) return nullptr;
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == &w->Pictures() || w->Pictures().isAncestorOf(focus)) ? &w->Pictures() : nullptr;
+    };
+    const std::pair<int, int> paneCommands[] = {{CmdId::EditCopy, CmdId::PicturePaneCopyFiles},
+                                                {CmdId::EditPaste, CmdId::EditPaste},
+                                                {CmdId::EditSelectAll, CmdId::PicturePaneSelectAll},
+                                                {CmdId::SwitchTitleBody, CmdId::PicturePaneRename}};
+    for (const auto& [command, paneCommand] : paneCommands) {
+        CCommandTable::FUpdate before = m_router.Commands().UpdateRule(command);
+        m_router.WireDiary(command, [focusedPane, paneCommand = paneCommand](CDiaryFrameBase& d) {
+            CPictureView* pane = focusedPane(d);
+            if (!pane) return false;
+            (void)pane->RunCommand(paneCommand);
+            return true;
+        }, [focusedPane, before, paneCommand = paneCommand](QAction& a, CDiaryFrameBase& d) {
+            if (CPictureView* pane = focusedPane(d)) a.setEnabled(pane->IsCommandEnabled(paneCommand));
+            else if (before) before(a);
+        });
+    }
 }

@@ -61,6 +61,7 @@ public:
 
 private:
     void WireCommands();
+    void WirePictureCommands();
     void WireBodyCommands();
     void ConnectHeader(CChildFrame& window);
     // The main window, which owns the printing dialogs.

@@ -1,6 +1,10 @@
 #include "shell/diary/lumivanedoc.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 
 #include "core/resources/stringids.h"
@@ -17,6 +21,8 @@
 #include "core/store/entryrecord.h"
 #include "core/store/messagewatch.h"
 #include "core/store/uiport.h"
+#include "core/pictures/picturefiles.h"
+#include "shell/common/attachmentwork.h"
 
 namespace {
 
@@ -88,6 +94,161 @@ void CLumivaneDoc::LoadAttachments() {
     std::stable_sort(m_attachments.begin(), m_attachments.end(),
                      [](const CAttachmentHeader& a, const CAttachmentHeader& b) { return a.number < b.number; });
     m_context.SetWaitCursor(false);
+    m_window.AttachmentsLoaded();
+}
+
+void CLumivaneDoc::AfterAttachmentChange() {
+    // Every window of the date, this one included, reads the list again on this.
+    emit m_events.attachmentsChanged(m_year, m_month, m_day);
+}
+
+int CLumivaneDoc::AttachFiles(const QStringList& paths, bool copy) {
+    CDiaryStore& store = m_context.Store();
+    if (m_context.IsReadOnlyStore() || !store.IsOpen() || paths.isEmpty()) return 0;
+    int attached = 0;
+    m_context.SetWaitCursor(true);
+    for (const QString& path : paths) {
+        const auto present = store.ListAttachments(Key());
+        if (int(present.size()) >= AttachmentWork::kMaxAttachments) {
+            m_context.Ui().Warn(StrId::TooManyAttachments);
+            break;
+        }
+        // The store has shown why a file was not attached; the next one is tried.
+        if (store.AddAttachment(path, Key(), AttachmentWork::NextNumber(m_context, Key()), nullptr, copy))
+            ++attached;
+    }
+    m_context.SetWaitCursor(false);
+    if (attached > 0) AfterAttachmentChange();
+    return attached;
+}
+
+int CLumivaneDoc::AttachDroppedFiles(const QStringList& paths) {
+    return AttachFiles(AttachmentWork::SortDroppedPaths(paths));
+}
+
+bool CLumivaneDoc::AttachClipboardPicture(const QMimeData& mime) {
+    if (m_context.IsReadOnlyStore() || m_context.TemporaryFolder().isEmpty()) return false;
+    const auto file = PictureFiles::SaveClipboardPicture(mime, m_context.Now(), m_context.TemporaryFolder());
+    if (!file) return false;
+    const bool attached = AttachFiles({*file}, /*copy=*/false) == 1;
+    QFile::remove(*file);
+    return attached;
+}
+
+int CLumivaneDoc::CopyAttachmentsFrom(const std::vector<SAttachmentRef>& sources) {
+    CDiaryStore& store = m_context.Store();
+    if (m_context.IsReadOnlyStore() || !store.IsOpen()) return 0;
+    int copied = 0;
+    for (const SAttachmentRef& s : sources) {
+        if (int(store.ListAttachments(Key()).size()) >= AttachmentWork::kMaxAttachments) {
+            m_context.Ui().Warn(StrId::TooManyAttachments);
+            break;
+        }
+        const CDateKey from = CDateKey::Day(s.year, s.month, s.day);
+        CAttachmentHeader header;
+        if (store.FindAttachment(from, s.number, &header, true) == 0) continue;
+        // Through a file of ours under the stored name; the picture steps leave a picture
+        // that was stored already as it is, and the rotation goes with it.
+        const QString path = AttachmentWork::ExtractForProgram(m_context, from, s.number);
+        if (path.isEmpty()) continue;
+        const std::uint32_t number = AttachmentWork::NextNumber(m_context, Key());
+        if (store.AddAttachment(path, Key(), number)) {
+            ++copied;
+            if (header.rotation != 0)
+                (void)AttachmentWork::RotateStoredPicture(m_context, Key(), number, header.rotation);
+        }
+    }
+    if (copied > 0) AfterAttachmentChange();
+    return copied;
+}
+
+void CLumivaneDoc::DeleteAttachments(const std::vector<std::uint32_t>& numbers, bool renumber) {
+    CDiaryStore& store = m_context.Store();
+    if (m_context.IsReadOnlyStore() || !store.IsOpen() || numbers.empty()) return;
+    for (std::uint32_t n : numbers) (void)store.DeleteAttachment(Key(), n);
+    LoadAttachments();
+    if (renumber) {
+        std::vector<std::uint32_t> order;
+        for (const CAttachmentHeader& h : m_attachments) order.push_back(h.number);
+        (void)RenumberAttachments(order);
+        return;
+    }
+    AfterAttachmentChange();
+}
+
+void CLumivaneDoc::RotateAttachments(const std::vector<std::uint32_t>& numbers, int turns) {
+    if (m_context.IsReadOnlyStore()) return;
+    bool any = false;
+    for (std::uint32_t n : numbers) any = AttachmentWork::RotateStoredPicture(m_context, Key(), n, turns) || any;
+    if (any) AfterAttachmentChange();
+}
+
+bool CLumivaneDoc::RenameAttachment(std::uint32_t number, const QString& newName) {
+    if (m_context.IsReadOnlyStore()) return false;
+    const bool ok = m_context.Store().RenameAttachment(Key(), number, newName);
+    if (ok) AfterAttachmentChange();
+    return ok;
+}
+
+bool CLumivaneDoc::RenumberAttachments(const std::vector<std::uint32_t>& order) {
+    CDiaryStore& store = m_context.Store();
+    if (m_context.IsReadOnlyStore() || !store.IsOpen()) return false;
+    constexpr std::uint32_t kParked = 10000;
+    bool ok = true;
+    // First every record to a number no attachment has, then each to its new number, so
+    // that exchanged numbers never meet.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> moves;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::uint32_t old = order[i];
+        if (old == i + 1) continue;
+        moves.emplace_back(old, std::uint32_t(i + 1));
+    }
+    for (const auto& [old, now] : moves) {
+        const std::uint64_t pos = store.FindAttachment(Key(), old);
+        ok = pos != 0 && store.SetRecordNumber(pos, old + kParked) && ok;
+        (void)store.SetThumbnailNumber(Key(), old, old + kParked);
+    }
+    for (const auto& [old, now] : moves) {
+        const std::uint64_t pos = store.FindAttachment(Key(), old + kParked);
+        ok = pos != 0 && store.SetRecordNumber(pos, now) && ok;
+        (void)store.SetThumbnailNumber(Key(), old + kParked, now);
+    }
+    RewriteBodyLinks(moves);
+    AfterAttachmentChange();
+    return ok;
+}
+
+void CLumivaneDoc::RewriteBodyLinks(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& moves) {
+    if (moves.empty()) return;
+    QTextDocument* text = m_window.View().document();
+    auto replaceAll = [text](const QString& from, const QString& to) {
+        int count = 0;
+        QTextCursor at(text);
+        while (true) {
+            at = text->find(from, at, QTextDocument::FindCaseSensitively);
+            if (at.isNull()) break;
+            at.insertText(to);
+            ++count;
+        }
+        return count;
+    };
+    auto placeholder = [](std::uint32_t n) { return QString::asprintf("##$$%04u$$##", unsigned(n)); };
+    QTextCursor block(text);
+    block.beginEditBlock();
+    int replaced = 0;
+    for (const auto& [old, now] : moves) {
+        for (bool picture : {true, false})
+            replaced += replaceAll(AttachmentWork::LinkString(m_year, m_month, m_day, old, picture), placeholder(old));
+        replaced += replaceAll(QString::asprintf("【添付画像:%03u】", unsigned(old)), placeholder(old));
+    }
+    for (const auto& [old, now] : moves) {
+        bool isPicture = false;
+        for (const CAttachmentHeader& h : m_context.Store().ListAttachments(Key()))
+            if (h.number == now) isPicture = PictureFiles::IsPictureName(h.name);
+        replaceAll(placeholder(old), AttachmentWork::LinkString(m_year, m_month, m_day, now, isPicture));
+    }
+    block.endEditBlock();
+    if (replaced > 0) OnEdit();
 }
 
 bool CLumivaneDoc::OnSaveDocument() {

@@ -14,12 +14,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <vector>
 
 #include "core/store/attachmentheader.h"
 #include "core/store/datekey.h"
 
 class CChildFrame;
+class QMimeData;
 class CDiaryContext;
 class CShellEvents;
 
@@ -72,11 +75,46 @@ public:
 
     // The attachments of the date, in ascending number.
     const std::vector<CAttachmentHeader>& Attachments() const { return m_attachments; }
-    // Reads the attachment list of the date again from the store.
+    // Reads the attachment list of the date again from the store; the window's picture
+    // pane follows.
     void LoadAttachments();
+
+    // ---- Attaching and changing attachments -------------------------------------------------
+    // Each of these writes the store, reads the list again and announces the date with
+    // CShellEvents::attachmentsChanged (the sidebar and every window of the date follow).
+    // Nothing is written in a read-only store.
+
+    // Attaches files one by one in the given order, each with the next number; at 50
+    // attachments StrId::TooManyAttachments is shown and attaching stops. `copy` false: the
+    // files are temporary ones of ours that may be scaled in place. The count attached.
+    int AttachFiles(const QStringList& paths, bool copy = true);
+    // Dropped or pasted files: sorted (AttachmentWork::SortDroppedPaths), then attached.
+    int AttachDroppedFiles(const QStringList& paths);
+    // A picture of the clipboard written as a file in the temporary folder, then attached.
+    bool AttachClipboardPicture(const QMimeData& mime);
+    // Copies attachments of other dates (year, month, day, number) here with the next
+    // numbers; a source that no longer exists is skipped. The count copied.
+    struct SAttachmentRef {
+        int year = 0, month = 0, day = 0;
+        std::uint32_t number = 0;
+    };
+    int CopyAttachmentsFrom(const std::vector<SAttachmentRef>& sources);
+    // Deletes the attachments; with `renumber` the rest are numbered 1..n again in order.
+    void DeleteAttachments(const std::vector<std::uint32_t>& numbers, bool renumber);
+    // Turns the pictures among `numbers` by `turns` quarter turns (1 right, -1 left, 2).
+    void RotateAttachments(const std::vector<std::uint32_t>& numbers, int turns);
+    // Renames one attachment (the caller checked the name).
+    bool RenameAttachment(std::uint32_t number, const QString& newName);
+    // Numbers the attachments 1..n in the order of `order` (every current number once) and
+    // rewrites the body's links to them. False when a store write failed.
+    bool RenumberAttachments(const std::vector<std::uint32_t>& order);
 
 private:
     void SetDate(int year, int month, int day);
+    // Reads the list again and announces the date's attachments changed.
+    void AfterAttachmentChange();
+    // Replaces the body's links of renumbered attachments: old number -> new number.
+    void RewriteBodyLinks(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& moves);
 
     CDiaryContext& m_context;
     CShellEvents& m_events;

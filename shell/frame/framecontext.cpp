@@ -45,3 +45,6 @@ bool CFrameContext::HasStickyNote(int year, int month, int day) const { return m
 void CFrameContext::CreateStickyNote(int year, int month, int day) { m_frame.CreateStickyNote(year, month, day); }
 
 bool CFrameContext::RemoveStickyNote(int year, int month, int day) { return m_frame.RemoveStickyNote(year, month, day); }
+void CFrameContext::ShowPicture(int year, int month, int day, std::uint32_t number) {
+    m_frame.ShowPicture(year, month, day, number);
+}

@@ -52,6 +52,7 @@ public:
     bool HasStickyNote(int year, int month, int day) const override;
     void CreateStickyNote(int year, int month, int day) override;
     bool RemoveStickyNote(int year, int month, int day) override;
+    void ShowPicture(int year, int month, int day, std::uint32_t number) override;
 
 private:
     CLumivaneApp& m_app;

@@ -23,6 +23,7 @@
 #include "shell/dialogs/shelldialogs.h"
 #include "shell/frame/singleinstance.h"
 #include "core/calendar/calendar.h"
+#include "core/pictures/qtpicturesupport.h"
 #include "core/store/diarystore.h"
 #include "core/store/filesystem.h"
 
@@ -59,7 +60,9 @@ CLumivaneApp::CLumivaneApp(SServices services, QObject* parent)
     m_events = std::make_unique<CShellEvents>();
     m_programFolder = m_services.programFolder.isEmpty() ? DefaultProgramFolder() : m_services.programFolder;
     if (!m_programFolder.endsWith(QLatin1Char('/'))) m_programFolder += QLatin1Char('/');
+    m_pictures = std::make_unique<CQtPictureSupport>(m_ui.get(), QString());
     m_store = std::make_unique<CDiaryStore>(m_ui.get(), m_services.fs);
+    m_store->SetPictureSupport(m_pictures.get());
     m_startup = std::make_unique<CStartupSequence>(*m_store, m_settings, *m_ui, *m_services.fs,
                                                    *this, m_programFolder, m_services.now);
     g_instance = this;
@@ -109,6 +112,7 @@ bool CLumivaneApp::InitInstance() {
 
     QDir().mkpath(m_programFolder);
     m_tempDir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("lumivane-XXXXXX")));
+    m_pictures->SetTemporaryFolder(m_tempDir->path());
 
     RefreshScreenMetrics();
     const CSettingsFile settingsFile(m_programFolder, *m_services.fs);
@@ -222,6 +226,7 @@ bool CLumivaneApp::MigrateOldData(const QString& folder) {
     setup.converterPath = COldVersionMigration::ConverterIn(QCoreApplication::applicationDirPath());
     setup.programFolder = m_programFolder;
     if (m_frame) setup.mainWindowHeight = std::max(1, m_frame->height());
+    setup.pictures = m_pictures.get();
     COldVersionMigration migration(*m_store, std::move(setup));
     return migration.MigrateFolder(folder);
 }

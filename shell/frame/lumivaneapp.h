@@ -27,6 +27,7 @@ class CFileSystem;
 class CDiaryDocuments;
 class CDiaryFinder;
 class CMainFrame;
+class CQtPictureSupport;
 class CShellDialogs;
 class CShellEvents;
 class CSingleInstance;
@@ -61,6 +62,8 @@ public:
 
     CAppSettings& Settings() { return m_settings; }
     CDiaryStore& Store() { return *m_store; }
+    // The picture work installed on the store (and on the stores of migration and import).
+    CQtPictureSupport& Pictures() { return *m_pictures; }
     CTabList& Tabs() { return m_tabs; }
     CStartupSequence& Startup() { return *m_startup; }
     // The port of the services, with the program's password dialog for the core's prompts.
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<CAppUiPort> m_ui;
     QString m_programFolder;
     CAppSettings m_settings;
+    std::unique_ptr<CQtPictureSupport> m_pictures;  // installed on every store the run opens
     std::unique_ptr<CDiaryStore> m_store;
     std::unique_ptr<CStartupSequence> m_startup;
     std::unique_ptr<CSingleInstance> m_instance;

@@ -25,6 +25,17 @@
 #include "core/state/recentlist.h"
 #include "core/calendar/datecaption.h"
 #include "core/calendar/calendar.h"
+#include "core/pictures/dibimage.h"
+#include "core/store/diarystore.h"
+#include "core/store/uiport.h"
+#include "shell/common/attachmentwork.h"
+#include "shell/common/diarycontext.h"
+#include "shell/common/shellopen.h"
+#include "shell/diary/picviewerwnd.h"
+#include "shell/sidebar/daybar.h"
+#include <QClipboard>
+#include <QMimeData>
+#include <QUrl>
 
 namespace {
 // The frame's menus: without and with an active diary window.
@@ -382,4 +393,53 @@ void CMainFrame::paintEvent(QPaintEvent* event) {
         m_firstPaintSeen = true;
         emit firstPainted();
     }
+}
+
+// ---- The picture viewer ------------------------------------------------------------------
+
+std::unique_ptr<CDibImage> CMainFrame::LoadPicture(int year, int month, int day, std::uint32_t number) {
+    CDiaryStore& store = m_app.Store();
+    if (!store.IsOpen()) return nullptr;
+    CAttachmentHeader header;
+    const std::uint64_t pos = store.FindAttachment(CDateKey::Day(year, month, day), number, &header, true);
+    if (pos == 0) return nullptr;
+    const auto bytes = store.ReadAttachmentData(pos);
+    if (!bytes) return nullptr;
+    auto picture = std::make_unique<CDibImage>();
+    if (!picture->SetPicture(*bytes, header.name, header.rotation)) return nullptr;
+    return picture;
+}
+
+void CMainFrame::ShowPicture(int year, int month, int day, std::uint32_t number) {
+    CDiaryContext& context = m_app.Context();
+    if (m_app.Settings().etcNoUseInternalPicViewer == 1) {
+        const QString path = AttachmentWork::ExtractForProgram(context, CDateKey::Day(year, month, day), number);
+        if (!path.isEmpty())
+            (void)CShellOpen::OpenFile(path, this, [&context](const QString& text) { context.Ui().ShowSystemError(text); });
+        return;
+    }
+    if (!m_viewer) {
+        m_viewer = new CPicViewerWnd(this);
+        m_viewer->loadPicture = [this](int y, int m, int d, std::uint32_t n) { return LoadPicture(y, m, d, n); };
+        m_viewer->neighbour = [this](int y, int m, int d, std::uint32_t n, bool next) -> std::optional<std::uint32_t> {
+            auto* bar = m_sideBar ? m_sideBar->findChild<CDayBar*>() : nullptr;
+            if (!bar) return std::nullopt;
+            return bar->NeighbourPicture(y, m, d, n, next);
+        };
+        m_viewer->rotatePicture = [this](int y, int m, int d, std::uint32_t n, int turns) {
+            if (AttachmentWork::RotateStoredPicture(m_app.Context(), CDateKey::Day(y, m, d), n, turns))
+                emit m_app.Events().attachmentsChanged(y, m, d);
+        };
+        m_viewer->copyPicture = [this](int y, int m, int d, std::uint32_t n) {
+            const QString path = AttachmentWork::ExtractForProgram(m_app.Context(), CDateKey::Day(y, m, d), n);
+            if (path.isEmpty()) return;
+            auto* mime = new QMimeData;
+            mime->setUrls({QUrl::fromLocalFile(path)});
+            QGuiApplication::clipboard()->setMimeData(mime);
+        };
+    }
+    auto picture = LoadPicture(year, month, day, number);
+    if (!picture) return;
+    if (m_viewer->IsOpen()) m_viewer->ClosePicture();
+    m_viewer->Open(year, month, day, number, std::move(picture), m_app.Settings().etcPicAlwaysMaxDisp == 1);
 }

@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QMainWindow>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,9 @@ class CMDIClient;
 class QAction;
 class QMenu;
 struct SAppearance;
+
+class CDibImage;
+class CPicViewerWnd;
 
 class CMainFrame : public QMainWindow, public CTagWndHost {
     Q_OBJECT
@@ -113,6 +117,12 @@ public:
     bool IsBarVisible(int command) const;
     // Puts the sidebar at the left (true) or right edge.
     void PlaceSideBar(bool left);
+    // A stored picture in the picture viewer (an open viewer closes first), or with its
+    // program when ETC/NOUSE_INTERNAL_PICVIEWER is 1.
+    void ShowPicture(int year, int month, int day, std::uint32_t number);
+    // The stored picture decoded upright with its rotation; nullptr when it cannot be.
+    std::unique_ptr<CDibImage> LoadPicture(int year, int month, int day, std::uint32_t number);
+    CPicViewerWnd* PictureViewer() const { return m_viewer; }
 
     bool BlinkPhase() const { return m_blinkPhase; }
     QDate RememberedToday() const { return m_rememberedToday; }
@@ -249,6 +259,7 @@ private:
     CEditBar* m_formatBar = nullptr;
     QWidget* m_sideBar = nullptr;
     QWidget* m_middle = nullptr;
+    CPicViewerWnd* m_viewer = nullptr;
     int m_menuId = 0;
     FOpenDiary m_openDiary;
 

@@ -38,6 +38,7 @@
 #include "core/calendar/titlestyles.h"
 #include "core/store/diarystore.h"
 #include "core/store/uiport.h"
+#include "shell/common/attachmentwork.h"
 
 namespace {
 
@@ -119,7 +120,8 @@ CDayBar::CDayBar(CDiaryContext& context, CShellEvents& events, CCommandRouter& r
     // programs, or opened with their programs (no picture viewer of our own yet).
     m_dayList->exportAttachmentFile = [this](int y, int m, int d, std::uint32_t n) { return ExportAttachment(y, m, d, n); };
     connect(m_dayList, &CDayWnd::attachmentActivated, this,
-            [this](int y, int m, int d, std::uint32_t n, bool) { RunDateCommand(CmdId::OpenWithApp, y, m, d, n); });
+            [this](int y, int m, int d, std::uint32_t n, bool) { m_context.ShowPicture(y, m, d, n); });
+    connect(&m_events, &CShellEvents::attachmentsChanged, this, &CDayBar::OnAttachmentsChanged);
     // The day strip's single click offers the month popup; its commands are the calendar's.
     m_dayList->showMonthMenu = [this](int month, QPoint globalPos) {
         SetDisplayedMonthFromList(month);
@@ -314,6 +316,17 @@ void CDayBar::OnEntryChanged(int year, int month, int day) {
 
 // ---- Commands ------------------------------------------------------------------------------
 
+std::optional<std::uint32_t> CDayBar::NeighbourPicture(int year, int month, int day, std::uint32_t number,
+                                                      bool next) const {
+    if (year != m_year) return std::nullopt;
+    return m_index.NeighbourPicture(month, day, number, next);
+}
+
+void CDayBar::OnAttachmentsChanged(int year, int month, int day) {
+    if (year != m_year) return;
+    ReloadYear();
+}
+
 QString CDayBar::ExportAttachment(int year, int month, int day, std::uint32_t number) {
     const CDateKey key = CDateKey::Day(year, month, day);
     const QString folder = QDir(m_context.TemporaryFolder()).filePath(key.Stem());
@@ -339,6 +352,15 @@ void CDayBar::RunDateCommand(int command, int year, int month, int day, std::opt
         break;
     case CmdId::CopyPictureLink:
         if (attachment) CopyAttachmentLink(year, month, day, *attachment);
+        break;
+    case CmdId::RotateRight:
+    case CmdId::RotateLeft:
+    case CmdId::Rotate180:
+        if (attachment && !ReadOnly()) {
+            const int turns = command == CmdId::RotateRight ? 1 : command == CmdId::RotateLeft ? -1 : 2;
+            if (AttachmentWork::RotateStoredPicture(m_context, CDateKey::Day(year, month, day), *attachment, turns))
+                emit m_events.attachmentsChanged(year, month, day);
+        }
         break;
     case CmdId::OpenDay:
     case CmdId::DayListOpen:

@@ -78,6 +78,11 @@ public:
     // Writes an attachment into the program's temporary folder (one folder per date) for
     // another program; the path written, empty when it could not be (the store said why).
     QString ExportAttachment(int year, int month, int day, std::uint32_t number);
+    // The picture of a date next to `number` (the picture viewer's Left and Right): only
+    // for a date of the displayed year; nothing at either end.
+    std::optional<std::uint32_t> NeighbourPicture(int year, int month, int day, std::uint32_t number, bool next) const;
+    // Attachments of a date changed: marks and thumbnails of its year again.
+    void OnAttachmentsChanged(int year, int month, int day);
 
     // CSidebarHost
     const CYearIndex& Index() const override { return m_index; }

@@ -18,6 +18,7 @@ declare -A allowed=(
     [core/maintenance]="core/store core/resources"
     [core/migration]="core/maintenance core/settings core/store core/resources"
     [core/state]="core/migration core/maintenance core/calendar core/settings core/store core/resources"
+    [core/pictures]="core/store core/resources"
     [shell/common]="core"
     [shell/bars]="shell/common core"
     [shell/dialogs]="shell/common core"
@@ -51,9 +52,10 @@ for folder in "${!allowed[@]}"; do
     done < <(grep -rnE '^#include "' --include='*.h' --include='*.cpp' "$folder" | sed -E 's/:[0-9]+:/:/' || true)
 done
 
-# The core stays headless.
+# The core stays headless; the picture library beside it (core/pictures) is where Qt Gui's
+# QImage works, and nothing in the core includes it.
 if grep -rnE '^#include <Qt(Gui|Widgets|PrintSupport)|^#include <Q(Widget|Image|Pixmap|Painter|Color|Font|Application|Action)\b' \
-        --include='*.h' --include='*.cpp' core; then
+        --include='*.h' --include='*.cpp' --exclude-dir=pictures core; then
     echo "the headless core includes Qt Gui or Widgets headers (above)"
     status=1
 fi

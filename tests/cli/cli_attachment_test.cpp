@@ -3,6 +3,12 @@
 #include "core/resources/stringtable.h"
 #include "tests/cli/clifixture.h"
 
+#include <QImage>
+
+#include "core/store/diarystore.h"
+#include "core/store/storekey.h"
+#include "tests/support/picturemaker.h"
+
 namespace {
 
 using cliAttachments = CliFixture;
@@ -139,4 +145,44 @@ TEST_F(cliAttachments, ExtractingAnAttachmentThatIsNotThereFails) {
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(target));
     }
+}
+
+// The tool stores pictures as the program does: WebP converted, large pictures scaled by
+// the store's setting, a thumbnail record for each picture, 499 for a picture that does
+// not decode.
+TEST_F(cliAttachments, PicturesGoThroughTheProgramsPictureWork) {
+    const QString store = NewStore();
+    {
+        CDiaryStore s;
+        s.SetStoreKey(CStoreKey::Application());
+        ASSERT_EQ(s.OpenStore(store), CDiaryStore::kOpened);
+        ASSERT_TRUE(s.SetShrinkPictures(true));
+        ASSERT_TRUE(s.SetMaxPictureSide(500));
+        s.CloseStore();
+    }
+    const QString webp = WriteFile(QStringLiteral("in/photo.webp"),
+                                   PictureMaker::Encode(PictureMaker::Photo(800, 600), "webp", 90));
+    const QString png = WriteFile(QStringLiteral("in/flat.png"),
+                                  PictureMaker::Encode(PictureMaker::Bands(1000, 200, {Qt::red}), "png"));
+    const QString bad = WriteFile(QStringLiteral("in/bad.jpg"), QByteArray("not a picture"));
+    const SRun attach = Run({kAttach, store, QStringLiteral("2024-09-09"), webp, png, bad});
+    EXPECT_NE(attach.exitCode, 0);
+    EXPECT_EQ(attach.Out(), QStringLiteral("1\tphoto.jpg\n2\tflat.png\n"));
+    EXPECT_TRUE(attach.Err().contains(CStringTable::Text(StrId::PictureReadFailed))) << attach.err.toStdString();
+
+    CDiaryStore s;
+    s.SetStoreKey(CStoreKey::Application());
+    ASSERT_EQ(s.OpenStore(store, true), CDiaryStore::kOpened);
+    const CDateKey key = CDateKey::Day(2024, 9, 9);
+    const QSize sizes[] = {{500, 375}, {500, 100}};
+    for (std::uint32_t n : {1u, 2u}) {
+        SCOPED_TRACE(n);
+        const auto bytes = s.ReadAttachmentData(s.FindAttachment(key, n));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(QImage::fromData(*bytes).size(), sizes[n - 1]);
+        const std::uint64_t thumb = s.FindThumbnail(key, n);
+        ASSERT_NE(thumb, 0u);
+        EXPECT_EQ(QImage::fromData(s.ReadThumbnailData(thumb).value_or(QByteArray()), "BMP").size(), QSize(30, 21));
+    }
+    EXPECT_EQ(s.FindAttachment(key, 3), 0u);
 }

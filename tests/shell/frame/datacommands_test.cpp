@@ -3,6 +3,7 @@
 // after each, and nothing is touched when a diary window cannot be saved first.
 
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <algorithm>
 
@@ -360,11 +361,12 @@ TEST_F(DataCommandsTest, OtherSettingsOnAReadOnlyStoreKeepTheStoreAsItIs) {
 namespace {
 
 TEST_F(DataCommandsTest, ExportThenImportRoundTripsTitlesWeatherBodiesAndAttachments) {
+    // A real picture: pictures that do not decode are refused when attached or imported.
     const QString attachment = Folder(QStringLiteral("files")) + QStringLiteral("/写真.jpg");
     {
-        QFile f(attachment);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(5000, 'j'));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(attachment, "JPEG"));
     }
     auto app = Start([&](CDiaryStore& store) {
         SEntryContent a;

@@ -1,0 +1,49 @@
+// AttachmentWork: what the picture pane, the diary document, the sidebar and the picture
+// viewer do alike with stored attachments.
+//
+// Dropped files are attached in the order of a comparison that ignores case, character
+// width and the difference between hiragana and katakana. Link strings name an attachment
+// for the body. A stored picture is turned by quarter turns: the attachment record takes the
+// new rotation and the sidebar's thumbnail record is made again for it. An attachment handed
+// to another program is written into the private temporary folder under a safe name (never
+// its stored name as a path) and listed for the clean-up at exit.
+//
+// Contract on failure: each function answers false or an empty text when the store refused
+// or a file could not be written; the store has shown its own message by then.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class CDateKey;
+class CDiaryContext;
+
+namespace AttachmentWork {
+
+// The most attachments one date holds.
+inline constexpr int kMaxAttachments = 50;
+
+// `paths` in attaching order.
+QStringList SortDroppedPaths(QStringList paths);
+
+// "【添付画像:2024/01/05-003】" for a picture, "【添付ファイル:2024/01/05-003】" for a file;
+// the date part of a month note is "2024/01", of a year note "2024".
+QString LinkString(int year, int month, int day, std::uint32_t number, bool isPicture);
+
+// Quarter turns clockwise after `turns` more (-1 left, 1 right, 2 half a turn).
+int TurnedRotation(int rotation, int turns);
+
+// Turns the stored picture `number` of the date by `turns` and makes its sidebar thumbnail
+// again. False when it is no picture, the store is read-only or refused.
+[[nodiscard]] bool RotateStoredPicture(CDiaryContext& context, const CDateKey& key,
+                                       std::uint32_t number, int turns);
+
+// Writes the attachment into its own folder in the temporary folder for another program;
+// the path written, empty on failure.
+QString ExtractForProgram(CDiaryContext& context, const CDateKey& key, std::uint32_t number);
+
+// The next free attachment number of a date (largest + 1).
+std::uint32_t NextNumber(CDiaryContext& context, const CDateKey& key);
+
+}  // namespace AttachmentWork
