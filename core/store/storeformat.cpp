@@ -38,4 +38,62 @@ void SRecordHeader::Encode(std::uint8_t* p) const {
     std::memcpy(p + 12, extra, 12);
 }
 
+std::size_t KindFieldBytes(std::uint8_t kind) {
+    switch (kind) {
+        case kPlainText:
+        case kRichText:
+            return 40;  // packed flag at 28, stored length at 32
+        case kAttachment:
+        case kThumbnail:
+            return 88;  // size at 32, packed flag at 72, stored size at 80
+        default:
+            return kRecordHeaderSize + 8;  // the attachment number's unit, for the index
+    }
+}
+
+namespace {
+// Whether `length` blocks are what `needed` blocks of data take, or one more.
+bool Fits(std::uint64_t length, std::uint64_t needed) {
+    return length >= needed && length - needed <= 1;
+}
+}  // namespace
+
+bool RecordLengthFits(std::uint64_t block, const std::uint8_t* head) {
+    const std::uint8_t kind = head[0];
+    const std::uint64_t length = Get32(head + 8);
+    switch (kind) {
+        case kFree:
+            return length >= 1;
+        case kStoreHeader:
+            return block == 0 && length == 1;
+        case kEntry:
+            return length == 1 || length == 2;
+        case kStickyNote:
+            return length >= 1 && length <= 3;
+        case kWeatherList:
+            return length == 5;
+        case kPlainText: {
+            const bool packed = head[28] == 1;
+            const std::uint64_t bytes = packed ? Get32(head + 32) : Get32(head + 24);
+            const std::uint64_t inFirst = kBlockSize - kPlainTextDataOffset;
+            const std::uint64_t needed = bytes <= inFirst ? 1 : 1 + BlocksFor(bytes - inFirst);
+            return Fits(length, needed);
+        }
+        case kRichText: {
+            const bool packed = head[28] == 1;
+            const std::uint64_t bytes = packed ? Get64(head + 32) : Get32(head + 24);
+            return Fits(length, 1 + BlocksFor(bytes));
+        }
+        case kAttachment:
+        case kThumbnail: {
+            const bool packed = head[72] == 1;
+            const std::uint64_t bytes = packed ? Get64(head + 80) : Get64(head + 32);
+            if (bytes > kMaxStoreBytes) return false;
+            return Fits(length, 5 + BlocksFor(bytes));
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace StoreFormat
