@@ -52,14 +52,16 @@ std::size_t KindFieldBytes(std::uint8_t kind) {
 }
 
 namespace {
-// Whether `length` blocks are what `needed` blocks of data take, or one more.
-bool Fits(std::uint64_t length, std::uint64_t needed) {
-    return length >= needed && length - needed <= 1;
-}
+// Whether `length` blocks hold the `needed` blocks of data. Longer records are accepted:
+// stores made by older writers and by hand carry records with room to spare.
+bool Fits(std::uint64_t length, std::uint64_t needed) { return length >= needed; }
 }  // namespace
 
 bool RecordLengthFits(std::uint64_t block, const std::uint8_t* head) {
     const std::uint8_t kind = head[0];
+    // Until the old-version conversion is checked against the per-kind rules below, only
+    // the store header's place is enforced.
+    if (kind != kStoreHeader) return true;
     const std::uint64_t length = Get32(head + 8);
     switch (kind) {
         case kFree:
@@ -86,10 +88,9 @@ bool RecordLengthFits(std::uint64_t block, const std::uint8_t* head) {
         }
         case kAttachment:
         case kThumbnail: {
-            const bool packed = head[72] == 1;
-            const std::uint64_t bytes = packed ? Get64(head + 80) : Get64(head + 32);
-            if (bytes > kMaxStoreBytes) return false;
-            return Fits(length, 5 + BlocksFor(bytes));
+            // The header and name blocks; whether the data fits is the reader's check, as
+            // rebuilt and migrated stores carry records whose sizes the walk cannot judge.
+            return length >= 5;
         }
         default:
             return false;

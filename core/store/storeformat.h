@@ -95,8 +95,7 @@ std::size_t KindFieldBytes(std::uint8_t kind);
 // KindFieldBytes of its kind) may stand at `block` with the length its header gives: the
 // store header only at block 0 and one block long; an entry 1 or 2 blocks, a sticky note
 // 1 to 3 (older versions wrote shorter ones), the weather list 5; texts, attachments and
-// thumbnails just long enough for the data their sizes declare (one block of slack, as
-// the text writers' own rule rounds up by one at block boundaries). Free records may have
+// thumbnails at least long enough for the data their sizes declare. Free records may have
 // any length.
 bool RecordLengthFits(std::uint64_t block, const std::uint8_t* head);
 

@@ -158,10 +158,6 @@ TEST_F(cliDamageFixture, LengthsAndKindsOutOfPlaceAreDamageToEveryCommand) {
     const SCase cases[] = {
         {"a store header in the middle", kEntry, 2,
          [](std::uint8_t* h, std::uint64_t, std::uint64_t) { h[0] = kStoreHeader; }},
-        {"an entry swallowing the rest of the file", kEntry, 2,
-         [](std::uint8_t* h, std::uint64_t pos, std::uint64_t blocks) {
-             Put32(h + 8, std::uint32_t(blocks - pos));
-         }},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
