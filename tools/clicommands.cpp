@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <array>
 #include <set>
 
@@ -79,7 +81,8 @@ QString CCliCommands::UsageText() {
         "\n"
         "  new STORE                    create an empty store (never over an existing file)\n"
         "  info STORE                   block and record counts, store-wide settings\n"
-        "  check STORE                  print \"valid\", or exit 1 when the store is damaged\n"
+        "  check STORE [--deep]         print \"valid\", or exit 1 when the store is damaged;\n"
+        "                               --deep also unpacks every text and attachment\n"
         "  list STORE [--from KEY] [--to KEY]\n"
         "                               dates with an entry, a text or attachments\n"
         "  cat STORE DATE [--rtf]       title, weather and text of a date (or its RTF)\n"
@@ -190,7 +193,7 @@ int CCliCommands::Run(const QStringList& rawArgs) {
     const std::array<SEntry, 21> commands = {{
         {{"new", 1, 1, {}, {}}, &CCliCommands::New},
         {{"info", 1, 1, {}, {}}, &CCliCommands::Info},
-        {{"check", 1, 1, {}, {}}, &CCliCommands::Check},
+        {{"check", 1, 1, {}, {QStringLiteral("--deep")}}, &CCliCommands::Check},
         {{"list", 1, 1, {QStringLiteral("--from"), QStringLiteral("--to")}, {}},
          &CCliCommands::List},
         {{"cat", 2, 2, {}, {QStringLiteral("--rtf")}}, &CCliCommands::Cat},
@@ -275,7 +278,7 @@ int CCliCommands::Run(const QStringList& rawArgs) {
 int CCliCommands::OpenStore(CDiaryStore& store, const QString& path, bool readOnly,
                             bool mustBeValid) {
     store.SetStoreKey(CStoreKey::Application());
-    switch (store.OpenStore(path, readOnly)) {
+    switch (OpenWaiting(store, path, readOnly)) {
         case CDiaryStore::kOpened:
             break;
         case CDiaryStore::kInUse:
@@ -294,7 +297,21 @@ int CCliCommands::OpenStore(CDiaryStore& store, const QString& path, bool readOn
         m_ui.Warn(StrId::StoreInvalid);
         return kExitFailed;
     }
+    if (mustBeValid && !readOnly) (void)store.RemoveStaleTemporaries();
     return kExitOk;
+}
+
+int CCliCommands::OpenWaiting(CDiaryStore& store, const QString& path, bool readOnly) {
+    // Another command's read or write holds the lock only for as long as it works: wait a
+    // little for it rather than fail at once.
+    constexpr int kTries = 40;
+    constexpr auto kPause = std::chrono::milliseconds(50);
+    int rc = store.OpenStore(path, readOnly);
+    for (int i = 1; rc == CDiaryStore::kInUse && i < kTries; ++i) {
+        std::this_thread::sleep_for(kPause);
+        rc = store.OpenStore(path, readOnly);
+    }
+    return rc;
 }
 
 bool CCliCommands::ParseDate(const QString& text, CDateKey& key) {
@@ -391,6 +408,21 @@ int CCliCommands::Check(const SArgs& a) {
         m_ui.Warn(StrId::StoreInvalid);
         return kExitFailed;
     }
+    if (a.Has(QStringLiteral("--deep"))) {
+        std::vector<std::uint64_t> damaged;
+        if (!store.VerifyAllData(&damaged)) {
+            QString text;
+            for (std::uint64_t pos : damaged) {
+                const SIndexEntry* e = store.Index().At(pos);
+                text += QStringLiteral("damaged\t%1\t%2\tblock %3\n")
+                            .arg(e->key.ToText(), QLatin1String(kKindNames[e->kind]))
+                            .arg(pos);
+            }
+            Out(text);
+            m_ui.Warn(StrId::StoreInvalid);
+            return kExitFailed;
+        }
+    }
     Out(QStringLiteral("valid\n"));
     return kExitOk;
 }
@@ -431,7 +463,9 @@ int CCliCommands::Cat(const SArgs& a) {
     if (a.Has(QStringLiteral("--rtf"))) {
         const auto rtf = store.ReadRichText(key);
         if (!rtf) {
-            m_ui.Error(QStringLiteral("%1 has no rich text").arg(key.Stem()));
+            m_ui.Error(store.FindRichText(key) != 0
+                           ? QStringLiteral("the rich text of %1 cannot be read").arg(key.Stem())
+                           : QStringLiteral("%1 has no rich text").arg(key.Stem()));
             return kExitFailed;
         }
         OutBytes(*rtf);
@@ -440,6 +474,11 @@ int CCliCommands::Cat(const SArgs& a) {
     CEntryRecord entry;
     const std::uint64_t position = store.ReadEntry(key, &entry);
     const auto body = store.ReadPlainText(key);
+    if (!body && store.FindRecord(kPlainText, key) != 0) {
+        // Printing the entry without its body would pass for the whole entry.
+        m_ui.Error(QStringLiteral("the text of %1 cannot be read").arg(key.Stem()));
+        return kExitFailed;
+    }
     if (position == 0 && !body) {
         m_ui.Error(QStringLiteral("%1 has no entry").arg(key.Stem()));
         return kExitFailed;

@@ -63,7 +63,15 @@ private:
 
     // Opens `path` with the application key; kExitOk or the exit code of the failure. With
     // `mustBeValid` a damaged store is refused with message StrId::StoreInvalid.
+    // A valid store opened for writing is first rid of what killed operations left beside it.
     int OpenStore(CDiaryStore& store, const QString& path, bool readOnly, bool mustBeValid);
+
+public:
+    // CDiaryStore::OpenStore, tried again for up to two seconds while another opener holds
+    // the lock (readers share it; a writer holds it alone). Returns the last open result.
+    static int OpenWaiting(CDiaryStore& store, const QString& path, bool readOnly);
+
+private:
     // Parses a DATE argument; a usage error (reported) when it is not a valid date.
     bool ParseDate(const QString& text, CDateKey& key);
     // A --from / --to bound: a DATE form or eight digits, as key text.

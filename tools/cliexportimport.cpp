@@ -24,7 +24,7 @@ void Print(std::FILE* out, const QString& text) {
 // Opens the store as every command does; kExitOk or the exit code of the failure.
 int OpenStore(CDiaryStore& store, const QString& path, bool readOnly, CTerminalUiPort& ui) {
     store.SetStoreKey(CStoreKey::Application());
-    switch (store.OpenStore(path, readOnly)) {
+    switch (CCliCommands::OpenWaiting(store, path, readOnly)) {
         case CDiaryStore::kOpened:
             break;
         case CDiaryStore::kInUse:
@@ -43,6 +43,7 @@ int OpenStore(CDiaryStore& store, const QString& path, bool readOnly, CTerminalU
         ui.Warn(StrId::StoreInvalid);
         return CCliCommands::kExitFailed;
     }
+    if (!store.IsReadOnly()) (void)store.RemoveStaleTemporaries();
     return CCliCommands::kExitOk;
 }
 
@@ -137,6 +138,12 @@ int CCliExportImport::Export(const SCliArgs& a, CTerminalUiPort& ui, std::FILE* 
                            .arg(o.folder);
         if (stats.skippedBroken != 0)
             line += QStringLiteral("; %1 broken attachments skipped").arg(stats.skippedBroken);
+        if (!stats.unreadable.empty()) {
+            QStringList dates;
+            for (const CDateKey& key : stats.unreadable) dates.append(key.Stem());
+            line += QStringLiteral("; could not be read whole, not exported: %1")
+                        .arg(dates.join(QStringLiteral(", ")));
+        }
         if (stats.skippedBadKeys != 0)
             line += QStringLiteral("; %1 records with an invalid date skipped")
                         .arg(stats.skippedBadKeys);

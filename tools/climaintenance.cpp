@@ -25,7 +25,7 @@ void Out(std::FILE* out, const QString& text) {
 // code of the failure (reported).
 int OpenStore(CDiaryStore& store, const QString& path, CTerminalUiPort& ui) {
     store.SetStoreKey(CStoreKey::Application());
-    switch (store.OpenStore(path)) {
+    switch (CCliCommands::OpenWaiting(store, path, false)) {
         case CDiaryStore::kOpened:
             break;
         case CDiaryStore::kInUse:
@@ -44,6 +44,7 @@ int OpenStore(CDiaryStore& store, const QString& path, CTerminalUiPort& ui) {
         ui.Warn(StrId::StoreInvalid);
         return CCliCommands::kExitFailed;
     }
+    if (!store.IsReadOnly()) (void)store.RemoveStaleTemporaries();
     return CCliCommands::kExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <set>
@@ -67,6 +68,11 @@ QString FitName(QString base, const QString& number, QString suffix) {
     while (bytes() > kMaxNameBytes && !base.isEmpty()) chopOne(base);
     while (bytes() > kMaxNameBytes && !suffix.isEmpty()) chopOne(suffix);
     return base + number + suffix;
+}
+
+void NoteUnreadable(SExportStats& s, const CDateKey& key) {
+    const auto at = std::lower_bound(s.unreadable.begin(), s.unreadable.end(), key);
+    if (at == s.unreadable.end() || !(*at == key)) s.unreadable.insert(at, key);
 }
 
 struct SWork {
@@ -141,17 +147,21 @@ EExportImportResult CExportDiary::ExportDiary(CDiaryStore& store, const SExportO
         if (key.IsValidDate()) {
             CEntryRecord entry;
             (void)store.ReadEntry(key, &entry);
-            // A body that cannot be read (message StrId::DecompressFailed shown) leaves the file
-            // without one.
             const std::optional<QString> body = store.ReadPlainText(key);
-            const QByteArray bytes = format.Encode(key, entry.title, entry.weather, body);
-            const EIoError err =
-                WriteWholeFile(fs, folder.filePath(CTextEntryFile::FileName(key)), bytes);
-            if (err != EIoError::Ok) {
-                port.Warn(WriteFailureMessage(err));
-                return EExportImportResult::Failed;
+            if (!body && store.FindRecord(kPlainText, key) != 0) {
+                // The body is there but does not read whole (StrId::DecompressFailed shown): a
+                // file without it would pass for the entry, so the date is reported instead.
+                NoteUnreadable(s, key);
+            } else {
+                const QByteArray bytes = format.Encode(key, entry.title, entry.weather, body);
+                const EIoError err =
+                    WriteWholeFile(fs, folder.filePath(CTextEntryFile::FileName(key)), bytes);
+                if (err != EIoError::Ok) {
+                    port.Warn(WriteFailureMessage(err));
+                    return EExportImportResult::Failed;
+                }
+                ++s.texts;
             }
-            ++s.texts;
         } else {
             ++s.skippedBadKeys;
         }
@@ -194,6 +204,7 @@ EExportImportResult CExportDiary::ExportDiary(CDiaryStore& store, const SExportO
                 if (port.AskYesNo(StrId::AskSkipBrokenFile, date, true) != CUiPort::EAnswer::Yes)
                     return EExportImportResult::Failed;
                 ++s.skippedBroken;
+                NoteUnreadable(s, e.key);
             }
         } else {
             ++s.skippedBadKeys;
@@ -230,8 +241,16 @@ EExportImportCommand CExportDiary::RunExport(CDiaryStore& store, const SExportOp
         what += CStringTable::Format(StrId::AttachmentCount, {qulonglong(attachments)});
     if (ui.AskYesNo(StrId::AskExport, {what}, false) != CUiPort::EAnswer::Yes)
         return EExportImportCommand::Declined;
-    switch (ExportDiary(store, o, stats)) {
+    SExportStats local;
+    SExportStats& s = stats ? *stats : local;
+    switch (ExportDiary(store, o, &s)) {
         case EExportImportResult::Done:
+            if (!s.unreadable.empty()) {
+                QStringList dates;
+                for (const CDateKey& key : s.unreadable) dates.append(key.Stem());
+                ui.Warn(StrId::ExportEntriesUnreadable, {dates.join(u'\n')});
+                return EExportImportCommand::Failed;
+            }
             ui.ShowMessage(StrId::ExportDone, {}, CUiPort::EIcon::Information);
             return EExportImportCommand::Done;
         case EExportImportResult::Cancelled:

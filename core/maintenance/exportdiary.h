@@ -16,8 +16,10 @@
 // cannot be written ends the export as failed after message StrId::DiskFull (disk full) or 124;
 // files are written under a temporary name and renamed, so a failure never leaves a partial file
 // nor destroys a file of an earlier export. An attachment that cannot be read asks 168
-// (skip it? No is the default, and ends the export as failed). What was written before a
-// failure or a cancel stays.
+// (skip it? No is the default, and ends the export as failed). A body that cannot be read
+// does not stop the export: the date is left out and reported (SExportStats::unreadable),
+// and RunExport then shows StrId::ExportEntriesUnreadable with those dates and reports
+// failure. What was written before a failure or a cancel stays.
 #pragma once
 
 #include <QString>
@@ -47,6 +49,10 @@ struct SExportStats {
     std::uint64_t attachments = 0;     // attachment files written
     std::uint64_t skippedBroken = 0;   // attachments skipped after question StrId::AskSkipBrokenFile
     std::uint64_t skippedBadKeys = 0;  // records whose key is no real date
+    // Dates whose body or an attachment could not be read whole: their text file is not
+    // written (so a later import cannot put an empty body in place of the lost one), and
+    // their broken attachments are skipped. In key order, each once.
+    std::vector<CDateKey> unreadable;
 };
 
 class CExportDiary {

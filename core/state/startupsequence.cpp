@@ -183,6 +183,9 @@ CStartupSequence::EOpenState CStartupSequence::ProbeStore() {
     if (opened != CDiaryStore::kOpened) return EOpenState::Damaged;
     const bool valid = m_store.ValidateStore();
     m_readOnly = m_store.IsReadOnly();
+    // With the lock held, what a killed compaction, merge or copy left beside a sound store
+    // can only be a leftover. Beside a damaged one it may be the last good copy: kept.
+    if (valid && !m_readOnly) (void)m_store.RemoveStaleTemporaries();
     m_store.CloseStore();
     return valid ? EOpenState::Valid : EOpenState::Damaged;
 }

@@ -1,5 +1,8 @@
 #include "core/store/blockstore.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -93,12 +96,52 @@ int CBlockStore::OpenStore(const QString& path, bool readOnlyWanted) {
     } else {
         m_header.fill('\0');
     }
+    ExamineTail();
     ReloadIndex();
     return kOpened;
 }
 
+void CBlockStore::ExamineTail() {
+    m_tailDamaged = false;
+    if (m_blockCount == 0) return;
+    const std::uint64_t end = m_blockCount * kBlockSize;
+    const std::uint64_t length = m_file.Length();
+    if (length <= end) return;
+    if (!IsFreeTail(end, length)) {
+        // Blocks the header does not count but that hold something: the count is wrong,
+        // and writing on would cut those records off.
+        m_tailDamaged = true;
+        return;
+    }
+    // What an interrupted grow leaves: give the space back.
+    if (!m_readOnly && m_file.SetLength(end) == EIoError::Ok) (void)m_file.Sync();
+}
+
+bool CBlockStore::IsFreeTail(std::uint64_t end, std::uint64_t length) const {
+    const std::uint64_t tail = length - end;
+    // The grow got as far as the free record that covers the new blocks.
+    if (tail % kBlockSize == 0) {
+        std::uint8_t head[kRecordHeaderSize];
+        if (!m_file.Read(end, head, sizeof head).Ok()) return false;
+        m_cipher.Decipher(head, sizeof head);
+        const SRecordHeader h = SRecordHeader::Decode(head);
+        if (h.kind == kFree && h.length == tail / kBlockSize) return true;
+    }
+    // The grow only lengthened the file: nothing but zero bytes. Enciphered data is
+    // practically never zero, so damage shows within the first few bytes read.
+    QByteArray chunk;
+    for (std::uint64_t at = end; at < length;) {
+        const std::uint64_t want = std::min<std::uint64_t>(kWalkWindow * 4, length - at);
+        chunk.resize(qsizetype(want));
+        if (!m_file.Read(at, chunk.data(), want).Ok()) return false;
+        if (chunk.count('\0') != chunk.size()) return false;
+        at += want;
+    }
+    return true;
+}
+
 bool CBlockStore::ValidateStore() {
-    if (!m_file.IsOpen() || m_blockCount == 0) return false;
+    if (!m_file.IsOpen() || m_blockCount == 0 || m_tailDamaged) return false;
     if (std::memcmp(Bytes(m_header) + Header::kMagic, Header::kMagicText, 7) != 0) return false;
     return m_chainOk;
 }
@@ -110,10 +153,38 @@ void CBlockStore::CloseStore() {
     m_index.Clear();
     m_blockCount = 0;
     m_chainOk = false;
+    m_tailDamaged = false;
     m_readOnly = false;
 }
 
 bool CBlockStore::Sync() { return m_file.IsOpen() && m_file.Sync() == EIoError::Ok; }
+
+QStringList CBlockStore::StaleTemporaryPaths(const QString& storePath) {
+    const QFileInfo info(storePath);
+    const QDir folder = info.absoluteDir();
+    QString stem = info.fileName();
+    if (stem.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) stem.chop(4);
+    return {folder.filePath(QStringLiteral("lumvan.tmp")),
+            folder.filePath(stem + QStringLiteral(".mtemp")),
+            info.absoluteFilePath() + QStringLiteral(".lvpart")};
+}
+
+int CBlockStore::RemoveStaleTemporaries() {
+    if (!CanWrite()) return 0;
+    int removed = 0;
+    for (const QString& path : StaleTemporaryPaths(m_path)) {
+        const SFileStatus st = m_fs->Status(path);
+        if (!st.exists || st.isFolder) continue;
+        // A file someone holds is in use, not left over; holding its lock while removing
+        // it keeps anyone from starting on it in between.
+        EIoError err = EIoError::Ok;
+        auto held = m_fs->OpenExclusive(path, CFileSystem::EOpenMode::ReadWrite, &err);
+        if (!held) continue;
+        if (m_fs->Remove(path) == EIoError::Ok) ++removed;
+    }
+    if (removed > 0) (void)m_fs->SyncFolder(QFileInfo(m_path).absolutePath());
+    return removed;
+}
 
 // ---- The walk and the index ----------------------------------------------------------
 
@@ -124,34 +195,37 @@ bool CBlockStore::WalkFile(CRecordIndex& index, bool* chainOk) const {
     QByteArray window;
     std::uint64_t windowStart = 0;  // byte offset of window[0]
     std::uint64_t pos = 0;
-    std::uint8_t head[32];
+    std::uint8_t head[kBlockSize];
     const std::uint64_t endByte = m_blockCount * kBlockSize;
     // A file shorter than its block count says has lost the end of its last record.
     if (m_file.Length() < endByte) return false;
     while (pos < m_blockCount) {
         const std::uint64_t at = pos * kBlockSize;
-        // Attachment and thumbnail records carry their number in bytes 24-27.
-        if (at < windowStart || at + 32 > windowStart + std::uint64_t(window.size())) {
+        // The whole first block: the kind-specific sizes say how long a record may be.
+        if (at < windowStart || at + kBlockSize > windowStart + std::uint64_t(window.size())) {
             const std::uint64_t want = std::min<std::uint64_t>(kWalkWindow, endByte - at);
             window.resize(qsizetype(want));
             const SIoResult r = m_file.Read(at, window.data(), want);
             window.resize(qsizetype(r.bytes));
             windowStart = at;
-            if (r.bytes < kRecordHeaderSize) return false;  // a header that cannot be read in full
+            if (r.bytes < kBlockSize) return false;  // a first block that cannot be read in full
         }
-        const std::size_t have = std::min<std::size_t>(32, windowStart + window.size() - at);
-        std::memcpy(head, window.constData() + (at - windowStart), have);
-        m_cipher.Decipher(head, have);
+        std::memcpy(head, window.constData() + (at - windowStart), kBlockSize);
+        // Units are independent: decipher only what the record's kind needs.
+        m_cipher.Decipher(head, kRecordHeaderSize);
         const SRecordHeader h = SRecordHeader::Decode(head);
-        if ((h.kind >= 8 && h.kind <= 254) || h.length == 0) return false;
+        const std::size_t fields = KindFieldBytes(h.kind);
+        if (fields > kRecordHeaderSize)
+            m_cipher.Decipher(head + kRecordHeaderSize, fields - kRecordHeaderSize);
+        if (!IsKnownKind(h.kind) || h.length == 0) return false;
         if (std::uint64_t(h.length) > m_blockCount - pos) return false;  // runs past the end
+        if (!RecordLengthFits(pos, head)) return false;
         SIndexEntry e{h.kind, h.key, h.length, 0};
-        if ((h.kind == kAttachment || h.kind == kThumbnail) && have >= 28)
-            e.number = Get32(head + 24);
+        if (h.kind == kAttachment || h.kind == kThumbnail) e.number = Get32(head + 24);
         index.Append(pos, e);
         pos += h.length;
     }
-    *chainOk = true;
+    *chainOk = !m_tailDamaged;
     return true;
 }
 
@@ -301,6 +375,9 @@ std::uint64_t CBlockStore::GrowStore(std::uint64_t newCount) {
     if (!CanWrite() || newCount <= m_blockCount || newCount > 0xFFFFFFFFull) return 0;
     const std::uint64_t oldCount = m_blockCount;
     const std::uint64_t oldLength = m_file.Length();
+    // Blocks past the count that the open did not take back are not ours to cut off, nor
+    // to write over.
+    if (m_tailDamaged || oldLength > oldCount * kBlockSize) return 0;
     NewChangeStamp();
     const EIoError grown = m_file.SetLength(newCount * kBlockSize);
     if (grown != EIoError::Ok) {

@@ -15,11 +15,19 @@
 // free record headers and a record's own header is written last. Only the header writes of
 // the store may touch block 0. A store opened read-only, or closed, writes nothing and
 // reports failure.
+//
+// A file longer than its block count is looked at when it is opened: the free tail an
+// interrupted grow leaves (zero bytes, or one free record over exactly those blocks) is
+// cut off again; anything else there means the count is damaged, and the store is invalid
+// and never grows, so no write can cut off records it does not account for. The walk
+// checks each record's length against what its kind allows (RecordLengthFits), so every
+// walk-based verdict (validation, counting, export, compaction) agrees.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <vector>
@@ -63,6 +71,13 @@ public:
     std::uint64_t BlockCount() const { return m_blockCount; }
     // Flushes the file to the disk.
     [[nodiscard]] bool Sync();
+    // Removes what a killed whole-store operation left beside this store: "lumvan.tmp"
+    // (compaction, rebuild), "<name>.mtemp" (merge, migration) and "<file>.lvpart" (a
+    // copy over the store). Only while this store is open for writing, so its lock is
+    // held, and only files no other opener holds. Returns how many were removed.
+    int RemoveStaleTemporaries();
+    // The files RemoveStaleTemporaries looks for beside the store at `storePath`.
+    static QStringList StaleTemporaryPaths(const QString& storePath);
 
     // ---- Blocks, record headers and the store header --------------------------------------
     [[nodiscard]] bool ReadStoreHeader(QByteArray& header) const;
@@ -141,6 +156,9 @@ private:
     // Walks the file from block 0 into `index`; false when the chain is broken.
     bool WalkFile(CRecordIndex& index, bool* chainOk) const;
     void ReloadIndex();
+    // At open: whether blocks past the count are a free tail (taken back) or damage.
+    void ExamineTail();
+    bool IsFreeTail(std::uint64_t end, std::uint64_t length) const;
 
     CUiPort* m_ui = nullptr;
     CFileSystem* m_fs = nullptr;
@@ -153,6 +171,7 @@ private:
     QByteArray m_header;  // deciphered block 0
     CRecordIndex m_index;
     bool m_chainOk = false;
+    bool m_tailDamaged = false;  // the file holds blocks past the count that are not free
     bool m_storeFull = false;
     std::uint64_t m_changeStamp = 0;
     void NewChangeStamp();

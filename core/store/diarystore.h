@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -90,6 +91,13 @@ public:
     static constexpr std::uint64_t kMaxAttachmentBytes = 20'000'000;  // refused from this size on
     static constexpr int kMaxAttachmentNameUnits = 256;
     static constexpr int kMaxPathUnits = 260;
+    // A body (plain text or RTF) that declares more bytes than this is damage: no diary
+    // entry is that long, and reading it would take memory without bound. Saving refuses
+    // such a body (StrId::BodyTooLarge) so the store never holds one it cannot read back.
+    static constexpr std::uint64_t kMaxBodyBytes = std::uint64_t(64) << 20;
+    // Attachment data read into memory (for showing a picture) may not declare more than
+    // this; saving to a file streams the data and has no such limit.
+    static constexpr std::uint64_t kMaxInMemoryAttachmentBytes = std::uint64_t(64) << 20;
 
     // `ui` receives the store's messages; `fs` is the file system (the native one when null).
     explicit CDiaryStore(CUiPort* ui = nullptr, CFileSystem* fs = nullptr);
@@ -140,6 +148,7 @@ public:
     std::optional<QString> ReadPlainText(const CDateKey& key) const;
     std::optional<QString> ReadPlainTextAt(std::uint64_t position) const;
     std::optional<QByteArray> ReadRichText(const CDateKey& key) const;
+    std::optional<QByteArray> ReadRichTextAt(std::uint64_t position) const;
     std::uint64_t FindRichText(const CDateKey& key) const;
     // Saves an entry: new records first, the old ones freed after all writes succeeded.
     // An empty entry deletes the day's entry records. On failure the old entry is intact.
@@ -186,6 +195,15 @@ public:
                                 CAttachmentHeader* header = nullptr) const;
     std::optional<QByteArray> ReadAttachmentData(std::uint64_t position) const;
     std::optional<QByteArray> ReadThumbnailData(std::uint64_t position) const;
+    // Consumes what an attachment or thumbnail record's data unpacks to, in pieces of at
+    // most CStreamCodec::kChunk bytes, so that memory stays bounded whatever the record
+    // declares. False when the data cannot be read whole (StrId::DecompressFailed shown),
+    // or when `sink` returns false (nothing shown).
+    using DataSink = std::function<bool(const char* data, std::size_t size)>;
+    [[nodiscard]] bool StreamAttachmentData(std::uint64_t position, const DataSink& sink) const;
+    // Whether every compressed or stored body, attachment and thumbnail of the store reads
+    // back whole; the positions of those that do not go to `damaged` (in file order).
+    [[nodiscard]] bool VerifyAllData(std::vector<std::uint64_t>* damaged = nullptr) const;
     [[nodiscard]] bool DeleteAttachment(const CDateKey& key, std::uint32_t number);
     [[nodiscard]] bool SetRecordNumber(std::uint64_t position, std::uint32_t number);
     [[nodiscard]] bool SetThumbnailNumber(const CDateKey& key, std::uint32_t oldNumber,

@@ -1,9 +1,12 @@
 // Attachments and thumbnails of CDiaryStore: attaching files, reading them back, saving
 // them to files, renaming, renumbering, rotating and deleting.
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/resources/stringids.h"
 #include "core/store/diarystore.h"
@@ -23,6 +26,35 @@ bool ShouldCompress(const QString& name) {
     const QString ext = QFileInfo(name).suffix();
     return ext.compare(QLatin1String("zip"), Qt::CaseInsensitive) != 0 &&
            ext.compare(QLatin1String("lzh"), Qt::CaseInsensitive) != 0;
+}
+
+// The longest file name, in bytes of the file system's encoding, that folders take.
+constexpr qsizetype kMaxNameBytes = 255;
+
+// `name` shortened (its part before the extension first) until it fits in kMaxNameBytes.
+QString FitFileName(const QString& name) {
+    if (QFile::encodeName(name).size() <= kMaxNameBytes) return name;
+    const QString suffix = QFileInfo(name).suffix();
+    QString ext = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    QString base = name.left(name.size() - ext.size());
+    auto bytes = [&] { return QFile::encodeName(base + ext).size(); };
+    auto chopOne = [](QString& s) {
+        s.chop(s.size() >= 2 && s[s.size() - 1].isLowSurrogate() ? 2 : 1);
+    };
+    while (bytes() > kMaxNameBytes && base.size() > 1) chopOne(base);
+    while (bytes() > kMaxNameBytes && !ext.isEmpty()) chopOne(ext);
+    return base + ext;
+}
+
+// A short temporary name beside `path` for writing it: ".lv" and a hash of the name, so
+// that it fits the file system however long the name is, and a second save of the same
+// file reuses (and so replaces) what a killed first one left.
+QString TemporaryPathFor(const QString& path) {
+    const QFileInfo info(path);
+    const QByteArray hash =
+        QCryptographicHash::hash(info.fileName().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return info.dir().filePath(QStringLiteral(".lv") + QString::fromLatin1(hash) +
+                               QStringLiteral(".lvpart"));
 }
 
 QString FileNameOf(const QString& path) {
@@ -304,29 +336,123 @@ std::optional<QByteArray> CDiaryStore::ReadAttachmentRecordData(std::uint64_t po
                                                                 std::uint8_t kind) const {
     const SIndexEntry* e = Index().At(position);
     if (!e || e->kind != kind || e->length < CAttachmentHeader::kFixedBlocks) return std::nullopt;
-    QByteArray rec;
-    if (!ReadBlocks(position, e->length, rec)) {
+    QByteArray fixed;
+    CAttachmentHeader h;
+    if (!ReadBlocks(position, 1, fixed) || !CAttachmentHeader::Decode(fixed, h)) {
         Message(StrId::AttachmentBroken);
         return std::nullopt;
     }
-    CAttachmentHeader h;
-    if (!CAttachmentHeader::Decode(rec, h)) return std::nullopt;
-    const std::uint64_t capacity = std::uint64_t(rec.size()) - CAttachmentHeader::kDataOffset;
-    const char* data = rec.constData() + CAttachmentHeader::kDataOffset;
-    if (!h.compressed) {
-        if (h.size > capacity) {
-            Message(StrId::DecompressFailed);
-            return std::nullopt;
-        }
-        return rec.mid(qsizetype(CAttachmentHeader::kDataOffset), qsizetype(h.size));
-    }
-    QByteArray out;
-    if (h.storedSize > capacity || !CStreamCodec::Expand(data, h.storedSize, out, h.size) ||
-        std::uint64_t(out.size()) != h.size) {
-        Message(StrId::DecompressFailed);
+    // Held whole in memory: a size no attachment can have is damage, not a reason to try.
+    if (h.size > kMaxInMemoryAttachmentBytes) {
+        Message(StrId::AttachmentBroken);
         return std::nullopt;
     }
+    QByteArray out;
+    out.reserve(qsizetype(h.size));
+    const bool ok = StreamAttachmentData(position, [&out](const char* p, std::size_t n) {
+        out.append(p, qsizetype(n));
+        return true;
+    });
+    if (!ok) return std::nullopt;
     return out;
+}
+
+bool CDiaryStore::StreamAttachmentData(std::uint64_t position, const DataSink& sink) const {
+    const SIndexEntry* e = Index().At(position);
+    if (!e || (e->kind != kAttachment && e->kind != kThumbnail) ||
+        e->length < CAttachmentHeader::kFixedBlocks)
+        return false;
+    QByteArray fixed;
+    CAttachmentHeader h;
+    if (!ReadBlocks(position, 1, fixed) || !CAttachmentHeader::Decode(fixed, h)) {
+        Message(StrId::AttachmentBroken);
+        return false;
+    }
+    const std::uint64_t dataBlocks = e->length - CAttachmentHeader::kFixedBlocks;
+    const std::uint64_t stored = h.DataBytes();
+    if (stored > dataBlocks * kBlockSize) {
+        Message(StrId::DecompressFailed);
+        return false;
+    }
+    // The data is read and deciphered a piece at a time.
+    constexpr std::uint64_t kPieceBlocks = 8192;  // 1 MiB
+    const std::uint64_t first = position + CAttachmentHeader::kFixedBlocks;
+    std::uint64_t readBytes = 0;  // stored bytes handed on so far
+    QByteArray piece;
+    qsizetype pieceAt = 0;
+    bool readFailed = false;
+    auto reader = [&](char* buffer, std::size_t want) -> std::int64_t {
+        if (pieceAt == piece.size()) {
+            if (readBytes >= stored) return 0;
+            const std::uint64_t block = first + readBytes / kBlockSize;
+            const std::uint64_t left = BlocksFor(stored - readBytes);
+            if (!ReadBlocks(block, std::min(left, kPieceBlocks), piece)) {
+                readFailed = true;
+                return -1;
+            }
+            piece.truncate(qsizetype(std::min<std::uint64_t>(piece.size(), stored - readBytes)));
+            pieceAt = 0;
+        }
+        const std::size_t n = std::min<std::size_t>(want, std::size_t(piece.size() - pieceAt));
+        std::memcpy(buffer, piece.constData() + pieceAt, n);
+        pieceAt += qsizetype(n);
+        readBytes += n;
+        return std::int64_t(n);
+    };
+    bool sinkRefused = false;
+    std::uint64_t produced = 0;
+    auto writer = [&](const char* p, std::size_t n) {
+        produced += n;
+        if (!sink(p, n)) {
+            sinkRefused = true;
+            return false;
+        }
+        return true;
+    };
+    bool ok = true;
+    if (h.compressed) {
+        ok = CStreamCodec::ExpandStream(reader, writer, h.size) && produced == h.size;
+    } else {
+        std::unique_ptr<char[]> buffer(new char[CStreamCodec::kChunk]);
+        for (;;) {
+            const std::int64_t n = reader(buffer.get(), CStreamCodec::kChunk);
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            if (!writer(buffer.get(), std::size_t(n))) {
+                ok = false;
+                break;
+            }
+        }
+        ok = ok && produced == h.size;
+    }
+    if (!ok && !sinkRefused) Message(readFailed ? StrId::AttachmentBroken : StrId::DecompressFailed);
+    return ok;
+}
+
+bool CDiaryStore::VerifyAllData(std::vector<std::uint64_t>* damaged) const {
+    bool allOk = true;
+    for (const auto& [pos, e] : Index().Records()) {
+        bool ok = true;
+        switch (e.kind) {
+            case kPlainText:
+                ok = ReadPlainTextAt(pos).has_value();
+                break;
+            case kRichText:
+                ok = ReadRichTextAt(pos).has_value();
+                break;
+            case kAttachment:
+            case kThumbnail:
+                ok = StreamAttachmentData(pos, [](const char*, std::size_t) { return true; });
+                break;
+            default:
+                break;
+        }
+        if (!ok) {
+            allOk = false;
+            if (damaged) damaged->push_back(pos);
+        }
+    }
+    return allOk;
 }
 
 std::optional<QByteArray> CDiaryStore::ReadAttachmentData(std::uint64_t position) const {
@@ -447,18 +573,17 @@ bool CDiaryStore::SaveAttachmentToFile(const CDateKey& key, std::uint32_t number
             const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size());
             name = QStringLiteral("%1(%2)%3").arg(base).arg(same + 1).arg(suffix);
         }
-        path = QDir(target).filePath(name);
+        path = QDir(target).filePath(FitFileName(name));
     }
     if (path.size() >= kMaxPathUnits) {
         Message(StrId::PathTooLong, {key.Stem(), h.name});
         return false;
     }
-    auto data = ReadAttachmentData(pos);
-    if (!data) return false;
 
     // Written to a temporary name beside the target and renamed over it, so a failure
-    // never leaves a partial file and never destroys an existing one.
-    const QString temp = path + QStringLiteral(".lvpart");
+    // never leaves a partial file and never destroys an existing one. The temporary name is
+    // short whatever the target's name, so it always fits the file system.
+    const QString temp = TemporaryPathFor(path);
     auto fail = [&](EIoError err) {
         (void)FileSystem().Remove(temp);
         Message(err == EIoError::DiskFull ? StrId::DiskFull : StrId::FileWriteFailed);
@@ -470,8 +595,20 @@ bool CDiaryStore::SaveAttachmentToFile(const CDateKey& key, std::uint32_t number
         Message(err == EIoError::DiskFull ? StrId::DiskFull : StrId::FileWriteFailed);
         return false;
     }
-    const SIoResult w = file->WriteAt(0, data->constData(), std::size_t(data->size()));
-    if (!w.Ok()) return fail(w.error);
+    std::uint64_t at = 0;
+    EIoError writeError = EIoError::Ok;
+    const bool streamed = StreamAttachmentData(pos, [&](const char* p, std::size_t n) {
+        const SIoResult w = file->WriteAt(at, p, n);
+        at += w.bytes;
+        writeError = w.error;
+        return w.Ok();
+    });
+    if (!streamed) {
+        if (writeError != EIoError::Ok) return fail(writeError);
+        file.reset();
+        (void)FileSystem().Remove(temp);  // the data did not read whole: StreamAttachmentData said so
+        return false;
+    }
     if (const EIoError s = file->Sync(); s != EIoError::Ok) return fail(s);
     file.reset();
     if (const EIoError r = FileSystem().Rename(temp, path); r != EIoError::Ok) return fail(r);

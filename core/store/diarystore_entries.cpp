@@ -48,6 +48,11 @@ std::optional<QByteArray> CDiaryStore::UnpackBody(const QByteArray& record,
         std::uint64_t(record.size()) - std::min<std::uint64_t>(dataOffset, record.size());
     const char* data = record.constData() + std::min<std::uint64_t>(dataOffset, record.size());
     QByteArray out;
+    if (unpacked > kMaxBodyBytes) {
+        // No body is that long: the size is damaged, or the record was made to exhaust memory.
+        Message(StrId::DecompressFailed);
+        return std::nullopt;
+    }
     if (!packed) {
         if (unpacked <= capacity) return QByteArray(data, qsizetype(unpacked));
     } else if (stored <= capacity && CStreamCodec::Expand(data, stored, out, unpacked)) {
@@ -83,9 +88,14 @@ std::uint64_t CDiaryStore::FindRichText(const CDateKey& key) const {
 std::optional<QByteArray> CDiaryStore::ReadRichText(const CDateKey& key) const {
     const std::uint64_t pos = FindRichText(key);
     if (pos == 0) return std::nullopt;
+    return ReadRichTextAt(pos);
+}
+
+std::optional<QByteArray> CDiaryStore::ReadRichTextAt(std::uint64_t position) const {
     QByteArray rec;
-    if (!ReadRecordData(pos, rec)) return std::nullopt;
+    if (!ReadRecordData(position, rec)) return std::nullopt;
     const auto* b = Bytes(rec);
+    if (b[0] != kRichText) return std::nullopt;
     return UnpackBody(rec, kBlockSize, Get32(b + 24), b[28] == 1, Get64(b + 32));
 }
 
@@ -94,6 +104,10 @@ std::optional<QByteArray> CDiaryStore::ReadRichText(const CDateKey& key) const {
 bool CDiaryStore::BuildPlainTextRecord(const CDateKey& key, const QString& text,
                                        QByteArray& image) {
     // UTF-16LE text with its terminating NUL, compressed.
+    if (std::uint64_t(text.size() + 1) * 2 > kMaxBodyBytes) {
+        Message(StrId::BodyTooLarge);
+        return false;
+    }
     QByteArray raw(qsizetype((text.size() + 1) * 2), '\0');
     for (qsizetype i = 0; i < text.size(); ++i) Put16(Bytes(raw) + 2 * i, text[i].unicode());
     QByteArray packed;
@@ -120,6 +134,10 @@ bool CDiaryStore::BuildPlainTextRecord(const CDateKey& key, const QString& text,
 
 bool CDiaryStore::BuildRichTextRecord(const CDateKey& key, const QByteArray& rtf,
                                       QByteArray& image) {
+    if (std::uint64_t(rtf.size()) > kMaxBodyBytes) {
+        Message(StrId::BodyTooLarge);
+        return false;
+    }
     QByteArray packed;
     if (!CStreamCodec::Compress(rtf.constData(), std::size_t(rtf.size()), packed)) {
         Message(StrId::CompressFailed);

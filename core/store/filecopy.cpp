@@ -39,7 +39,8 @@ public:
             if (!target.writable) return Fail(EIoError::ReadOnly);
             // Held until the rename: a target that another opener holds exclusively (a store
             // in use) is refused, and none can take it while the copy replaces it.
-            m_targetLock = m_fs.OpenExclusive(m_target, CFileSystem::EOpenMode::ReadOnly, &e);
+            // Opened for writing, so the lock is not shared even with readers.
+            m_targetLock = m_fs.OpenExclusive(m_target, CFileSystem::EOpenMode::ReadWrite, &e);
             if (!m_targetLock) return Fail(e);
         }
 

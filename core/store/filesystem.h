@@ -64,7 +64,9 @@ public:
 
     virtual ~CFileSystem() = default;
 
-    // Opens `path` denying all sharing: a second exclusive opener gets EIoError::InUse.
+    // Opens `path` under a lock: opened for writing it denies all sharing, so any second
+    // locking opener gets EIoError::InUse; opened ReadOnly it shares the lock with other
+    // readers and still keeps every writer out (and is refused while a writer holds it).
     [[nodiscard]] virtual std::unique_ptr<CFileHandle> OpenExclusive(const QString& path, EOpenMode mode,
                                                                      EIoError* error) = 0;
     // Opens `path` without a lock, for plain files that are not stores (attachments, exports).

@@ -158,7 +158,9 @@ std::unique_ptr<CFileHandle> OpenFile(const QString& path, CFileSystem::EOpenMod
         err = CPosixFileSystem::FromErrno(errno);
         return nullptr;
     }
-    if (exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Readers share the lock with each other; a writer holds it alone.
+    const int lock = mode == CFileSystem::EOpenMode::ReadOnly ? LOCK_SH : LOCK_EX;
+    if (exclusive && ::flock(fd, lock | LOCK_NB) != 0) {
         err = errno == EWOULDBLOCK ? EIoError::InUse : CPosixFileSystem::FromErrno(errno);
         ::close(fd);
         return nullptr;

@@ -82,6 +82,21 @@ struct SRecordHeader {
 };
 
 // Blocks needed for `bytes` bytes, rounded up.
-inline std::uint64_t BlocksFor(std::uint64_t bytes) { return (bytes + kBlockSize - 1) / kBlockSize; }
+inline std::uint64_t BlocksFor(std::uint64_t bytes) {
+    return bytes / kBlockSize + (bytes % kBlockSize != 0 ? 1 : 0);
+}
+
+// Where the data of a plain-text record starts in its first block.
+inline constexpr std::uint64_t kPlainTextDataOffset = 44;
+
+// How many deciphered bytes of a record's first block RecordLengthFits reads for `kind`.
+std::size_t KindFieldBytes(std::uint8_t kind);
+// Whether the record whose first block starts with `head` (deciphered up to
+// KindFieldBytes of its kind) may stand at `block` with the length its header gives: the
+// store header only at block 0 and one block long; an entry 1 or 2 blocks, a sticky note
+// 1 to 3 (older versions wrote shorter ones), the weather list 5; texts, attachments and
+// thumbnails at least long enough for the data their sizes declare. Free records may have
+// any length.
+bool RecordLengthFits(std::uint64_t block, const std::uint8_t* head);
 
 }  // namespace StoreFormat

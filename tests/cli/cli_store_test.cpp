@@ -240,8 +240,9 @@ TEST_F(cliStore, AStoreHeldByAnotherOpenerIsInUse) {
     };
     {
         EIoError error = EIoError::Ok;
+        // Held by a writer: readers share the lock with each other, never with a writer.
         auto held =
-            CFileSystem::Native().OpenExclusive(store, CFileSystem::EOpenMode::ReadOnly, &error);
+            CFileSystem::Native().OpenExclusive(store, CFileSystem::EOpenMode::ReadWrite, &error);
         ASSERT_TRUE(held);
         for (const QStringList& args : commands) {
             const SRun r = Run(args, "pw\n");
