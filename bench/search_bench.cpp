@@ -83,6 +83,10 @@ public:
     void StartTabClickTimer() override {}
     bool TabClickClosed() const override { return true; }
     void PlaceSideBar(bool) override {}
+    bool HasStickyNote(int, int, int) const override { return false; }
+    void CreateStickyNote(int, int, int) override {}
+    bool RemoveStickyNote(int, int, int) override { return true; }
+    void ShowPicture(int, int, int, std::uint32_t) override {}
 
 private:
     CDiaryStore& m_store;
