@@ -29,7 +29,7 @@ protected:
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         }
         const SRun a = Run({QStringLiteral("attach"), store, QStringLiteral("2024-01-05"),
-                            WriteFile(QStringLiteral("src/雨の日.jpg"), QByteArray("jpeg"))});
+                            WriteFile(QStringLiteral("src/雨の日.txt"), QByteArray("memo"))});
         ASSERT_EQ(a.exitCode, 0) << a.err.toStdString();
     }
     SRun Search(QStringList args) {
@@ -50,7 +50,7 @@ TEST_F(cliSearch, PrintsSortedRows) {
                            QStringLiteral("2024年01月\t1\t一月は雨が多い"),
                            QStringLiteral("2024年01月05日\t0\t雨の日"),
                            QStringLiteral("2024年01月05日\t1\t朝から雨。 傘を忘れた。"),
-                           QStringLiteral("2024年01月05日\t3\t雨の日.jpg")}));
+                           QStringLiteral("2024年01月05日\t3\t雨の日.txt")}));
 }
 
 TEST_F(cliSearch, OptionsReachTheQuery) {
