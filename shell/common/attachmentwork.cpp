@@ -5,7 +5,6 @@
 
 #include "core/pictures/picturefiles.h"
 #include "core/pictures/qtpicturesupport.h"
-#include "core/richtext/bodyedits.h"
 #include "core/richtext/searchnormaliser.h"
 #include "core/store/diarystore.h"
 #include "shell/common/diarycontext.h"
@@ -22,12 +21,6 @@ QStringList SortDroppedPaths(QStringList paths) {
     QStringList out;
     for (auto& k : keyed) out.append(std::move(k.second));
     return out;
-}
-
-QString LinkString(int year, int month, int day, std::uint32_t number, bool isPicture) {
-    const QString kind = isPicture ? QStringLiteral("【添付画像:") : QStringLiteral("【添付ファイル:");
-    return kind + BodyEdits::DatePart(year, month, day) +
-           QString::asprintf("-%03u", unsigned(number)) + QStringLiteral("】");
 }
 
 int TurnedRotation(int rotation, int turns) { return (((rotation + turns) % 4) + 4) % 4; }

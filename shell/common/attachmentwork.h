@@ -2,8 +2,8 @@
 // viewer do alike with stored attachments.
 //
 // Dropped files are attached in the order of a comparison that ignores case, character
-// width and the difference between hiragana and katakana. Link strings name an attachment
-// for the body. A stored picture is turned by quarter turns: the attachment record takes the
+// width and the difference between hiragana and katakana.
+// A stored picture is turned by quarter turns: the attachment record takes the
 // new rotation and the sidebar's thumbnail record is made again for it. An attachment handed
 // to another program is written into the private temporary folder under a safe name (never
 // its stored name as a path) and listed for the clean-up at exit.
@@ -26,10 +26,6 @@ inline constexpr int kMaxAttachments = 50;
 
 // `paths` in attaching order.
 QStringList SortDroppedPaths(QStringList paths);
-
-// "【添付画像:2024/01/05-003】" for a picture, "【添付ファイル:2024/01/05-003】" for a file;
-// the date part of a month note is "2024/01", of a year note "2024".
-QString LinkString(int year, int month, int day, std::uint32_t number, bool isPicture);
 
 // Quarter turns clockwise after `turns` more (-1 left, 1 right, 2 half a turn).
 int TurnedRotation(int rotation, int turns);

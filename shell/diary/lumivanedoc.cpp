@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "core/richtext/bodyedits.h"
 #include "core/resources/stringids.h"
 #include "shell/common/diarycontext.h"
 #include "shell/common/shellevents.h"
@@ -238,14 +239,14 @@ void CLumivaneDoc::RewriteBodyLinks(const std::vector<std::pair<std::uint32_t, s
     int replaced = 0;
     for (const auto& [old, now] : moves) {
         for (bool picture : {true, false})
-            replaced += replaceAll(AttachmentWork::LinkString(m_year, m_month, m_day, old, picture), placeholder(old));
+            replaced += replaceAll(BodyEdits::AttachmentLink(m_year, m_month, m_day, old, picture), placeholder(old));
         replaced += replaceAll(QString::asprintf("【添付画像:%03u】", unsigned(old)), placeholder(old));
     }
     for (const auto& [old, now] : moves) {
         bool isPicture = false;
         for (const CAttachmentHeader& h : m_context.Store().ListAttachments(Key()))
             if (h.number == now) isPicture = PictureFiles::IsPictureName(h.name);
-        replaceAll(placeholder(old), AttachmentWork::LinkString(m_year, m_month, m_day, now, isPicture));
+        replaceAll(placeholder(old), BodyEdits::AttachmentLink(m_year, m_month, m_day, now, isPicture));
     }
     block.endEditBlock();
     if (replaced > 0) OnEdit();

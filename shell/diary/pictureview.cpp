@@ -22,6 +22,7 @@
 #include <QtEndian>
 #include <algorithm>
 
+#include "core/richtext/bodyedits.h"
 #include "core/pictures/picturefiles.h"
 #include "core/resources/commandids.h"
 #include "core/resources/stringids.h"
@@ -716,7 +717,7 @@ QString CPictureView::SelectedLinks() const {
     QString links;
     for (const SCell& c : m_cells)
         if (c.selected)
-            links += AttachmentWork::LinkString(m_doc.Year(), m_doc.Month(), m_doc.Day(), c.header.number,
+            links += BodyEdits::AttachmentLink(m_doc.Year(), m_doc.Month(), m_doc.Day(), c.header.number,
                                                 PictureFiles::IsPictureName(c.header.name));
     return links;
 }
