@@ -108,7 +108,7 @@ TEST_F(PictureSupport, UndecodablePictureIsRefusedWith499) {
         const char* file;
         QByteArray bytes;
     } cases[] = {
-        {"noise.jpg", QByteArray("\xff\xd8\xff\xe0 not really a jpeg", 26)},
+        {"noise.jpg", QByteArray("\xff\xd8\xff\xe0 not really a jpeg")},
         {"noise.webp", QByteArray("RIFF\x10\0\0\0WEBPVP8 junk", 20)},
         {"cut.png", PictureMaker::Encode(PictureMaker::Photo(200, 200), "png").left(300)},
     };
