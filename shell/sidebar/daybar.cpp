@@ -328,13 +328,7 @@ void CDayBar::OnAttachmentsChanged(int year, int month, int day) {
 }
 
 QString CDayBar::ExportAttachment(int year, int month, int day, std::uint32_t number) {
-    const CDateKey key = CDateKey::Day(year, month, day);
-    const QString folder = QDir(m_context.TemporaryFolder()).filePath(key.Stem());
-    if (!QDir().mkpath(folder)) return {};
-    QString written;
-    if (!m_context.Store().SaveAttachmentToFile(key, number, folder, false, &written)) return {};
-    if (!m_context.TemporaryFiles().contains(written)) m_context.TemporaryFiles().append(written);
-    return written;
+    return AttachmentWork::ExtractForProgram(m_context, CDateKey::Day(year, month, day), number);
 }
 
 void CDayBar::RunDateCommand(int command, int year, int month, int day, std::optional<std::uint32_t> attachment) {
