@@ -1,8 +1,13 @@
 // The cipher with the store's byte order, the store key, and the zlib stream codec.
 #include <gtest/gtest.h>
 
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/blowfish.h>
+
 #include <QByteArray>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "core/store/blowfishcipher.h"
 #include "core/store/storekey.h"
@@ -87,6 +92,90 @@ TEST(BlowfishCipher, UnitsAreIndependentAndPartialUnitIsUntouched) {
     QByteArray back = padded;
     cipher.Decipher(reinterpret_cast<std::uint8_t*>(back.data()), 8);
     EXPECT_EQ(back, QByteArray("abc\0\0\0\0\0", 8));
+}
+
+// OpenSSL's Blowfish one unit at a time, with the store's byte order: the reference.
+void ReferenceCipher(const QByteArray& key, std::uint8_t* data, std::size_t size, bool encipher) {
+    BF_KEY schedule;
+    BF_set_key(&schedule, int(key.size()), reinterpret_cast<const unsigned char*>(key.constData()));
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+        BF_LONG unit[2] = {0, 0};
+        for (int b = 0; b < 4; ++b) {
+            unit[0] |= std::uint32_t(data[i + b]) << (8 * b);
+            unit[1] |= std::uint32_t(data[i + 4 + b]) << (8 * b);
+        }
+        if (encipher)
+            BF_encrypt(unit, &schedule);
+        else
+            BF_decrypt(unit, &schedule);
+        for (int b = 0; b < 4; ++b) {
+            data[i + b] = std::uint8_t(unit[0] >> (8 * b));
+            data[i + 4 + b] = std::uint8_t(unit[1] >> (8 * b));
+        }
+    }
+}
+
+TEST(BlowfishCipher, EqualsOpenSslOnRandomKeysLengthsAndAlignments) {
+    std::mt19937 rng(20261214);
+    const auto randomBytes = [&rng](std::size_t n) {
+        QByteArray b(qsizetype(n), '\0');
+        for (char& c : b) c = char(rng());
+        return b;
+    };
+    // Lengths around every step of the bulk loop (whole steps, single units after them, a
+    // partial unit at the end), and a large buffer; keys of every length the schedule takes.
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 200; ++n) lengths.push_back(n);
+    for (std::size_t n : {std::size_t(4093), std::size_t(65536), std::size_t(65543), std::size_t(1) << 20})
+        lengths.push_back(n);
+    int round = 0;
+    for (const std::size_t length : lengths) {
+        const QByteArray key = randomBytes(1 + std::size_t(rng() % 72));
+        const std::size_t offset = std::size_t(round++ % 8);  // unaligned starts too
+        SCOPED_TRACE(testing::Message() << "length " << length << ", key " << key.size() << ", offset " << offset);
+        CBlowfishCipher cipher;
+        cipher.SetKey(key);
+        const QByteArray plain = randomBytes(length);
+        std::vector<std::uint8_t> ours(length + offset), reference(length);
+        std::memcpy(ours.data() + offset, plain.constData(), length);
+        std::memcpy(reference.data(), plain.constData(), length);
+
+        cipher.Encipher(ours.data() + offset, length);
+        ReferenceCipher(key, reference.data(), length, true);
+        ASSERT_EQ(0, std::memcmp(ours.data() + offset, reference.data(), length));
+        if (length >= 8) {
+            EXPECT_NE(0, std::memcmp(ours.data() + offset, plain.constData(), 8));
+        }
+
+        // Deciphering OpenSSL's cipher text, and OpenSSL deciphering ours, both give the text.
+        cipher.Decipher(reference.data(), length);
+        ASSERT_EQ(0, std::memcmp(reference.data(), plain.constData(), length));
+        ReferenceCipher(key, ours.data() + offset, length, false);
+        ASSERT_EQ(0, std::memcmp(ours.data() + offset, plain.constData(), length));
+
+        // The word form agrees with the buffer form on the first unit.
+        if (length >= 8) {
+            std::uint32_t pl = 0, pr = 0;
+            for (int b = 0; b < 4; ++b) {
+                pl |= std::uint32_t(std::uint8_t(plain[b])) << (8 * b);
+                pr |= std::uint32_t(std::uint8_t(plain[4 + b])) << (8 * b);
+            }
+            std::uint32_t l = pl, r = pr;
+            std::vector<std::uint8_t> unit(plain.constData(), plain.constData() + 8);
+            ReferenceCipher(key, unit.data(), 8, true);
+            cipher.EncipherWords(l, r);
+            std::uint32_t el = 0, er = 0;
+            for (int b = 0; b < 4; ++b) {
+                el |= std::uint32_t(unit[std::size_t(b)]) << (8 * b);
+                er |= std::uint32_t(unit[std::size_t(4 + b)]) << (8 * b);
+            }
+            EXPECT_EQ(l, el);
+            EXPECT_EQ(r, er);
+            cipher.DecipherWords(l, r);
+            EXPECT_EQ(l, pl);
+            EXPECT_EQ(r, pr);
+        }
+    }
 }
 
 TEST(StoreKey, IsTheLowercaseHexMd5OfTheSecret) {
