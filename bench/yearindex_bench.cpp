@@ -20,6 +20,7 @@
 #include "core/store/picturenames.h"
 #include "core/calendar/yearindex.h"
 #include "core/store/diarystore.h"
+#include "core/store/storeformat.h"
 #include "core/store/storekey.h"
 #include "core/store/uiport.h"
 
@@ -47,6 +48,43 @@ SFigures Measure(const CDiaryStore& store, int year, bool text, int runs, CYearI
     f.io.readBytes = after.readBytes - before.readBytes;
     f.io.readCalls = after.readCalls - before.readCalls;
     for (int i = 0; i < runs; ++i) f.runs.push_back(CBenchStats::TimeMs(reload));
+    return f;
+}
+
+// The first lines of the year's plain texts two ways: from the whole bodies (read,
+// deciphered and inflated whole, as the sidebar did) and from their starts (as the sidebar
+// does now); medians over `runs`, and whether both give the same lines.
+struct SFirstLines {
+    double whole = 0;
+    double start = 0;
+    std::size_t bodies = 0;
+    bool same = true;
+};
+
+SFirstLines MeasureFirstLines(const CDiaryStore& store, int year, int runs) {
+    std::vector<std::uint64_t> positions;
+    for (const std::uint64_t pos : store.Index().RecordsOfYear(year)) {
+        const SIndexEntry* e = store.Index().At(pos);
+        if (e && e->kind == StoreFormat::kPlainText && e->key.year() == year) positions.push_back(pos);
+    }
+    SFirstLines f;
+    f.bodies = positions.size();
+    std::vector<QString> fromWhole(positions.size()), fromStart(positions.size());
+    std::vector<double> whole, start;
+    for (int r = 0; r < runs; ++r) {
+        whole.push_back(CBenchStats::TimeMs([&] {
+            for (std::size_t i = 0; i < positions.size(); ++i)
+                if (const auto text = store.ReadPlainTextAt(positions[i])) fromWhole[i] = CYearIndex::SidebarLine(*text);
+        }));
+        start.push_back(CBenchStats::TimeMs([&] {
+            for (std::size_t i = 0; i < positions.size(); ++i)
+                if (const auto text = store.ReadPlainTextStartAt(positions[i], &CYearIndex::SidebarLineKnown))
+                    fromStart[i] = CYearIndex::SidebarLine(*text);
+        }));
+    }
+    f.whole = CBenchStats::Median(whole);
+    f.start = CBenchStats::Median(start);
+    f.same = fromWhole == fromStart;
     return f;
 }
 
@@ -109,6 +147,13 @@ int main(int argc, char** argv) {
                 index.Thumbnails().size(), static_cast<unsigned long long>(f.io.readCalls),
                 double(f.io.readBytes) / (1024.0 * 1024.0));
         }
+    }
+    for (const int year : years) {
+        const SFirstLines f = MeasureFirstLines(store, year, runs);
+        std::printf(
+            "year %d, first lines of %zu bodies: from the whole bodies %.2f ms, from their starts %.2f ms "
+            "(ratio %.2f); same lines: %s\n",
+            year, f.bodies, f.whole, f.start, f.start > 0 ? f.whole / f.start : 0.0, f.same ? "yes" : "NO");
     }
     if (years.size() > 1) {
         std::printf(

@@ -37,6 +37,13 @@ bool IsTimeStampLine(QStringView line) {
     return colon;
 }
 
+// Whether a first line that has not ended yet can still turn out to be a time stamp.
+bool CouldBeTimeStamp(QStringView line) {
+    for (QChar c : line)
+        if (c != u':' && !(c >= u'0' && c <= u'9') && c != u'/' && c != u' ') return false;
+    return true;
+}
+
 bool RowBefore(const SDayRow& row, int month, int day) {
     return row.month < month || (row.month == month && row.day < day);
 }
@@ -112,7 +119,8 @@ void CYearIndex::Reload(const CDiaryStore& store, int year, bool textInSidebar, 
             }
             case kPlainText: {
                 if (!row || !textInSidebar) break;
-                if (const std::optional<QString> text = store.ReadPlainTextAt(pos))
+                // Only as much of the body as the first line needs is read and inflated.
+                if (const std::optional<QString> text = store.ReadPlainTextStartAt(pos, &SidebarLineKnown))
                     row->body = SidebarLine(*text);
                 break;
             }
@@ -250,4 +258,20 @@ QString CYearIndex::SidebarLine(QStringView text) {
         line = line.first(cut);
     }
     return line.toString();
+}
+
+bool CYearIndex::SidebarLineKnown(QStringView start) {
+    // The cut at kBodyLength looks at one character past it (not to split a surrogate pair).
+    constexpr qsizetype kDecided = kBodyLength + 1;
+    const qsizetype end = LineEnd(start);
+    const QStringView first = start.first(end);
+    if (end == start.size())  // the first line goes on
+        return first.size() >= kDecided && !CouldBeTimeStamp(first);
+    if (!IsTimeStampLine(first)) return true;
+    // A time stamp: the line that counts starts after the line breaks that follow it.
+    qsizetype next = end;
+    while (next < start.size() && IsLineBreak(start[next])) ++next;
+    if (next == start.size()) return false;
+    const QStringView rest = start.sliced(next);
+    return LineEnd(rest) < rest.size() || rest.size() >= kDecided;
 }

@@ -113,6 +113,9 @@ public:
     // that holds a ":" (a time stamp) is dropped with the line breaks after it; then the
     // first line, cut to 80 characters.
     static QString SidebarLine(QStringView text);
+    // Whether the start of a text already decides its SidebarLine, so that the rest of the
+    // text need not be read: SidebarLine(start) is then SidebarLine of the whole text.
+    static bool SidebarLineKnown(QStringView start);
 
 private:
     int m_year = 0;

@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <array>
 #include <functional>
 #include <cstdint>
@@ -147,6 +148,14 @@ public:
                             QByteArray* block1 = nullptr) const;
     std::optional<QString> ReadPlainText(const CDateKey& key) const;
     std::optional<QString> ReadPlainTextAt(std::uint64_t position) const;
+    // The start of the plain text at `position`: only the blocks it needs are read and
+    // deciphered, and inflating stops as soon as `enough`, shown the text so far (up to its
+    // first NUL), returns true, or the text ends. Fails as ReadPlainTextAt does
+    // (StrId::DecompressFailed shown) when the sizes do not fit the record or the part
+    // inflated is damaged; damage past that part goes unseen.
+    using TextEnough = std::function<bool(QStringView start)>;
+    std::optional<QString> ReadPlainTextStartAt(std::uint64_t position,
+                                                const TextEnough& enough) const;
     std::optional<QByteArray> ReadRichText(const CDateKey& key) const;
     std::optional<QByteArray> ReadRichTextAt(std::uint64_t position) const;
     std::uint64_t FindRichText(const CDateKey& key) const;

@@ -81,6 +81,100 @@ std::optional<QString> CDiaryStore::ReadPlainTextAt(std::uint64_t position) cons
     return s;
 }
 
+namespace {
+
+// UTF-16LE bytes as text, up to the first NUL; whether a NUL (the text's end) was found.
+bool TextOfUtf16(const QByteArray& bytes, QString& text) {
+    const qsizetype n = bytes.size() / 2;
+    text.resize(n);
+    std::memcpy(text.data(), bytes.constData(), std::size_t(n) * 2);
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
+        for (QChar& c : text) c = QChar(qFromLittleEndian(c.unicode()));
+    }
+    const qsizetype end = text.indexOf(QChar(0));
+    if (end < 0) return false;
+    text.truncate(end);
+    return true;
+}
+
+}  // namespace
+
+std::optional<QString> CDiaryStore::ReadPlainTextStartAt(std::uint64_t position,
+                                                         const TextEnough& enough) const {
+    const SIndexEntry* e = Index().At(position);
+    QByteArray block;
+    if (!e || e->length == 0 || !ReadBlocks(position, 1, block)) return std::nullopt;
+    const auto* b = Bytes(block);
+    if (b[0] != kPlainText) return std::nullopt;
+    const std::uint64_t unpacked = Get32(b + 24);
+    const bool packed = b[28] == 1;
+    const std::uint64_t stored = packed ? Get32(b + 32) : unpacked;
+    // The same checks of the sizes as a whole read makes, before any data is read.
+    const std::uint64_t capacity = std::uint64_t(e->length) * kBlockSize - kPlainHeaderBytes;
+    if (unpacked > kMaxBodyBytes || stored > capacity) {
+        Message(StrId::DecompressFailed);
+        return std::nullopt;
+    }
+
+    // The data after the header, block by block: the rest of the first block, then runs of
+    // blocks that double in length, each deciphered once read.
+    std::uint64_t nextBlock = position + 1;
+    std::uint64_t dataLeft = stored;
+    std::uint64_t run = 2;
+    QByteArray piece = block.mid(kPlainHeaderBytes);
+    qsizetype pieceAt = 0;
+    bool readFailed = false;
+    const auto source = [&](char* buffer, std::size_t size) -> std::int64_t {
+        std::size_t given = 0;
+        while (given < size && dataLeft > 0) {
+            if (pieceAt == piece.size()) {
+                const std::uint64_t count = std::min(run, (dataLeft + kBlockSize - 1) / kBlockSize);
+                if (!ReadBlocks(nextBlock, count, piece)) {
+                    readFailed = true;
+                    return -1;
+                }
+                nextBlock += count;
+                run = std::min<std::uint64_t>(run * 2, 32);
+                pieceAt = 0;
+            }
+            const std::size_t n = std::size_t(
+                std::min<std::uint64_t>({size - given, std::uint64_t(piece.size() - pieceAt), dataLeft}));
+            std::memcpy(buffer + given, piece.constData() + pieceAt, n);
+            given += n;
+            pieceAt += qsizetype(n);
+            dataLeft -= n;
+            // Hand over what one read brought; inflation asks again when it needs more.
+            if (pieceAt == piece.size()) break;
+        }
+        return std::int64_t(given);
+    };
+
+    QString text;
+    QByteArray bytes;
+    const auto textEnough = [&](const QByteArray& out) {
+        return TextOfUtf16(out, text) || (enough && enough(text));
+    };
+    if (packed) {
+        const CStreamCodec::EPrefix result = CStreamCodec::ExpandPrefix(source, bytes, unpacked, textEnough);
+        if (result == CStreamCodec::EPrefix::Failed) {
+            if (!readFailed) Message(StrId::DecompressFailed);
+            return std::nullopt;
+        }
+    } else {
+        // Stored as it is: the text grows by what each read brings.
+        char buffer[4096];
+        for (;;) {
+            const std::int64_t n = source(buffer, sizeof buffer);
+            if (n < 0) return std::nullopt;
+            if (n == 0) break;
+            bytes.append(buffer, qsizetype(n));
+            if (textEnough(bytes)) break;
+        }
+    }
+    TextOfUtf16(bytes, text);
+    return text;
+}
+
 std::uint64_t CDiaryStore::FindRichText(const CDateKey& key) const {
     return Index().First(kRichText, key);
 }

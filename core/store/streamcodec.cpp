@@ -231,3 +231,49 @@ bool CStreamCodec::Expand(const char* data, std::size_t size, QByteArray& out, s
     out.truncate(total);
     return true;
 }
+
+CStreamCodec::EPrefix CStreamCodec::ExpandPrefix(const Reader& source, QByteArray& out,
+                                                 std::uint64_t maxOutput, const Enough& enough) {
+    // Output grows in steps that start small (a first line is a few hundred bytes) and
+    // double, so a long start costs a few checks, not one per step.
+    constexpr std::size_t kFirstStep = 256;
+    constexpr std::size_t kLargestStep = 64 * 1024;
+    constexpr std::size_t kInput = 4096;
+    out.clear();
+    z_stream* stream = Inflater();
+    if (!stream) return EPrefix::Failed;
+    z_stream& zs = *stream;
+    char in[kInput];
+    zs.next_in = reinterpret_cast<Bytef*>(in);
+    zs.avail_in = 0;
+    bool inputDone = false;
+    std::size_t step = kFirstStep;
+    for (;;) {
+        if (zs.avail_in == 0 && !inputDone) {
+            const std::int64_t n = source(in, kInput);
+            if (n < 0) return EPrefix::Failed;
+            if (n == 0) inputDone = true;
+            zs.next_in = reinterpret_cast<Bytef*>(in);
+            zs.avail_in = uInt(n);
+        }
+        const std::uint64_t produced = zs.total_out;
+        // One byte past the limit is room enough to see a stream that passes it.
+        const std::uint64_t left = maxOutput - std::min(maxOutput, produced);
+        const std::uint64_t room = left < step ? left + 1 : step;
+        out.resize(qsizetype(produced + room));
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        zs.avail_out = uInt(room);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        out.truncate(qsizetype(zs.total_out));
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return EPrefix::Failed;  // damaged
+        if (zs.total_out > maxOutput) return EPrefix::Failed;  // more than the record declares
+        if (rc == Z_STREAM_END) return EPrefix::Ended;
+        const bool progressed = zs.total_out > produced;
+        if (progressed) {
+            if (enough(out)) return EPrefix::Enough;
+            step = std::min(step * 2, kLargestStep);
+        } else if (inputDone && zs.avail_in == 0) {
+            return EPrefix::Failed;  // input ended before the stream did
+        }
+    }
+}

@@ -32,4 +32,15 @@ public:
     [[nodiscard]] static bool CompressAppend(const char* data, std::size_t size, QByteArray& out);
     [[nodiscard]] static bool Expand(const char* data, std::size_t size, QByteArray& out,
                                      std::uint64_t maxOutput);
+
+    // Inflates only the start of a stream. Input is pulled through `source` as inflation
+    // needs it (the source may hand over fewer bytes than asked); output is appended to
+    // `out` a little at a time, and after each step `enough` sees all of `out` and may end
+    // the work. Ended: the stream ended (all of it is in `out`); Enough: `enough` said so;
+    // Failed: damaged or truncated data, a source error, or more output than `maxOutput`,
+    // found in the part inflated (damage past it goes unseen).
+    enum class EPrefix { Ended, Enough, Failed };
+    using Enough = std::function<bool(const QByteArray& out)>;
+    [[nodiscard]] static EPrefix ExpandPrefix(const Reader& source, QByteArray& out,
+                                              std::uint64_t maxOutput, const Enough& enough);
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -512,6 +513,218 @@ TEST(SidebarLine, DropsALeadingTimeStampAndTakesTheFirstLine) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CYearIndex::SidebarLine(c.text), c.line) << c.text.toStdString();
+}
+
+// Texts whose first line for the sidebar ends in every way the reading of a start must see.
+std::vector<QString> FirstLineTexts() {
+    const QString tail = QString(3000, u'続');
+    return {
+        QString(),
+        QStringLiteral("短い"),
+        QStringLiteral("一行目\r\n二行目") + tail,
+        QStringLiteral("一行目\n二行目") + tail,
+        QStringLiteral("一行目\r二行目"),
+        QStringLiteral("21:07:33\r\n本文の一行目\r\n次") + tail,
+        QStringLiteral("21:07:33\n\n\n本文\n") + tail,
+        QStringLiteral("21:07:33\r\n") + QString(200, u'長') + tail,
+        QStringLiteral("2024/01/05 21:07") + QString(100, u' ') + QStringLiteral("1:2\r\n本文"),
+        QStringLiteral("12:00"),
+        QStringLiteral("12:00\r\n"),
+        QString(81, u'1') + QStringLiteral(":\r\n本文"),  // a stamp longer than the cut
+        QString(81, u'1') + QStringLiteral("x\r\n本文"),
+        QString(79, u'a') + QStringLiteral("\U0001F600b") + tail,
+        QString(500, u'あ') + QStringLiteral("\r\n") + tail,
+        QStringLiteral("\r\n二行目"),
+    };
+}
+
+TEST(SidebarLine, AKnownStartGivesTheLineOfTheWholeText) {
+    for (const QString& text : FirstLineTexts()) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        const QString whole = CYearIndex::SidebarLine(text);
+        qsizetype firstKnown = -1;
+        for (qsizetype k = 0; k <= text.size(); ++k) {
+            const QStringView start = QStringView(text).first(k);
+            if (!CYearIndex::SidebarLineKnown(start)) continue;
+            if (firstKnown < 0) firstKnown = k;
+            ASSERT_EQ(CYearIndex::SidebarLine(start), whole) << "start of " << k;
+        }
+        // A long text is decided long before its end.
+        if (text.size() > 1000) {
+            EXPECT_GE(firstKnown, 0);
+        }
+        if (firstKnown >= 0) {
+            EXPECT_LE(firstKnown, 300);
+        }
+    }
+    // Where the decision falls: after the first line break, after the line that follows a
+    // stamp, one character past the cut, never on a stamp alone.
+    EXPECT_FALSE(CYearIndex::SidebarLineKnown(u"一行目"));
+    EXPECT_TRUE(CYearIndex::SidebarLineKnown(u"一行目\r"));
+    EXPECT_FALSE(CYearIndex::SidebarLineKnown(u"21:07:33\r\n"));
+    EXPECT_FALSE(CYearIndex::SidebarLineKnown(u"21:07:33\r\n本文"));
+    EXPECT_TRUE(CYearIndex::SidebarLineKnown(u"21:07:33\r\n本文\r"));
+    EXPECT_FALSE(CYearIndex::SidebarLineKnown(QString(80, u'あ')));
+    EXPECT_TRUE(CYearIndex::SidebarLineKnown(QString(81, u'あ')));
+    EXPECT_FALSE(CYearIndex::SidebarLineKnown(QString(200, u'1')));
+}
+
+// ---- The first line read from the start of a stored body -------------------------------
+
+class FirstLineReadTest : public YearIndexTest {
+protected:
+    // Writes a plain-text record image for `day` of 2024 and returns its position.
+    static std::uint64_t Write(CDiaryStore& store, const QByteArray& image) {
+        std::uint64_t pos = 0;
+        EXPECT_TRUE(store.WriteRecord(image, &pos));
+        return pos;
+    }
+    static QByteArray Packed(CDiaryStore& store, const QString& text) {
+        QByteArray image;
+        EXPECT_TRUE(store.BuildPlainTextRecord(CDateKey::Day(2024, 3, 1), text, image));
+        return image;
+    }
+    // The start read the way the sidebar reads it, and the longest start it was shown.
+    std::optional<QString> Start(const CDiaryStore& store, std::uint64_t pos, qsizetype* longest = nullptr) {
+        qsizetype seen = 0;
+        auto text = store.ReadPlainTextStartAt(pos, [&seen](QStringView start) {
+            seen = std::max(seen, start.size());
+            return CYearIndex::SidebarLineKnown(start);
+        });
+        if (longest) *longest = seen;
+        return text;
+    }
+};
+
+TEST_F(FirstLineReadTest, EqualsTheLineOfTheWholeBodyAndReadsOnlyItsStart) {
+    auto store = NewStore();
+    std::vector<QString> bodies = FirstLineTexts();
+    // First lines of every length up to a few blocks of packed data, in hardly compressible
+    // text, so that their ends fall on every position in the blocks, the block ends too.
+    std::mt19937 rng(7);
+    for (int length = 1; length <= 400; length += 3) {
+        QString line;
+        for (int i = 0; i < length; ++i) line.append(QChar(char16_t(0x4E00 + rng() % 0x5000)));
+        bodies.push_back(line + (length % 2 ? QStringLiteral("\r\n") : QStringLiteral("\n")) +
+                         QString(5000, u'後'));
+    }
+    int day = 1;
+    for (const QString& body : bodies) {
+        SCOPED_TRACE(body.left(20).toStdString());
+        const CDateKey key = CDateKey::Day(2024, 1 + (day - 1) / 28, 1 + (day - 1) % 28);
+        ++day;
+        Save(*store, key, QStringLiteral("題"), body);
+        const std::uint64_t pos = store->Index().First(StoreFormat::kPlainText, key);
+        ASSERT_NE(pos, 0u);
+        qsizetype longest = 0;
+        const std::optional<QString> start = Start(*store, pos, &longest);
+        const std::optional<QString> whole = store->ReadPlainTextAt(pos);
+        ASSERT_TRUE(start && whole);
+        EXPECT_EQ(*whole, body);
+        EXPECT_EQ(CYearIndex::SidebarLine(*start), CYearIndex::SidebarLine(body));
+        EXPECT_TRUE(whole->startsWith(*start));
+        // Inflating stopped soon after the line: not the whole of a long body.
+        if (body.size() > 4000) {
+            EXPECT_LT(longest, 1500);
+        }
+    }
+    const CYearIndex index = Load(*store, 2024);
+    for (int d = 1; d < day; ++d) {
+        const CDateKey key = CDateKey::Day(2024, 1 + (d - 1) / 28, 1 + (d - 1) % 28);
+        const SDayRow& row = index.Rows()[std::size_t(index.RowOf(key.month(), key.day()))];
+        EXPECT_EQ(row.body, CYearIndex::SidebarLine(bodies[std::size_t(d - 1)])) << d;
+    }
+    EXPECT_FALSE(ui.Shown(StrId::DecompressFailed));
+}
+
+TEST_F(FirstLineReadTest, StoredUnpackedBodiesEndingOnABlockBoundary) {
+    using namespace StoreFormat;
+    auto store = NewStore();
+    // An unpacked body: the first block holds 84 bytes of text (42 units) after its header.
+    const auto unpacked = [](const QString& text, std::uint32_t blocks) {
+        QByteArray image(qsizetype(blocks * kBlockSize), '\0');
+        auto* b = reinterpret_cast<std::uint8_t*>(image.data());
+        SRecordHeader h;
+        h.kind = kPlainText;
+        h.key = CDateKey::Day(2024, 4, 1);
+        h.length = blocks;
+        h.Encode(b);
+        Put32(b + 24, std::uint32_t((text.size() + 1) * 2));
+        b[28] = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) Put16(b + 44 + 2 * i, text[i].unicode());
+        return image;
+    };
+    const QString rest = QStringLiteral("二行目") + QString(600, u'x');
+    const QString cases[] = {
+        QString(41, u'あ') + QStringLiteral("\n") + rest,            // the break is the block's last unit
+        QString(42, u'あ') + QStringLiteral("\r\n") + rest,          // the break opens the next block
+        QStringLiteral("10:00") + QString(36, u' ') + QStringLiteral("\n") + rest,  // a stamp up to the end
+        QString(100, u'い'),                                          // no break at all
+        QString(),
+    };
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        const std::uint64_t pos = Write(*store, unpacked(text, 12));
+        const std::optional<QString> start = Start(*store, pos);
+        const std::optional<QString> whole = store->ReadPlainTextAt(pos);
+        ASSERT_TRUE(start && whole);
+        EXPECT_EQ(*whole, text);
+        EXPECT_EQ(CYearIndex::SidebarLine(*start), CYearIndex::SidebarLine(text));
+        ASSERT_TRUE(store->FreeRecord(pos));
+    }
+}
+
+TEST_F(FirstLineReadTest, DamageInTheReadPartFailsAsAWholeReadDoes) {
+    using namespace StoreFormat;
+    auto store = NewStore();
+    const QString text = QStringLiteral("今日の一行目はここまで\r\n") + QString(3000, u'後');
+    const auto edit = [&](auto change) {
+        QByteArray image = Packed(*store, text);
+        change(reinterpret_cast<std::uint8_t*>(image.data()), image);
+        return image;
+    };
+    const struct {
+        const char* what;
+        QByteArray image;
+    } cases[] = {
+        {"no zlib stream", edit([](std::uint8_t* b, QByteArray&) { std::memset(b + 44, 0x5A, 40); })},
+        {"stream cut short", edit([](std::uint8_t* b, QByteArray&) { Put32(b + 32, 12); })},
+        {"inflates past the declared size", edit([](std::uint8_t* b, QByteArray&) { Put32(b + 24, 6); })},
+        {"stored size past the record", edit([](std::uint8_t* b, QByteArray& image) {
+             Put32(b + 32, std::uint32_t(image.size()));
+         })},
+        {"declared size past any body",
+         edit([](std::uint8_t* b, QByteArray&) { Put32(b + 24, std::uint32_t(CDiaryStore::kMaxBodyBytes + 1)); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t pos = Write(*store, c.image);
+        ui.Clear();
+        EXPECT_FALSE(store->ReadPlainTextAt(pos).has_value());
+        EXPECT_TRUE(ui.Shown(StrId::DecompressFailed));
+        ui.Clear();
+        EXPECT_FALSE(Start(*store, pos).has_value());
+        EXPECT_TRUE(ui.Shown(StrId::DecompressFailed));
+        ASSERT_TRUE(store->FreeRecord(pos));
+    }
+
+    // Damage far past the first line is not read at all: the row shows the intact line,
+    // and the whole read (opening the entry) still reports it.
+    std::mt19937 rng(11);
+    QString longText = QStringLiteral("今日の一行目はここまで\r\n");
+    for (int i = 0; i < 6000; ++i) longText.append(QChar(char16_t(0x4E00 + rng() % 0x5000)));
+    QByteArray image = Packed(*store, longText);
+    const qsizetype streamEnd = 44 + qsizetype(Get32(reinterpret_cast<const std::uint8_t*>(image.constData()) + 32));
+    ASSERT_GT(streamEnd, 4000);
+    for (qsizetype i = streamEnd - 300; i < streamEnd - 280; ++i) image[i] = char(~image[i]);
+    const std::uint64_t pos = Write(*store, image);
+    ui.Clear();
+    const std::optional<QString> start = Start(*store, pos);
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(CYearIndex::SidebarLine(*start), QStringLiteral("今日の一行目はここまで"));
+    EXPECT_FALSE(ui.Shown(StrId::DecompressFailed));
+    EXPECT_FALSE(store->ReadPlainTextAt(pos).has_value());
+    EXPECT_TRUE(ui.Shown(StrId::DecompressFailed));
 }
 
 // ---- Title styles and colours ----------------------------------------------------------
