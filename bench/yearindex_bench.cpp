@@ -6,12 +6,17 @@
 // For every year that holds records (or the one given), and for text in the sidebar on and
 // off: the first Reload of the process for that setting (what the sidebar pays at start-up
 // and on a change of year), then the median and maximum of N further runs (default 5), with
-// what the year holds and the read system calls and bytes of one Reload. STORE is opened
-// read-only and never written.
+// what the year holds and the read system calls and bytes of one Reload. Then, per year,
+// the first lines of its plain texts from the whole bodies against from their starts, and
+// its thumbnails streamed in chunks against ReadThumbnailData.
+// STORE is opened read-only and never written.
+#include <time.h>
+
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -31,9 +36,21 @@ int Usage() {
     return 2;
 }
 
+// CPU milliseconds of the calling thread taken by `f`: on a shared machine the wall time
+// of a few milliseconds is mostly waiting for a core.
+template <class F>
+double CpuMs(F&& f) {
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    f();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6;
+}
+
 struct SFigures {
     double first = 0;
     std::vector<double> runs;
+    std::vector<double> cpu;  // CPU time of the same runs
     CBenchStats::SIoCounters io;  // of one Reload
 };
 
@@ -47,7 +64,11 @@ SFigures Measure(const CDiaryStore& store, int year, bool text, int runs, CYearI
     const CBenchStats::SIoCounters after = CBenchStats::Io();
     f.io.readBytes = after.readBytes - before.readBytes;
     f.io.readCalls = after.readCalls - before.readCalls;
-    for (int i = 0; i < runs; ++i) f.runs.push_back(CBenchStats::TimeMs(reload));
+    for (int i = 0; i < runs; ++i) {
+        double wall = 0;
+        f.cpu.push_back(CpuMs([&] { wall = CBenchStats::TimeMs(reload); }));
+        f.runs.push_back(wall);
+    }
     return f;
 }
 
@@ -59,6 +80,12 @@ struct SFirstLines {
     double start = 0;
     std::size_t bodies = 0;
     bool same = true;
+    // The year's thumbnails (at most 25 a date, as Reload takes them) streamed in chunks, as
+    // ReadThumbnailData did, against ReadThumbnailData.
+    double streamed = 0;
+    double thumbnails = 0;
+    std::size_t thumbnailCount = 0;
+    bool sameThumbnails = true;
 };
 
 SFirstLines MeasureFirstLines(const CDiaryStore& store, int year, int runs) {
@@ -72,11 +99,11 @@ SFirstLines MeasureFirstLines(const CDiaryStore& store, int year, int runs) {
     std::vector<QString> fromWhole(positions.size()), fromStart(positions.size());
     std::vector<double> whole, start;
     for (int r = 0; r < runs; ++r) {
-        whole.push_back(CBenchStats::TimeMs([&] {
+        whole.push_back(CpuMs([&] {
             for (std::size_t i = 0; i < positions.size(); ++i)
                 if (const auto text = store.ReadPlainTextAt(positions[i])) fromWhole[i] = CYearIndex::SidebarLine(*text);
         }));
-        start.push_back(CBenchStats::TimeMs([&] {
+        start.push_back(CpuMs([&] {
             for (std::size_t i = 0; i < positions.size(); ++i)
                 if (const auto text = store.ReadPlainTextStartAt(positions[i], &CYearIndex::SidebarLineKnown))
                     fromStart[i] = CYearIndex::SidebarLine(*text);
@@ -85,6 +112,37 @@ SFirstLines MeasureFirstLines(const CDiaryStore& store, int year, int runs) {
     f.whole = CBenchStats::Median(whole);
     f.start = CBenchStats::Median(start);
     f.same = fromWhole == fromStart;
+
+    std::vector<std::uint64_t> thumbs;
+    std::map<std::uint32_t, int> perDate;
+    for (const std::uint64_t pos : store.Index().RecordsOfYear(year)) {
+        const SIndexEntry* e = store.Index().At(pos);
+        if (e && e->kind == StoreFormat::kThumbnail && e->key.year() == year &&
+            ++perDate[std::uint32_t(e->key.month() * 32 + e->key.day())] <= CYearIndex::kMaxThumbnailsPerDate)
+            thumbs.push_back(pos);
+    }
+    f.thumbnailCount = thumbs.size();
+    std::vector<QByteArray> viaStream(thumbs.size()), viaRead(thumbs.size());
+    std::vector<double> streamed, read;
+    for (int r = 0; r < runs; ++r) {
+        streamed.push_back(CpuMs([&] {
+            for (std::size_t i = 0; i < thumbs.size(); ++i) {
+                QByteArray out;
+                if (store.StreamAttachmentData(thumbs[i], [&out](const char* p, std::size_t n) {
+                        out.append(p, qsizetype(n));
+                        return true;
+                    }))
+                    viaStream[i] = std::move(out);
+            }
+        }));
+        read.push_back(CpuMs([&] {
+            for (std::size_t i = 0; i < thumbs.size(); ++i)
+                if (auto bitmap = store.ReadThumbnailData(thumbs[i])) viaRead[i] = std::move(*bitmap);
+        }));
+    }
+    f.streamed = CBenchStats::Median(streamed);
+    f.thumbnails = CBenchStats::Median(read);
+    f.sameThumbnails = viaStream == viaRead;
     return f;
 }
 
@@ -138,11 +196,11 @@ int main(int argc, char** argv) {
             medians[text ? 0 : 1].push_back(median);
             std::printf(
                 "year %d, text in sidebar %-3s: first %.2f ms; median %.2f ms, max %.2f ms (target "
-                "< 20 ms)\n"
+                "< 20 ms); CPU median %.2f ms\n"
                 "    (%zu rows, %d with content, %zu attachments, %zu thumbnails; one reload: %llu "
                 "read calls, "
                 "%.2f MB)\n",
-                year, text ? "on" : "off", f.first, median, CBenchStats::Max(f.runs),
+                year, text ? "on" : "off", f.first, median, CBenchStats::Max(f.runs), CBenchStats::Median(f.cpu),
                 index.Rows().size(), withContent, index.Attachments().size(),
                 index.Thumbnails().size(), static_cast<unsigned long long>(f.io.readCalls),
                 double(f.io.readBytes) / (1024.0 * 1024.0));
@@ -151,9 +209,14 @@ int main(int argc, char** argv) {
     for (const int year : years) {
         const SFirstLines f = MeasureFirstLines(store, year, runs);
         std::printf(
-            "year %d, first lines of %zu bodies: from the whole bodies %.2f ms, from their starts %.2f ms "
+            "year %d, first lines of %zu bodies (CPU): from the whole bodies %.2f ms, from their starts %.2f ms "
             "(ratio %.2f); same lines: %s\n",
             year, f.bodies, f.whole, f.start, f.start > 0 ? f.whole / f.start : 0.0, f.same ? "yes" : "NO");
+        std::printf(
+            "year %d, %zu thumbnails (CPU): streamed in chunks %.2f ms, ReadThumbnailData %.2f ms (ratio %.2f); "
+            "same bytes: %s\n",
+            year, f.thumbnailCount, f.streamed, f.thumbnails, f.thumbnails > 0 ? f.streamed / f.thumbnails : 0.0,
+            f.sameThumbnails ? "yes" : "NO");
     }
     if (years.size() > 1) {
         std::printf(

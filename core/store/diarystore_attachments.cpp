@@ -30,6 +30,9 @@ bool ShouldCompress(const QString& name) {
 
 // The longest file name, in bytes of the file system's encoding, that folders take.
 constexpr qsizetype kMaxNameBytes = 255;
+// An attachment or thumbnail record up to this size is read in one piece when its data is
+// held in memory.
+constexpr std::uint64_t kOneReadBytes = std::uint64_t(1) << 20;
 
 // `name` shortened (its part before the extension first) until it fits in kMaxNameBytes.
 QString FitFileName(const QString& name) {
@@ -336,9 +339,13 @@ std::optional<QByteArray> CDiaryStore::ReadAttachmentRecordData(std::uint64_t po
                                                                 std::uint8_t kind) const {
     const SIndexEntry* e = Index().At(position);
     if (!e || e->kind != kind || e->length < CAttachmentHeader::kFixedBlocks) return std::nullopt;
+    // A small record (a thumbnail, most pictures) is read whole in one call and inflated
+    // straight into the result; streaming it would cost three reads, two chunk buffers and
+    // a fresh inflater.
+    const bool small = std::uint64_t(e->length) * kBlockSize <= kOneReadBytes;
     QByteArray fixed;
     CAttachmentHeader h;
-    if (!ReadBlocks(position, 1, fixed) || !CAttachmentHeader::Decode(fixed, h)) {
+    if (!ReadBlocks(position, small ? e->length : 1, fixed) || !CAttachmentHeader::Decode(fixed, h)) {
         Message(StrId::AttachmentBroken);
         return std::nullopt;
     }
@@ -346,6 +353,21 @@ std::optional<QByteArray> CDiaryStore::ReadAttachmentRecordData(std::uint64_t po
     if (h.size > kMaxInMemoryAttachmentBytes) {
         Message(StrId::AttachmentBroken);
         return std::nullopt;
+    }
+    if (small) {
+        constexpr std::uint64_t kDataOffset = CAttachmentHeader::kFixedBlocks * kBlockSize;
+        const std::uint64_t stored = h.DataBytes();
+        QByteArray out;
+        const bool ok =
+            stored <= std::uint64_t(fixed.size()) - kDataOffset &&
+            (h.compressed ? CStreamCodec::Expand(fixed.constData() + kDataOffset, std::size_t(stored), out, h.size) &&
+                                std::uint64_t(out.size()) == h.size
+                          : stored == h.size);
+        if (!ok) {
+            Message(StrId::DecompressFailed);
+            return std::nullopt;
+        }
+        return h.compressed ? out : fixed.mid(qsizetype(kDataOffset), qsizetype(stored));
     }
     QByteArray out;
     out.reserve(qsizetype(h.size));

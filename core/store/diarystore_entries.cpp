@@ -101,9 +101,13 @@ bool TextOfUtf16(const QByteArray& bytes, QString& text) {
 
 std::optional<QString> CDiaryStore::ReadPlainTextStartAt(std::uint64_t position,
                                                          const TextEnough& enough) const {
+    // The first read takes a few blocks: one system call costs more than deciphering them,
+    // and a first line mostly lies within them.
+    constexpr std::uint64_t kFirstRead = 4;
     const SIndexEntry* e = Index().At(position);
     QByteArray block;
-    if (!e || e->length == 0 || !ReadBlocks(position, 1, block)) return std::nullopt;
+    if (!e || e->length == 0 || !ReadBlocks(position, std::min<std::uint64_t>(e->length, kFirstRead), block))
+        return std::nullopt;
     const auto* b = Bytes(block);
     if (b[0] != kPlainText) return std::nullopt;
     const std::uint64_t unpacked = Get32(b + 24);
@@ -116,11 +120,11 @@ std::optional<QString> CDiaryStore::ReadPlainTextStartAt(std::uint64_t position,
         return std::nullopt;
     }
 
-    // The data after the header, block by block: the rest of the first block, then runs of
-    // blocks that double in length, each deciphered once read.
-    std::uint64_t nextBlock = position + 1;
+    // The data after the header: what the first read brought, then runs of blocks that
+    // double in length, each deciphered once read.
+    std::uint64_t nextBlock = position + std::uint64_t(block.size()) / kBlockSize;
     std::uint64_t dataLeft = stored;
-    std::uint64_t run = 2;
+    std::uint64_t run = 4;
     QByteArray piece = block.mid(kPlainHeaderBytes);
     qsizetype pieceAt = 0;
     bool readFailed = false;
