@@ -7,6 +7,10 @@
 // counts, asks, runs and reports. Everything the user sees goes through the store's UI port
 // (progress titled 228, cancel with 217).
 //
+// The records are read in large reads and deciphered and decoded on all cores
+// (CBulkRecordReader); files, messages and progress follow in record order, exactly as a
+// pass that reads one record after the other would give them.
+//
 // Names never leave the folder: stems are made only from keys that are real dates (records
 // with other keys, which only damaged stores hold, are skipped), attachment names are made
 // safe (no separators, never "." or ".."), and attachments of one date that would get the
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "core/store/attachmentheader.h"
+#include "core/store/bulkpipeline.h"
 #include "core/maintenance/exportimportport.h"
 #include "core/maintenance/textentryfile.h"
 
@@ -41,6 +46,10 @@ struct SExportOptions {
     CTextEntryFile::EEncoding encoding = CTextEntryFile::EEncoding::MultiByte;
     QString fromKey;  // inclusive key texts (CExportRange); empty means "00000000"
     QString toKey;    // empty means "99999999"
+    // How the records are read: worker threads (CBulkPipeline::kAllCores: one per core;
+    // 0: one record after the other on the calling thread) and the bytes in flight.
+    unsigned threads = CBulkPipeline::kAllCores;
+    std::uint64_t windowBytes = CBulkPipeline::kDefaultWindowBytes;
 };
 
 // What an export did.

@@ -4,10 +4,13 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "core/resources/stringids.h"
 #include "core/resources/stringtable.h"
+#include "core/store/blowfishcipher.h"
+#include "core/store/bulkpipeline.h"
 #include "core/store/diarystore.h"
 #include "core/store/filesystem.h"
 
@@ -55,6 +58,16 @@ std::uint32_t NextAttachmentNumber(const CDiaryStore& store, const CDateKey& key
     return highest + 1;
 }
 
+// What an imported entry saves: title cut to 64 code units, weather to 20 (of which the
+// entry record keeps 10), default title colours, the plain text.
+SEntryContent EntryContent(const QString& title, const QString& weather, const QString& body) {
+    SEntryContent content;
+    content.entry.title = title.left(CEntryRecord::kTitleUnits);
+    content.entry.weather = weather.left(20);
+    content.plainText = body;
+    return content;
+}
+
 }  // namespace
 
 std::vector<CImportDiary::SSource> CImportDiary::TextFiles(const QString& folder) {
@@ -98,12 +111,18 @@ std::uint64_t CImportDiary::CountImportFiles(const QString& folder) {
 bool CImportDiary::ImportEntry(CDiaryStore& store, const CDateKey& key, const QString& title,
                                const QString& weather, const QString& body) {
     CExportImportPort watch(store, 0);
-    SEntryContent content;
-    content.entry.title = title.left(CEntryRecord::kTitleUnits);
-    content.entry.weather = weather.left(20);  // of which the entry record keeps 10
-    content.plainText = body;
     const std::size_t mark = watch.Mark();
-    if (store.SaveEntry(key, content)) return true;
+    if (store.SaveEntry(key, EntryContent(title, weather, body))) return true;
+    if (!watch.ShownSince(mark, {StrId::CompressFailed, StrId::SaveOutOfMemory}))
+        watch.Warn(StrId::DiskWriteFailed);
+    return false;
+}
+
+bool CImportDiary::ImportPackedEntry(CDiaryStore& store, const CDateKey& key,
+                                     const CDiaryStore::SPackedEntry& packed) {
+    CExportImportPort watch(store, 0);
+    const std::size_t mark = watch.Mark();
+    if (store.SavePackedEntry(key, packed)) return true;
     if (!watch.ShownSince(mark, {StrId::CompressFailed, StrId::SaveOutOfMemory}))
         watch.Warn(StrId::DiskWriteFailed);
     return false;
@@ -120,68 +139,133 @@ EExportImportResult CImportDiary::ImportDiary(CDiaryStore& store, const SImportO
         return EExportImportResult::Failed;
     }
     const std::vector<SSource> texts = TextFiles(o.folder);
-    const std::vector<std::vector<SSource>> dates = AttachmentFiles(o.folder);
-    std::uint64_t total = texts.size();
-    for (const auto& files : dates) total += files.size();
+    std::vector<SSource> files;  // by date folder, then by name
+    std::vector<bool> firstOfFolder;
+    for (std::vector<SSource>& dated : AttachmentFiles(o.folder)) {
+        for (std::size_t i = 0; i < dated.size(); ++i) {
+            files.push_back(std::move(dated[i]));
+            firstOfFolder.push_back(i == 0);
+        }
+    }
+    const std::uint64_t total = texts.size() + files.size();
     std::uint64_t done = 0;
-    CTextEntryFile format(o.encoding);
-    port.Begin();
 
-    for (const SSource& text : texts) {
+    // One job per file, the text files first: read here in order, decoded, compressed and
+    // enciphered on all cores, written here in order.
+    CBlowfishCipher cipher;
+    cipher.SetKey(store.StoreKey());
+    const bool plainTextMode = store.GetPlainTextMode();
+    CBulkPipeline pipeline(o.threads, o.windowBytes);
+    std::vector<std::unique_ptr<CTextEntryFile>> formats(pipeline.Workers());
+    struct SText {
+        ERead read = ERead::Unreadable;
         QByteArray bytes;
-        switch (ReadWholeFile(store.FileSystem(), text.path, o.maxTextFileBytes, bytes)) {
+        CDiaryStore::SPackedEntry packed;
+    };
+    std::vector<SText> textJobs(texts.size());
+    std::vector<CDiaryStore::SAttachSource> fileJobs(files.size());
+
+    auto load = [&](std::size_t job) -> std::uint64_t {
+        if (job < texts.size()) {
+            SText& t = textJobs[job];
+            t.read = ReadWholeFile(store.FileSystem(), texts[job].path, o.maxTextFileBytes, t.bytes);
+            if (t.read != ERead::Ok) t.bytes = QByteArray();
+            return std::uint64_t(t.bytes.size());
+        }
+        CDiaryStore::SAttachSource& f = fileJobs[job - texts.size()];
+        f = store.ReadAttachSource(files[job - texts.size()].path);
+        return std::uint64_t(f.image.size());
+    };
+    auto work = [&](std::size_t job, unsigned worker) {
+        if (job >= texts.size()) {
+            CDiaryStore::PackAttachSource(fileJobs[job - texts.size()], cipher);
+            return;
+        }
+        SText& t = textJobs[job];
+        if (t.read != ERead::Ok) return;
+        if (!formats[worker]) formats[worker] = std::make_unique<CTextEntryFile>(o.encoding);
+        const CTextEntryFile::SContent c = formats[worker]->Decode(t.bytes);
+        t.bytes = QByteArray();
+        t.packed = CDiaryStore::PackEntry(texts[job].key, EntryContent(c.title, c.weather, c.body),
+                                          plainTextMode, cipher);
+    };
+
+    EExportImportResult result = EExportImportResult::Done;
+    bool fullShown = false;
+    auto deliverText = [&](std::size_t job, bool failed) {
+        SText t = std::move(textJobs[job]);
+        textJobs[job] = {};
+        switch (t.read) {
             case ERead::TooLarge:
                 port.Warn(StrId::OutOfMemory);
-                return EExportImportResult::Failed;
+                result = EExportImportResult::Failed;
+                return false;
             case ERead::Unreadable:
                 ++s.unreadable;
                 break;
             case ERead::Ok: {
-                const CTextEntryFile::SContent c = format.Decode(bytes);
-                bytes = QByteArray();
                 const std::size_t mark = port.Mark();
-                if (ImportEntry(store, text.key, c.title, c.weather, c.body)) {
+                const bool saved = failed ? false : ImportPackedEntry(store, texts[job].key, t.packed);
+                if (failed) port.Warn(StrId::SaveOutOfMemory);
+                if (saved) {
                     ++s.entries;
                 } else {
                     ++s.failedEntries;
-                    if (StoreCannotGrow(port, mark)) return EExportImportResult::Failed;
+                    if (StoreCannotGrow(port, mark)) {
+                        result = EExportImportResult::Failed;
+                        return false;
+                    }
                 }
                 break;
             }
         }
-        if (port.Step(++done, total)) {
-            port.ReportCancelled();
-            return EExportImportResult::Cancelled;
-        }
-    }
-
-    for (const std::vector<SSource>& files : dates) {
-        bool fullShown = false;
-        for (const SSource& file : files) {
-            std::size_t count = 0;
-            const std::uint32_t number = NextAttachmentNumber(store, file.key, count);
-            if (store.FindAttachmentByName(file.key, file.name)) {
-                ++s.alreadyAttached;
-            } else if (count >= kMaxAttachmentsPerDate) {
-                if (!fullShown) port.Warn(StrId::TooManyAttachments);
-                fullShown = true;
-                ++s.refusedFiles;
+        return true;
+    };
+    auto deliverFile = [&](std::size_t i, bool failed) {
+        CDiaryStore::SAttachSource source = std::move(fileJobs[i]);
+        fileJobs[i] = {};
+        const SSource& file = files[i];
+        if (firstOfFolder[i]) fullShown = false;
+        std::size_t count = 0;
+        const std::uint32_t number = NextAttachmentNumber(store, file.key, count);
+        if (store.FindAttachmentByName(file.key, file.name)) {
+            ++s.alreadyAttached;
+        } else if (count >= kMaxAttachmentsPerDate) {
+            if (!fullShown) port.Warn(StrId::TooManyAttachments);
+            fullShown = true;
+            ++s.refusedFiles;
+        } else {
+            const std::size_t mark = port.Mark();
+            // Packing ran out of memory: attach it the store's own way.
+            const bool added = failed ? store.AddAttachment(file.path, file.key, number)
+                                      : store.AddPackedAttachment(std::move(source), file.key, number);
+            if (added) {
+                ++s.attachments;
             } else {
-                const std::size_t mark = port.Mark();
-                if (store.AddAttachment(file.path, file.key, number)) {
-                    ++s.attachments;
-                } else {
-                    ++s.refusedFiles;
-                    if (StoreCannotGrow(port, mark)) return EExportImportResult::Failed;
+                ++s.refusedFiles;
+                if (StoreCannotGrow(port, mark)) {
+                    result = EExportImportResult::Failed;
+                    return false;
                 }
             }
-            if (port.Step(++done, total)) {
-                port.ReportCancelled();
-                return EExportImportResult::Cancelled;
-            }
         }
-    }
-    return EExportImportResult::Done;
+        return true;
+    };
+    auto deliver = [&](std::size_t job, bool failed) {
+        const bool goOn = job < texts.size() ? deliverText(job, failed)
+                                             : deliverFile(job - texts.size(), failed);
+        if (!goOn) return false;
+        if (port.Step(++done, total)) {
+            port.ReportCancelled();
+            result = EExportImportResult::Cancelled;
+            return false;
+        }
+        return true;
+    };
+
+    port.Begin();
+    (void)pipeline.Run(std::size_t(total), load, work, deliver);
+    return result;
 }
 
 EExportImportCommand CImportDiary::RunImport(CDiaryStore& store, SImportOptions o,

@@ -5,7 +5,9 @@
 // files in subfolders named after a date are attached to that date unless an attachment of
 // the same name is there already. RunImport is the import command after its dialog: it
 // counts, asks, runs and reports. Everything the user sees goes through the store's UI port
-// (progress titled 300, cancel with 217).
+// (progress titled 300, cancel with 217). Files are read and written in order while their
+// decoding, compression and enciphering run on all cores (CBulkPipeline); pictures, which
+// the picture support prepares, are attached one after the other.
 //
 // Contract on failure: results are values, nothing throws. An entry that cannot be written
 // keeps the date's previous entry, shows 133 (or the store's own 125) and the import goes on;
@@ -21,7 +23,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/store/bulkpipeline.h"
 #include "core/store/datekey.h"
+#include "core/store/diarystore.h"
 #include "core/maintenance/exportimportport.h"
 #include "core/maintenance/textentryfile.h"
 
@@ -35,6 +39,10 @@ struct SImportOptions {
     QString folder;
     CTextEntryFile::EEncoding encoding = CTextEntryFile::EEncoding::MultiByte;
     std::uint64_t maxTextFileBytes = kDefaultMaxTextFileBytes;
+    // How the files are worked: worker threads (CBulkPipeline::kAllCores: one per core; 0:
+    // one file after the other on the calling thread) and the bytes read and not yet written.
+    unsigned threads = CBulkPipeline::kAllCores;
+    std::uint64_t windowBytes = CBulkPipeline::kDefaultWindowBytes;
 };
 
 // What an import did.
@@ -77,6 +85,9 @@ public:
                                                         SImportStats* stats = nullptr);
 
 private:
+    // ImportEntry with the records packed already.
+    static bool ImportPackedEntry(CDiaryStore& store, const CDateKey& key,
+                                  const CDiaryStore::SPackedEntry& packed);
     struct SSource {
         QString path;
         QString name;

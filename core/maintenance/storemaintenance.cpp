@@ -7,6 +7,7 @@
 
 #include "core/resources/stringids.h"
 #include "core/store/attachmentheader.h"
+#include "core/store/bulkrecordreader.h"
 #include "core/store/diarystore.h"
 #include "core/store/filesystem.h"
 #include "core/store/storekey.h"
@@ -38,32 +39,39 @@ int MessageFor(CTemporaryStore::EFailure failure) {
     return StrId::StoreWriteFailed;
 }
 
-// Appends the attachment record at `position` to `temp`, compressed when its data is
-// stored as it is and its name asks for compression. 0 when done, else the message to show.
-int AppendForRebuild(const CDiaryStore& store, CTemporaryStore& temp, std::uint64_t position,
-                     const SIndexEntry& e) {
-    auto copy = [&] { return temp.CopyRecord(position) ? 0 : MessageFor(temp.LastFailure()); };
-    if (e.length < CAttachmentHeader::kFixedBlocks) return copy();
+// Whether the attachment record at `position` is to be compressed by a rebuild: its data
+// is stored as it is, its name asks for compression and its size fits its record. 0 when
+// it is (or is copied as it stands: `compress` false), else the message to show.
+int RebuildDecision(const CDiaryStore& store, std::uint64_t position, const SIndexEntry& e,
+                    bool& compress) {
+    compress = false;
+    if (e.length < CAttachmentHeader::kFixedBlocks) return 0;
     QByteArray fixed;
     CAttachmentHeader h;
     if (!store.ReadBlocks(position, CAttachmentHeader::kFixedBlocks, fixed))
         return StrId::FileReadFailed;
-    if (!CAttachmentHeader::Decode(fixed, h)) return copy();
-    if (h.compressed || !CStoreMaintenance::ShouldCompress(h.name)) return copy();
+    if (!CAttachmentHeader::Decode(fixed, h)) return 0;
+    if (h.compressed || !CStoreMaintenance::ShouldCompress(h.name)) return 0;
     const std::uint64_t capacity =
         (std::uint64_t(e.length) - CAttachmentHeader::kFixedBlocks) * kBlockSize;
     // A record whose declared size runs past its blocks is damaged: keep it as it is.
-    if (h.size > capacity) return copy();
+    compress = h.size <= capacity;
+    return 0;
+}
+
+// The deciphered attachment `record` with its data compressed: header and name bytes stay
+// exactly as they were; only length, flag and stored size change. 0 when done, else the
+// message to show.
+int CompressedImage(const QByteArray& record, QByteArray& image) {
     try {
-        QByteArray record;
-        if (!store.ReadBlocks(position, e.length, record)) return StrId::FileReadFailed;
-        // Header and name bytes stay exactly as they were; only length, flag and size change.
-        QByteArray image = record.left(qsizetype(CAttachmentHeader::kDataOffset));
+        CAttachmentHeader h;
+        if (!CAttachmentHeader::Decode(record.left(qsizetype(CAttachmentHeader::kDataOffset)), h))
+            return StrId::FileReadFailed;
+        image = record.left(qsizetype(CAttachmentHeader::kDataOffset));
         image.reserve(qsizetype(CAttachmentHeader::kDataOffset + h.size / 2 + 4096));
         if (!CStreamCodec::CompressAppend(record.constData() + CAttachmentHeader::kDataOffset,
                                           std::size_t(h.size), image))
             return StrId::CompressFailed;
-        record = QByteArray();
         const std::uint64_t stored = std::uint64_t(image.size()) - CAttachmentHeader::kDataOffset;
         const std::uint64_t length = CAttachmentHeader::RecordBlocks(stored);
         if (length > 0xFFFFFFFFull) return StrId::StoreWriteFailed;
@@ -72,7 +80,6 @@ int AppendForRebuild(const CDiaryStore& store, CTemporaryStore& temp, std::uint6
         b[kCompressedFlag] = 1;
         Put64(b + kStoredSize, stored);
         image.resize(qsizetype(length * kBlockSize), '\0');
-        if (!temp.AppendRecord(std::move(image))) return MessageFor(temp.LastFailure());
     } catch (const std::bad_alloc&) {
         return StrId::OutOfMemory;
     }
@@ -162,26 +169,73 @@ EMaintenanceResult CStoreMaintenance::Rewrite(CDiaryStore& store, CUiPort& ui, E
         return EMaintenanceResult::Failed;
     };
     const std::uint64_t total = store.BlockCount();
+    // One job per record in file order. A rebuild reads the attachments it compresses in
+    // bulk and compresses them on all cores; every other record is copied as it stands.
+    struct SJob {
+        std::uint64_t position = 0;
+        SIndexEntry entry;
+        bool compress = false;
+        int message = 0;
+        QByteArray image;  // the compressed record, once worked
+    };
+    std::vector<SJob> jobs;
+    std::vector<std::vector<SBulkSpan>> spans;
     for (const auto& [position, e] : store.Index().Records()) {
         if (position == 0) continue;  // the header is in place already
-        if (e.kind == kStoreHeader) return fail(StrId::StoreInvalid);
+        SJob job{position, e};
+        if (mode == EMode::Rebuild && e.kind == kAttachment)
+            job.message = RebuildDecision(store, position, e, job.compress);
+        spans.push_back(job.compress ? std::vector<SBulkSpan>{{position, e.length}}
+                                     : std::vector<SBulkSpan>{});
+        jobs.push_back(std::move(job));
+    }
+    auto work = [&](std::size_t i, unsigned, std::vector<QByteArray>& records) {
+        SJob& job = jobs[i];
+        if (!job.compress) return;
+        if (records[0].isEmpty()) {
+            job.message = StrId::FileReadFailed;
+            return;
+        }
+        job.message = CompressedImage(records[0], job.image);
+        records[0] = QByteArray();
+    };
+    EMaintenanceResult result = EMaintenanceResult::Done;
+    auto deliver = [&](std::size_t i, bool failed) {
+        SJob job = std::move(jobs[i]);
+        jobs[i] = {};
+        const SIndexEntry& e = job.entry;
+        if (e.kind == kStoreHeader) {
+            result = fail(StrId::StoreInvalid);
+            return false;
+        }
         if (e.kind >= kEntry && e.kind <= kThumbnail) {
-            int message = 0;
-            if (mode == EMode::Rebuild && e.kind == kAttachment)
-                message = AppendForRebuild(store, temp, position, e);
-            else if (!temp.CopyRecord(position))
-                message = MessageFor(temp.LastFailure());
-            if (message != 0) return fail(message);
+            int message = failed ? StrId::OutOfMemory : job.message;
+            if (message == 0) {
+                if (job.compress) {
+                    if (!temp.AppendRecord(std::move(job.image))) message = MessageFor(temp.LastFailure());
+                } else if (!temp.CopyRecord(job.position)) {
+                    message = MessageFor(temp.LastFailure());
+                }
+            }
+            if (message != 0) {
+                result = fail(message);
+                return false;
+            }
         }
         // Free records are dropped.
-        const int percent = int((position + e.length) * 100 / total);
+        const int percent = int((job.position + e.length) * 100 / total);
         if (ui.ProgressPump(percent)) {
             ui.ProgressClose();
             ui.ShowMessage(StrId::Cancelled, {}, CUiPort::EIcon::Information);
             temp.Abandon();
-            return EMaintenanceResult::Cancelled;
+            result = EMaintenanceResult::Cancelled;
+            return false;
         }
-    }
+        return true;
+    };
+    // Compaction only copies: nothing for workers to do.
+    CBulkRecordReader reader(store, mode == EMode::Rebuild ? CBulkPipeline::kAllCores : 0);
+    if (!reader.Run(spans, work, deliver)) return result;
     ui.ProgressClose();
     const bool committed = temp.Commit();  // closes the store in every outcome
     (void)store.OpenStore(path);

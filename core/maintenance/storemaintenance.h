@@ -5,7 +5,9 @@
 // LZH archives), as needed after the migration of an old store. Both build the new store
 // in "lumvan.tmp" beside the store file (CTemporaryStore), copying records as ciphertext
 // wherever they stay unchanged, and put it in the place of the store file only when it is
-// complete, synced and verified, by one rename. Every message, the progress window and its
+// complete, synced and verified, by one rename. A rebuild reads the attachments it
+// compresses in large reads and compresses them on all cores (CBulkRecordReader), writing
+// the records in file order. Every message, the progress window and its
 // cancel button go through the UI port. RemoveTemporaryFiles deletes the files made when
 // attachments were opened in other programs.
 //

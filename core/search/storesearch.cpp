@@ -1,28 +1,24 @@
 #include "core/search/storesearch.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
 
 #include "core/resources/stringids.h"
 #include "core/store/attachmentheader.h"
-#include "core/store/blowfishcipher.h"
+#include "core/store/bulkrecordreader.h"
 #include "core/store/diarystore.h"
 #include "core/store/entryrecord.h"
-#include "core/store/streamcodec.h"
+#include "core/store/recordcontent.h"
 #include "core/store/uiport.h"
 
 using namespace StoreFormat;
 
 namespace {
 
-constexpr std::uint64_t kPlainHeaderBytes = 44;  // data of a plain-text record starts here
 constexpr std::uint64_t kEntryBlocks = 2;
-// Records closer than this are read in one go, the gap with them.
-constexpr std::uint64_t kMaxGapBlocks = 64;
-constexpr std::uint64_t kMaxReadBlocks = (8u << 20) / kBlockSize;
+// Records per job of the bulk pass: enough to make the hand-over cheap.
+constexpr std::size_t kRecordsPerJob = 64;
 
 // The blocks of a record the search needs: an entry's two, an attachment's header and name
 // blocks, a plain-text record whole.
@@ -34,48 +30,25 @@ std::uint64_t NeededBlocks(std::uint8_t kind, std::uint64_t length) {
     }
 }
 
-// UTF-16LE up to the first NUL.
-QString Utf16Text(const char* data, std::size_t bytes) {
-    const qsizetype n = qsizetype(bytes / 2);
-    QString s(n, Qt::Uninitialized);
-    std::memcpy(s.data(), data, std::size_t(n) * 2);
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
-        for (QChar& c : s) c = QChar(qFromLittleEndian(c.unicode()));
-    }
-    const qsizetype end = s.indexOf(QChar(0));
-    if (end >= 0) s.truncate(end);
-    return s;
-}
-
 // The searched text of a deciphered record; nothing for a record that does not decode.
-std::optional<QString> DecodeText(std::uint8_t kind, std::uint8_t* b, std::uint64_t bytes) {
-    const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(b), qsizetype(bytes));
-    if (b[0] != kind) return std::nullopt;
+std::optional<QString> DecodeText(std::uint8_t kind, const QByteArray& record) {
+    if (record.isEmpty() || std::uint8_t(record[0]) != kind) return std::nullopt;
     if (kind == kEntry) {
         CEntryRecord entry;
-        if (!CEntryRecord::Decode(view, entry)) return std::nullopt;
+        if (!CEntryRecord::Decode(record, entry)) return std::nullopt;
         return entry.title;
     }
     if (kind == kAttachment) {
         CAttachmentHeader header;
-        if (bytes < CAttachmentHeader::kDataOffset || !CAttachmentHeader::Decode(view, header))
+        if (std::uint64_t(record.size()) < CAttachmentHeader::kDataOffset ||
+            !CAttachmentHeader::Decode(record, header))
             return std::nullopt;
         return header.name;
     }
-    if (bytes < kPlainHeaderBytes) return std::nullopt;
-    const std::uint64_t unpacked = Get32(b + 24);
-    const bool packed = b[28] == 1;
-    const std::uint64_t stored = Get32(b + 32);
-    const std::uint64_t capacity = bytes - kPlainHeaderBytes;
-    const char* data = reinterpret_cast<const char*>(b + kPlainHeaderBytes);
-    if (!packed) {
-        if (unpacked > capacity) return std::nullopt;
-        return Utf16Text(data, std::size_t(unpacked));
-    }
-    QByteArray out;
-    if (stored > capacity || !CStreamCodec::Expand(data, std::size_t(stored), out, unpacked))
+    QString text;
+    if (RecordContent::PlainText(record, CDiaryStore::kMaxBodyBytes, text) != RecordContent::EBody::Ok)
         return std::nullopt;
-    return Utf16Text(out.constData(), std::size_t(out.size()));
+    return text;
 }
 
 int PlaceOf(std::uint8_t kind, std::uint32_t number) {
@@ -108,7 +81,6 @@ struct CStoreSearch::SWork {
     std::uint32_t number = 0;
     std::uint64_t blocks = 0;   // blocks read for decoding
     SText* text = nullptr;
-    std::uint8_t* raw = nullptr;  // the record's blocks in a read buffer, when to be decoded
 };
 
 QString SSearchHit::DateText() const {
@@ -161,42 +133,6 @@ void CStoreSearch::PrepareCache(const CSearchQuery& query) {
     }
 }
 
-void CStoreSearch::ReadBatch(std::vector<SWork>& batch, std::vector<QByteArray>& buffers) const {
-    // Runs of records to decode, joined across small gaps, each read in one go.
-    std::size_t i = 0;
-    while (i < batch.size()) {
-        if (batch[i].text->decoded) {
-            ++i;
-            continue;
-        }
-        const std::uint64_t start = batch[i].position;
-        std::uint64_t end = start + batch[i].blocks;
-        std::size_t j = i + 1;
-        for (; j < batch.size(); ++j) {
-            if (batch[j].text->decoded) continue;
-            const std::uint64_t next = batch[j].position;
-            const std::uint64_t nextEnd = next + batch[j].blocks;
-            if (next < end || next - end > kMaxGapBlocks || nextEnd - start > kMaxReadBlocks) break;
-            end = nextEnd;
-        }
-        QByteArray buffer;
-        const bool ok = m_store.ReadRawBlocks(start, end - start, buffer);
-        for (std::size_t k = i; k < j; ++k) {
-            SWork& w = batch[k];
-            if (w.text->decoded) continue;
-            if (!ok) {
-                w.text->decoded = true;
-                w.text->broken = true;
-                continue;
-            }
-            w.raw = reinterpret_cast<std::uint8_t*>(buffer.data()) +
-                    (w.position - start) * kBlockSize;
-        }
-        if (ok) buffers.push_back(std::move(buffer));
-        i = j;
-    }
-}
-
 template <typename OnBatch>
 bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
                        OnBatch&& onBatch) {
@@ -220,19 +156,32 @@ bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
         work.push_back(w);
     }
 
-    CBlowfishCipher cipher;
-    cipher.SetKey(m_store.StoreKey());
-    unsigned threads = m_threads ? m_threads : std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min(threads, 16u);
+    // Jobs of consecutive records (no more than a progress batch), each naming the blocks
+    // of the records whose text is not known yet; the bulk reader reads them in large reads
+    // and deciphers them on all cores.
+    const std::size_t perJob = std::min<std::size_t>(m_batchSize, kRecordsPerJob);
+    std::vector<std::vector<SBulkSpan>> jobs;
+    std::vector<std::size_t> firstOfJob;
+    for (std::size_t i = 0; i < work.size(); i += perJob) {
+        firstOfJob.push_back(i);
+        std::vector<SBulkSpan> spans;
+        for (std::size_t k = i; k < std::min(work.size(), i + perJob); ++k)
+            spans.push_back(work[k].text->decoded ? SBulkSpan{} : SBulkSpan{work[k].position, work[k].blocks});
+        jobs.push_back(std::move(spans));
+    }
+    firstOfJob.push_back(work.size());
+    std::vector<std::vector<SSearchHit>> found(jobs.size());
     std::atomic<std::size_t> decoded{0};
 
-    // One slice of a batch: decipher and decode what is new, normalise what is stale, match.
-    auto process = [&](SWork* first, SWork* last, std::vector<SSearchHit>& out) {
-        for (SWork* w = first; w != last; ++w) {
-            SText& t = *w->text;
-            if (!t.decoded && w->raw) {
-                cipher.Decipher(w->raw, std::size_t(w->blocks * kBlockSize));
-                const std::optional<QString> text = DecodeText(w->kind, w->raw, w->blocks * kBlockSize);
+    // On a worker: decode what is new, normalise what is stale, match.
+    auto decode = [&](std::size_t job, unsigned, std::vector<QByteArray>& records) {
+        for (std::size_t k = firstOfJob[job]; k < firstOfJob[job + 1]; ++k) {
+            SWork& w = work[k];
+            SText& t = *w.text;
+            if (!t.decoded) {
+                QByteArray& raw = records[k - firstOfJob[job]];
+                const std::optional<QString> text = DecodeText(w.kind, raw);
+                raw = QByteArray();
                 t.decoded = true;
                 t.broken = !text.has_value();
                 if (text) t.text = *text;
@@ -245,42 +194,28 @@ bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
             }
             if (query.MatchNormalised(t.norm) < 0) continue;
             SSearchHit hit;
-            hit.key = w->key;
-            hit.place = PlaceOf(w->kind, w->number);
+            hit.key = w.key;
+            hit.place = PlaceOf(w.kind, w.number);
             hit.position = std::max<qsizetype>(0, query.Match(t.text));
-            hit.found = w->kind == kPlainText ? BodyExcerpt(t.text, hit.position) : t.text;
-            out.push_back(std::move(hit));
+            hit.found = w.kind == kPlainText ? BodyExcerpt(t.text, hit.position) : t.text;
+            found[job].push_back(std::move(hit));
         }
     };
 
-    std::size_t done = 0;
     bool stopped = false;
-    for (std::size_t b = 0; b < work.size() && !stopped; b += m_batchSize) {
-        const std::size_t n = std::min(m_batchSize, work.size() - b);
-        std::vector<SWork> batch(work.begin() + qsizetype(b), work.begin() + qsizetype(b + n));
-        std::vector<QByteArray> buffers;
-        ReadBatch(batch, buffers);
-        // Enough records per thread to be worth one.
-        const unsigned useThreads = unsigned(std::clamp<std::size_t>(n / 64, 1, threads));
-        std::vector<std::vector<SSearchHit>> found(useThreads);
-        if (useThreads == 1) {
-            process(batch.data(), batch.data() + n, found[0]);
-        } else {
-            std::vector<std::thread> pool;
-            const std::size_t per = (n + useThreads - 1) / useThreads;
-            for (unsigned t = 0; t < useThreads; ++t) {
-                const std::size_t lo = std::min(n, t * per);
-                const std::size_t hi = std::min(n, lo + per);
-                pool.emplace_back(process, batch.data() + lo, batch.data() + hi,
-                                  std::ref(found[t]));
-            }
-            for (std::thread& th : pool) th.join();
-        }
-        for (auto& part : found)
-            for (SSearchHit& h : part) hits.push_back(std::move(h));
-        done += n;
+    std::size_t reported = 0;
+    auto deliver = [&](std::size_t job, bool) {
+        for (SSearchHit& h : found[job]) hits.push_back(std::move(h));
+        found[job] = {};
+        const std::size_t done = firstOfJob[job + 1];
+        if (done - reported < m_batchSize && done < work.size()) return true;
+        reported = done;
         stopped = onBatch(done, work.size());
-    }
+        return !stopped;
+    };
+
+    CBulkRecordReader reader(m_store, m_threads ? m_threads : CBulkPipeline::kAllCores);
+    (void)reader.Run(jobs, decode, deliver);
     m_lastDecoded = decoded.load();
     return stopped;
 }

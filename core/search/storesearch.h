@@ -5,8 +5,9 @@
 // It is a bulk pass over the record index rather than a record-by-record loop: the records
 // of the query's range are read in large reads of raw blocks, and only those are deciphered
 // (entry records: their two blocks; attachment records: header and name blocks, never their
-// data; plain-text records: whole, then inflated). Each text is normalised once; batches of
-// records are spread over the machine's cores. Decoded and normalised texts are kept for the
+// data; plain-text records: whole, then inflated) by the bulk reader (CBulkRecordReader),
+// which deciphers, decodes and matches them on all cores while it reads ahead. Each text is
+// normalised once. Decoded and normalised texts are kept for the
 // next search of the same store and thrown away as soon as the store's change stamp moves
 // (every write, open and close), so a repeated search reuses them and a save is never missed.
 //
@@ -92,7 +93,6 @@ private:
     template <typename OnBatch>
     bool Run(const CSearchQuery& query, std::vector<SSearchHit>& hits, OnBatch&& onBatch);
     void PrepareCache(const CSearchQuery& query);
-    void ReadBatch(std::vector<SWork>& batch, std::vector<QByteArray>& buffers) const;
 
     const CDiaryStore& m_store;
     std::unordered_map<std::uint64_t, SText> m_texts;  // by record position

@@ -130,6 +130,8 @@ protected:
 
     void Message(int id, const QList<QVariant>& args = {}) const;
     bool CanWrite() const;
+    // The store's key schedule, for record images enciphered before they are written.
+    const CBlowfishCipher& Cipher() const { return m_cipher; }
     // Whether the open-time walk (and every change since) found an unbroken record chain.
     bool ChainOk() const { return m_chainOk; }
     // Rewrites `bytes` at `offset` of the store header.

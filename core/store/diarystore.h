@@ -40,6 +40,9 @@
 class CFileHandle;
 struct SFileStatus;
 class CPictureSupport;
+namespace RecordContent {
+struct SAttachment;
+}
 
 // Kinds a walk accepts, as a bit set over kinds 0..7.
 class CKindSet {
@@ -164,11 +167,51 @@ public:
     [[nodiscard]] bool SaveEntry(const CDateKey& key, const SEntryContent& content);
     // Changes only the title colours (writes a new empty entry when the date has none).
     [[nodiscard]] bool SetEntryColours(const CDateKey& key, const STitleColours& colours);
+    // The plain-text record image of `text`, without a message: 0, or the message that
+    // BuildPlainTextRecord would show (StrId::BodyTooLarge, StrId::CompressFailed).
+    [[nodiscard]] static int PlainTextImage(const CDateKey& key, const QString& text,
+                                            QByteArray& image);
+    [[nodiscard]] static int RichTextImage(const CDateKey& key, const QByteArray& rtf,
+                                           QByteArray& image);
     // Record images of the bodies; false when compression fails (StrId::CompressFailed shown).
     [[nodiscard]] bool BuildPlainTextRecord(const CDateKey& key, const QString& text,
                                             QByteArray& image);
     [[nodiscard]] bool BuildRichTextRecord(const CDateKey& key, const QByteArray& rtf,
                                            QByteArray& image);
+
+    // ---- Bulk writes (diarystore_bulk.cpp) -------------------------------------------------
+    // Saving entries and attaching files in steps, so that a bulk pass (import) compresses
+    // and enciphers on all cores what it then writes in order: Pack* needs no store (any
+    // thread; `cipher` holds the store's key), the write steps are those of SaveEntry and
+    // AddAttachment with the same messages, shown only when the write happens.
+    struct SPackedEntry {
+        int message = 0;   // what the save shows and fails with, when not 0
+        bool empty = false;  // an empty entry: the save deletes the day's entry records
+        std::vector<std::pair<QByteArray, StoreFormat::SRecordHeader>> records;  // enciphered
+    };
+    // `plainTextMode`: the store's GetPlainTextMode(), which drops the rich text.
+    static SPackedEntry PackEntry(const CDateKey& key, const SEntryContent& content,
+                                  bool plainTextMode, const CBlowfishCipher& cipher);
+    // SaveEntry with the records packed: on failure the old entry is intact.
+    [[nodiscard]] bool SavePackedEntry(const CDateKey& key, const SPackedEntry& packed);
+
+    // A file read for attaching: what AddAttachment reads before it stores anything.
+    struct SAttachSource {
+        QString path;
+        int message = 0;  // the first failure, shown by AddPackedAttachment
+        QList<QVariant> args;
+        bool picture = false;  // left to AddAttachment: the picture support prepares it
+        CAttachmentHeader header;  // kind, size, times, attributes, name; compressed flag
+        QByteArray image;  // kDataOffset bytes of room, then the data (enciphered once packed)
+    };
+    // Reads `sourcePath` (calling thread: the store's file system) as AddAttachment would.
+    SAttachSource ReadAttachSource(const QString& sourcePath);
+    // Compresses (unless an archive) and enciphers the data of `source` (any thread).
+    static void PackAttachSource(SAttachSource& source, const CBlowfishCipher& cipher);
+    // Stores a packed source as attachment `number` of `key`; a picture, or a source that
+    // never read, goes through AddAttachment (whose messages it shows).
+    [[nodiscard]] bool AddPackedAttachment(SAttachSource&& source, const CDateKey& key,
+                                           std::uint32_t number);
 
     // ---- Deleting ------------------------------------------------------------------------
     [[nodiscard]] bool DeleteDay(const CDateKey& key, bool withAttachments, bool withStickyNote);
@@ -229,6 +272,11 @@ public:
     [[nodiscard]] bool SaveAttachmentToFile(const CDateKey& key, std::uint32_t number,
                                             const QString& target, bool isFullPath,
                                             QString* writtenPath = nullptr);
+    // SaveAttachmentToFile to the full path `path` for an attachment whose record was read
+    // and decoded already (a bulk pass): the same checks, messages and durable write.
+    [[nodiscard]] bool SaveAttachmentContentToFile(const CDateKey& key,
+                                                   const RecordContent::SAttachment& content,
+                                                   const QString& path);
     // Whether `name` can be a file name on Windows and here: no \ / : * ? " < > |, no
     // control characters, not empty.
     static bool IsValidFileName(const QString& name);
@@ -241,6 +289,11 @@ private:
     std::optional<QByteArray> UnpackBody(const QByteArray& record, std::uint64_t dataOffset,
                                          std::uint64_t unpacked, bool packed,
                                          std::uint64_t stored) const;
+    // Writes what `stream` gives to `path` through a short temporary name beside it, synced
+    // and renamed over it; a failure removes the temporary file (StrId::DiskFull or
+    // StrId::FileWriteFailed shown for the file, the stream's own message for the data).
+    bool WriteAttachmentFile(const QString& path,
+                             const std::function<bool(const DataSink&)>& stream);
     std::unique_ptr<CFileHandle> OpenFileForAttach(const QString& path, SFileStatus& status,
                                                    bool limits);
     std::optional<QByteArray> ReadFileForAttach(const QString& path, SFileStatus& status,

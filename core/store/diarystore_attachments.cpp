@@ -12,6 +12,7 @@
 #include "core/store/diarystore.h"
 #include "core/store/filesystem.h"
 #include "core/store/picturesupport.h"
+#include "core/store/recordcontent.h"
 #include "core/store/streamcodec.h"
 #include "core/store/uiport.h"
 
@@ -602,6 +603,45 @@ bool CDiaryStore::SaveAttachmentToFile(const CDateKey& key, std::uint32_t number
         return false;
     }
 
+    const bool ok = WriteAttachmentFile(path, [&](const DataSink& sink) {
+        return StreamAttachmentData(pos, sink);
+    });
+    if (!ok) return false;
+    if (writtenPath) *writtenPath = path;
+    return true;
+}
+
+bool CDiaryStore::SaveAttachmentContentToFile(const CDateKey& key,
+                                              const RecordContent::SAttachment& content,
+                                              const QString& path) {
+    using EState = RecordContent::SAttachment::EState;
+    const CAttachmentHeader& h = content.header;
+    if (content.state == EState::NoHeader) {
+        Message(StrId::AttachmentBroken);
+        return false;
+    }
+    // Data too large to have been held in memory is streamed from the store instead.
+    if (content.state == EState::TooLarge) return SaveAttachmentToFile(key, h.number, path, true);
+    if (path.size() >= kMaxPathUnits) {
+        Message(StrId::PathTooLong, {key.Stem(), h.name});
+        return false;
+    }
+    return WriteAttachmentFile(path, [&](const DataSink& sink) {
+        switch (content.state) {
+            case EState::Ok:
+                return content.data.isEmpty() ||
+                       sink(content.data.constData(), std::size_t(content.data.size()));
+            case EState::Damaged:
+                Message(StrId::DecompressFailed);
+                return false;
+            default:
+                return false;  // too short to hold data: nothing to say, as when streamed
+        }
+    });
+}
+
+bool CDiaryStore::WriteAttachmentFile(const QString& path,
+                                      const std::function<bool(const DataSink&)>& stream) {
     // Written to a temporary name beside the target and renamed over it, so a failure
     // never leaves a partial file and never destroys an existing one. The temporary name is
     // short whatever the target's name, so it always fits the file system.
@@ -619,7 +659,7 @@ bool CDiaryStore::SaveAttachmentToFile(const CDateKey& key, std::uint32_t number
     }
     std::uint64_t at = 0;
     EIoError writeError = EIoError::Ok;
-    const bool streamed = StreamAttachmentData(pos, [&](const char* p, std::size_t n) {
+    const bool streamed = stream([&](const char* p, std::size_t n) {
         const SIoResult w = file->WriteAt(at, p, n);
         at += w.bytes;
         writeError = w.error;
@@ -628,12 +668,11 @@ bool CDiaryStore::SaveAttachmentToFile(const CDateKey& key, std::uint32_t number
     if (!streamed) {
         if (writeError != EIoError::Ok) return fail(writeError);
         file.reset();
-        (void)FileSystem().Remove(temp);  // the data did not read whole: StreamAttachmentData said so
+        (void)FileSystem().Remove(temp);  // the data did not read whole: the stream said so
         return false;
     }
     if (const EIoError s = file->Sync(); s != EIoError::Ok) return fail(s);
     file.reset();
     if (const EIoError r = FileSystem().Rename(temp, path); r != EIoError::Ok) return fail(r);
-    if (writtenPath) *writtenPath = path;
     return true;
 }

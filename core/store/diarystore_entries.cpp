@@ -7,6 +7,7 @@
 
 #include "core/resources/stringids.h"
 #include "core/store/diarystore.h"
+#include "core/store/recordcontent.h"
 #include "core/store/streamcodec.h"
 
 using namespace StoreFormat;
@@ -43,42 +44,26 @@ std::optional<QString> CDiaryStore::ReadPlainText(const CDateKey& key) const {
 std::optional<QByteArray> CDiaryStore::UnpackBody(const QByteArray& record,
                                                   std::uint64_t dataOffset, std::uint64_t unpacked,
                                                   bool packed, std::uint64_t stored) const {
-    // The data must lie inside the record, and inflate to no more than the record says.
-    const std::uint64_t capacity =
-        std::uint64_t(record.size()) - std::min<std::uint64_t>(dataOffset, record.size());
-    const char* data = record.constData() + std::min<std::uint64_t>(dataOffset, record.size());
-    QByteArray out;
-    if (unpacked > kMaxBodyBytes) {
-        // No body is that long: the size is damaged, or the record was made to exhaust memory.
-        Message(StrId::DecompressFailed);
-        return std::nullopt;
-    }
-    if (!packed) {
-        if (unpacked <= capacity) return QByteArray(data, qsizetype(unpacked));
-    } else if (stored <= capacity && CStreamCodec::Expand(data, stored, out, unpacked)) {
-        return out;
-    }
-    Message(StrId::DecompressFailed);
-    return std::nullopt;
+    // A size past kMaxBodyBytes is damage, or a record made to exhaust memory.
+    auto out = RecordContent::UnpackBody(record, dataOffset, unpacked, packed, stored, kMaxBodyBytes);
+    if (!out) Message(StrId::DecompressFailed);
+    return out;
 }
 
 std::optional<QString> CDiaryStore::ReadPlainTextAt(std::uint64_t position) const {
     QByteArray rec;
     if (!ReadRecordData(position, rec)) return std::nullopt;
-    const auto* b = Bytes(rec);
-    if (b[0] != kPlainText) return std::nullopt;
-    const auto text = UnpackBody(rec, kPlainHeaderBytes, Get32(b + 24), b[28] == 1, Get32(b + 32));
-    if (!text) return std::nullopt;
-    // UTF-16LE up to the first NUL.
-    const qsizetype n = text->size() / 2;
-    QString s(n, Qt::Uninitialized);
-    std::memcpy(s.data(), text->constData(), std::size_t(n) * 2);
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
-        for (QChar& c : s) c = QChar(qFromLittleEndian(c.unicode()));
+    QString text;
+    switch (RecordContent::PlainText(rec, kMaxBodyBytes, text)) {
+        case RecordContent::EBody::Ok:
+            return text;
+        case RecordContent::EBody::Damaged:
+            Message(StrId::DecompressFailed);
+            break;
+        case RecordContent::EBody::WrongKind:
+            break;
     }
-    const qsizetype end = s.indexOf(QChar(0));
-    if (end >= 0) s.truncate(end);
-    return s;
+    return std::nullopt;
 }
 
 namespace {
@@ -201,18 +186,19 @@ std::optional<QByteArray> CDiaryStore::ReadRichTextAt(std::uint64_t position) co
 
 bool CDiaryStore::BuildPlainTextRecord(const CDateKey& key, const QString& text,
                                        QByteArray& image) {
+    const int message = PlainTextImage(key, text, image);
+    if (message != 0) Message(message);
+    return message == 0;
+}
+
+int CDiaryStore::PlainTextImage(const CDateKey& key, const QString& text, QByteArray& image) {
     // UTF-16LE text with its terminating NUL, compressed.
-    if (std::uint64_t(text.size() + 1) * 2 > kMaxBodyBytes) {
-        Message(StrId::BodyTooLarge);
-        return false;
-    }
+    if (std::uint64_t(text.size() + 1) * 2 > kMaxBodyBytes) return StrId::BodyTooLarge;
     QByteArray raw(qsizetype((text.size() + 1) * 2), '\0');
     for (qsizetype i = 0; i < text.size(); ++i) Put16(Bytes(raw) + 2 * i, text[i].unicode());
     QByteArray packed;
-    if (!CStreamCodec::Compress(raw.constData(), std::size_t(raw.size()), packed)) {
-        Message(StrId::CompressFailed);
-        return false;
-    }
+    if (!CStreamCodec::Compress(raw.constData(), std::size_t(raw.size()), packed))
+        return StrId::CompressFailed;
     const std::uint64_t stored = std::uint64_t(packed.size());
     const std::uint64_t length =
         stored <= kPlainFirstData ? 1 : 2 + (stored - kPlainFirstData) / kBlockSize;
@@ -227,20 +213,21 @@ bool CDiaryStore::BuildPlainTextRecord(const CDateKey& key, const QString& text,
     b[28] = 1;
     Put32(b + 32, std::uint32_t(stored));
     std::memcpy(b + kPlainHeaderBytes, packed.constData(), std::size_t(packed.size()));
-    return true;
+    return 0;
 }
 
 bool CDiaryStore::BuildRichTextRecord(const CDateKey& key, const QByteArray& rtf,
                                       QByteArray& image) {
-    if (std::uint64_t(rtf.size()) > kMaxBodyBytes) {
-        Message(StrId::BodyTooLarge);
-        return false;
-    }
+    const int message = RichTextImage(key, rtf, image);
+    if (message != 0) Message(message);
+    return message == 0;
+}
+
+int CDiaryStore::RichTextImage(const CDateKey& key, const QByteArray& rtf, QByteArray& image) {
+    if (std::uint64_t(rtf.size()) > kMaxBodyBytes) return StrId::BodyTooLarge;
     QByteArray packed;
-    if (!CStreamCodec::Compress(rtf.constData(), std::size_t(rtf.size()), packed)) {
-        Message(StrId::CompressFailed);
-        return false;
-    }
+    if (!CStreamCodec::Compress(rtf.constData(), std::size_t(rtf.size()), packed))
+        return StrId::CompressFailed;
     const std::uint64_t stored = std::uint64_t(packed.size());
     const std::uint64_t length = 2 + stored / kBlockSize;
     image = QByteArray(qsizetype(length * kBlockSize), '\0');
@@ -254,7 +241,7 @@ bool CDiaryStore::BuildRichTextRecord(const CDateKey& key, const QByteArray& rtf
     b[28] = 1;
     Put64(b + 32, stored);
     std::memcpy(b + kBlockSize, packed.constData(), std::size_t(packed.size()));
-    return true;
+    return 0;
 }
 
 bool CDiaryStore::SaveEntry(const CDateKey& key, const SEntryContent& content) {
