@@ -8,14 +8,18 @@
 #include "core/settings/appsettings.h"
 #include "core/settings/settingsfile.h"
 
-// Writes the settings into `programFolder`; false when they cannot be written.
-inline bool PointSettingsAtStore(const QString& programFolder, const QString& storePath) {
+// Writes the settings into `programFolder`; false when they cannot be written. With
+// `autoBackup` every start makes the automatic backup, into the program folder.
+inline bool PointSettingsAtStore(const QString& programFolder, const QString& storePath,
+                                 bool autoBackup = false) {
     CAppSettings settings;
     const CSettingsFile file(programFolder);
     (void)file.LoadSettings(settings);
     settings.fileLocationDefault = 0;
     settings.fileLocation = QFileInfo(storePath).absolutePath();
-    settings.backupAutoBackup = 0;
+    settings.backupAutoBackup = autoBackup ? 1 : 0;
+    settings.backupOnceDay = 0;
+    settings.backupLocationDefault = 1;
     settings.etcTodayOpen = 0;
     return file.SaveSettings(settings);
 }

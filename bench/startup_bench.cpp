@@ -6,11 +6,16 @@
 // the moment it is spawned: "bare" shows a plain Qt main window with a menu bar; "app"
 // runs the application's start-up on STORE (a copy of the settings points the data folder
 // at it; no backup, no today's entry) and reports the first paint of the main frame and
-// the moment start-up returned with the store open. Figures are medians over the runs.
+// the moment start-up returned with the store open. "app" runs twice: an ordinary start,
+// and the first start of a day with the automatic backup on (a copy of the whole store made
+// each time, finished in the background as on the desktop). The exit is timed from the
+// moment the main window is closed to the end of the process, as the parent sees it.
+// Figures are medians over the runs.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFont>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProcess>
@@ -52,6 +57,7 @@ private:
 
 int RunBare(int argc, char** argv, const QElapsedTimer& clock) {
     QApplication qapp(argc, argv);
+    QFont::insertSubstitution(QApplication::font().family(), QStringLiteral("Noto Sans CJK JP"));
     QMainWindow window;
     window.menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     window.setCentralWidget(new QWidget);
@@ -68,10 +74,13 @@ int RunBare(int argc, char** argv, const QElapsedTimer& clock) {
 
 int RunApp(int argc, char** argv, const QString& programFolder, const QElapsedTimer& clock) {
     QApplication qapp(argc, argv);
+    // The same font fallback as the program's main().
+    QFont::insertSubstitution(QApplication::font().family(), QStringLiteral("Noto Sans CJK JP"));
     CLumivaneApp::SServices services;
     services.ui = std::make_shared<CSilentUiPort>();
     services.programFolder = programFolder;
     services.instanceName = QStringLiteral("LumivaneStartupBench");
+    services.backupInBackground = true;
     CLumivaneApp app(std::move(services));
     CPaintWatch watch("paint", clock);
     // The frame is made inside InitInstance: watch the paints of the whole application.
@@ -90,9 +99,12 @@ int RunApp(int argc, char** argv, const QString& programFolder, const QElapsedTi
     }
     QApplication::processEvents();
     Mark("ready", clock);
+    Mark("closing", clock);
     app.MainFrame()->close();
-    app.ExitInstance(0);
-    return 0;
+    Mark("closed", clock);
+    const int code = app.ExitInstance(0);
+    Mark("exited", clock);
+    return code;
 }
 
 // Spawns this program as a child and returns the parent's time (ms) to each mark.
@@ -112,6 +124,7 @@ std::map<std::string, double> TimeChild(const QStringList& args) {
         }
     }
     child.waitForFinished();
+    marks["end"] = double(timer.nsecsElapsed()) / 1e6;
     return marks;
 }
 
@@ -133,29 +146,45 @@ int main(int argc, char** argv) {
     for (int i = 2; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
 
-    // A program folder whose settings point the data folder at the store's folder.
+    // Program folders whose settings point the data folder at the store's folder: one
+    // without and one with the automatic backup (into the program folder, every start).
     QTemporaryDir program;
-    if (!PointSettingsAtStore(program.path(), store)) {
+    QTemporaryDir backupProgram(QFileInfo(store).absolutePath() + QStringLiteral("/bench-backup-XXXXXX"));
+    if (!PointSettingsAtStore(program.path(), store) ||
+        !PointSettingsAtStore(backupProgram.path(), store, /*autoBackup=*/true)) {
         std::fprintf(stderr, "cannot write settings\n");
         return 1;
     }
 
-    std::vector<double> bare, paint, ready;
+    std::vector<double> bare, paint, ready, exit, backupReady, backupExit, closeStep, exitStep, teardown;
     for (int i = 0; i < runs; ++i) {
         auto b = TimeChild({QStringLiteral("--child-bare")});
         auto a = TimeChild({QStringLiteral("--child-app"), program.path()});
-        if (!b.count("paint") || !a.count("paint") || !a.count("ready")) {
+        auto k = TimeChild({QStringLiteral("--child-app"), backupProgram.path()});
+        if (!b.count("paint") || !a.count("paint") || !a.count("ready") || !k.count("ready")) {
             std::fprintf(stderr, "a child did not report its marks\n");
             return 1;
         }
         bare.push_back(b["paint"]);
         paint.push_back(a["paint"]);
         ready.push_back(a["ready"]);
+        exit.push_back(a["end"] - a["closing"]);
+        closeStep.push_back(a["closed"] - a["closing"]);
+        exitStep.push_back(a["exited"] - a["closed"]);
+        teardown.push_back(a["end"] - a["exited"]);
+        backupReady.push_back(k["ready"]);
+        backupExit.push_back(k["end"] - k["closing"]);
     }
     std::printf("start-up, %d runs each (median ms from spawning the process)\n", runs);
     std::printf("  bare Qt main window, first paint      %8.1f\n", CBenchStats::Median(bare));
     std::printf("  Lumivane main window, first paint     %8.1f\n", CBenchStats::Median(paint));
     std::printf("  Lumivane ready (store open, %5.0f MB) %8.1f\n", double(QFileInfo(store).size()) / 1e6,
                 CBenchStats::Median(ready));
+    std::printf("  ready, automatic backup of the day    %8.1f\n", CBenchStats::Median(backupReady));
+    std::printf("exit, from closing the main window to the end of the process (median ms)\n");
+    std::printf("  ordinary run                          %8.1f\n", CBenchStats::Median(exit));
+    std::printf("  run that made the automatic backup    %8.1f\n", CBenchStats::Median(backupExit));
+    std::printf("  ordinary run: window close %.1f, exit steps %.1f, teardown %.1f\n",
+                CBenchStats::Median(closeStep), CBenchStats::Median(exitStep), CBenchStats::Median(teardown));
     return 0;
 }

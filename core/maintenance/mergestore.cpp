@@ -28,8 +28,6 @@ constexpr int kLegacyTitleOffset = 24;
 constexpr int kLegacyTitleBytes = 40;
 // The write test in the source folder when the source is to be emptied.
 constexpr char kWriteTestName[] = "$zqtemp$";
-// Bytes moved per read and write when copying the store file.
-constexpr std::uint64_t kCopyChunk = 8u << 20;
 
 // "1234567" -> "1,234,567".
 QString Thousands(std::uint64_t n) {
@@ -50,7 +48,7 @@ bool SameFile(const QString& a, const QString& b) {
 }
 
 // Copies `from` to `to` (created or truncated, held exclusively, given the permissions of
-// `from`) in large pieces and syncs it.
+// `from`) file to file, in the kernel where it can, and syncs it.
 bool CopyStoreFile(CFileSystem& fs, const QString& from, const QString& to) {
     EIoError err = EIoError::Ok;
     auto in = fs.Open(from, CFileSystem::EOpenMode::ReadOnly, &err);
@@ -58,19 +56,7 @@ bool CopyStoreFile(CFileSystem& fs, const QString& from, const QString& to) {
     auto out = fs.OpenExclusive(to, CFileSystem::EOpenMode::CreateTruncate, &err);
     if (!out || !QFile::setPermissions(to, QFile::permissions(from))) return false;
     const std::uint64_t length = in->Length();
-    try {
-        QByteArray buffer(qsizetype(std::min(kCopyChunk, std::max<std::uint64_t>(length, 1))),
-                          Qt::Uninitialized);
-        for (std::uint64_t offset = 0; offset < length;) {
-            const std::size_t n =
-                std::size_t(std::min<std::uint64_t>(std::uint64_t(buffer.size()), length - offset));
-            if (!in->ReadAt(offset, buffer.data(), n).Ok()) return false;
-            if (!out->WriteAt(offset, buffer.constData(), n).Ok()) return false;
-            offset += n;
-        }
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    if (length > 0 && !out->CopyRangeFrom(*in, 0, 0, length).Ok()) return false;
     return out->Length() == length && out->Sync() == EIoError::Ok;
 }
 
@@ -378,15 +364,10 @@ bool CMergeStore::CopyRecord(CDiaryStore& destination, std::uint64_t position,
         Put32(Bytes(image) + 8, 2);
         return destination.WriteRecord(std::move(image));
     }
+    // The same key: the record moves as it stands, file to file, without deciphering.
+    if (destination.StoreKey() == m_source->StoreKey())
+        return destination.CopyRawRecord(*m_source, position, h, e.number);
     QByteArray record;
-    if (destination.StoreKey() == m_source->StoreKey()) {
-        // The same key: the record moves as it stands, without deciphering.
-        if (!m_source->ReadRawBlocks(position, e.length, record)) {
-            m_readFailed = true;
-            return false;
-        }
-        return destination.WriteRawRecord(record, h);
-    }
     if (!m_source->ReadBlocks(position, e.length, record)) {
         m_readFailed = true;
         return false;

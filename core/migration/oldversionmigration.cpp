@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::size_t kCopyChunk = 1 << 20;
-
 // The system's own text for a file-system failure.
 QString SystemText(EIoError error) {
     int code = EIO;
@@ -219,17 +217,11 @@ bool COldVersionMigration::CopyStoreFile(const QString& from, const QString& to)
         m_store.Ui().ShowSystemError(SystemText(error));
         return false;
     }
+    // File to file, in the kernel where it can.
     const std::uint64_t length = source->Length();
-    QByteArray chunk(
-        qsizetype(std::min<std::uint64_t>(kCopyChunk, std::max<std::uint64_t>(length, 1))), '\0');
-    for (std::uint64_t offset = 0; offset < length;) {
-        const std::size_t n =
-            std::size_t(std::min<std::uint64_t>(std::uint64_t(chunk.size()), length - offset));
-        const SIoResult r = source->ReadAt(offset, chunk.data(), n);
+    if (length > 0) {
+        const SIoResult r = target->CopyRangeFrom(*source, 0, 0, length);
         if (!r.Ok()) return fail(r.error);
-        const SIoResult w = target->WriteAt(offset, chunk.constData(), n);
-        if (!w.Ok()) return fail(w.error);
-        offset += n;
     }
     if (const EIoError e = target->Sync(); e != EIoError::Ok) return fail(e);
     return true;

@@ -11,9 +11,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CAppSettings;
+class CUnfinishedCopy;
 
 class CStartupHost {
 public:
@@ -47,4 +49,10 @@ public:
     // The last step: today's entry posted when wanted, input method and bars as the
     // settings say.
     virtual void FinishStartup(bool /*openToday*/) {}
+    // The automatic backup's bytes are in its temporary file. A host that finishes it in the
+    // background (sync and rename while the user works, reporting a failure itself) takes
+    // `copy` and answers true; by default it is finished at once, before start-up goes on.
+    virtual bool FinishBackupInBackground(std::unique_ptr<CUnfinishedCopy>& /*copy*/) { return false; }
+    // Before any copy to or from a backup file: a backup still being finished is waited for.
+    virtual void WaitForBackgroundBackup() {}
 };

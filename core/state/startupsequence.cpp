@@ -237,6 +237,7 @@ bool CStartupSequence::OfferRestoreFromBackup() {
     const auto newest = NewestBackupFile();
     if (!newest) return false;
     if (m_ui.AskYesNo(StrId::AskRestoreBackup, {}, false) != EAnswer::Yes) return false;
+    m_host.WaitForBackgroundBackup();
     if (CFileCopy::CopyFile(m_fs, *newest, m_storePath, m_ui, std::nullopt) == CFileCopy::EResult::Copied)
         return true;
     m_ui.ShowMessage(StrId::RestoreFailed, {}, EIcon::Warning);
@@ -252,13 +253,22 @@ std::optional<QString> CStartupSequence::NewestBackupFile() const {
 }
 
 bool CStartupSequence::RunBackup(bool manual) {
+    m_host.WaitForBackgroundBackup();
     const auto path = BackupFilePath();
     if (!path) return false;
     if (!manual && m_settings.backupOnceDay != 0 &&
         CBackupFiles::IsUpToDate(*path, CCalendar::LogicalToday(m_settings.etcTodayRange, Now())))
         return true;
-    return CFileCopy::CopyFile(m_fs, m_storePath, *path, m_ui, StrId::BackingUp) ==
-           CFileCopy::EResult::Copied;
+    if (manual)
+        return CFileCopy::CopyFile(m_fs, m_storePath, *path, m_ui, StrId::BackingUp) ==
+               CFileCopy::EResult::Copied;
+    // The automatic backup holds the start-up only while the store's bytes are copied; the
+    // host may make the copy durable in the background.
+    std::unique_ptr<CUnfinishedCopy> copy =
+        CFileCopy::CopyUnfinished(m_fs, m_storePath, *path, m_ui, StrId::BackingUp);
+    if (!copy) return false;
+    if (m_host.FinishBackupInBackground(copy)) return true;
+    return CFileCopy::Finish(*copy, m_ui) == CFileCopy::EResult::Copied;
 }
 
 bool CStartupSequence::ChooseDataLocation(bool atStartup) {

@@ -307,6 +307,13 @@ bool CBlockStore::ReadRawBlocks(std::uint64_t block, std::uint64_t count, QByteA
     return true;
 }
 
+SIoResult CBlockStore::CopyRawBlocksTo(std::uint64_t block, std::uint64_t count,
+                                       CFileHandle& target, std::uint64_t offset) const {
+    if (count == 0 || block >= m_blockCount || count > m_blockCount - block)
+        return {0, EIoError::Other};
+    return m_file.CopyTo(block * kBlockSize, count * kBlockSize, target, offset);
+}
+
 bool CBlockStore::WriteBlocks(std::uint64_t block, const QByteArray& image) {
     if (image.isEmpty() || image.size() % qsizetype(kBlockSize) != 0) return false;
     const std::uint64_t count = std::uint64_t(image.size()) / kBlockSize;
@@ -421,18 +428,8 @@ bool CBlockStore::WriteRawRecord(const QByteArray& cipherImage, const SRecordHea
     const std::uint64_t n = h.length;
     if (n == 0 || n * kBlockSize != std::uint64_t(cipherImage.size())) return false;
     if (h.kind >= 8) return false;
-    bool claimFailed = false;
-    std::uint64_t s = AllocateBlocks(n, claimFailed);
-    if (claimFailed) return false;
-    if (s == 0) {
-        if ((m_blockCount + n) * kBlockSize > kMaxStoreBytes) {
-            Message(StrId::StoreTooLarge);
-            m_storeFull = true;
-            return false;
-        }
-        s = GrowStore(m_blockCount + n);
-        if (s == 0) return false;
-    }
+    const std::uint64_t s = ClaimRecordSpace(n);
+    if (s == 0) return false;
     // The body first and the record's own header last: until the header is written the
     // space is still a free record of length n.
     bool ok = true;
@@ -452,6 +449,50 @@ bool CBlockStore::WriteRawRecord(const QByteArray& cipherImage, const SRecordHea
         e.number = Get32(unit);
     }
     m_index.Put(s, e);
+    if (position) *position = s;
+    return true;
+}
+
+std::uint64_t CBlockStore::ClaimRecordSpace(std::uint64_t n) {
+    bool claimFailed = false;
+    std::uint64_t s = AllocateBlocks(n, claimFailed);
+    if (claimFailed) return 0;
+    if (s == 0) {
+        if ((m_blockCount + n) * kBlockSize > kMaxStoreBytes) {
+            Message(StrId::StoreTooLarge);
+            m_storeFull = true;
+            return 0;
+        }
+        s = GrowStore(m_blockCount + n);
+    }
+    return s;
+}
+
+bool CBlockStore::CopyRawRecord(const CBlockStore& source, std::uint64_t sourcePosition,
+                                const SRecordHeader& h, std::uint32_t number,
+                                std::uint64_t* position) {
+    if (!CanWrite() || !source.IsOpen()) return false;
+    const std::uint64_t n = h.length;
+    if (n == 0 || h.kind >= 8 || sourcePosition == 0 || sourcePosition >= source.m_blockCount ||
+        n > source.m_blockCount - sourcePosition)
+        return false;
+    const std::uint64_t s = ClaimRecordSpace(n);
+    if (s == 0) return false;
+    // As in WriteRawRecord: the body first, the record's own header last.
+    NewChangeStamp();
+    auto copy = [&](std::uint64_t from, std::uint64_t to, std::uint64_t blocks) {
+        const std::uint64_t bytes = blocks * kBlockSize;
+        const SIoResult r = m_file.CopyFrom(source.m_file, from * kBlockSize, to * kBlockSize, bytes);
+        return r.Ok() && r.bytes == bytes;
+    };
+    bool ok = n == 1 || copy(sourcePosition + 1, s + 1, n - 1);
+    if (ok) ok = copy(sourcePosition, s, 1);
+    if (!ok) {
+        ReloadIndex();
+        return false;
+    }
+    m_index.Put(s, SIndexEntry{h.kind, h.key, h.length,
+                               h.kind == kAttachment || h.kind == kThumbnail ? number : 0});
     if (position) *position = s;
     return true;
 }

@@ -93,6 +93,10 @@ public:
     // Raw enciphered bytes of whole blocks, for moving records between stores unchanged.
     [[nodiscard]] bool ReadRawBlocks(std::uint64_t block, std::uint64_t count,
                                      QByteArray& out) const;
+    // The same bytes copied straight into `target` at `offset` (CFileHandle::CopyRangeFrom:
+    // in the kernel where it can), without passing through memory here.
+    [[nodiscard]] SIoResult CopyRawBlocksTo(std::uint64_t block, std::uint64_t count,
+                                            CFileHandle& target, std::uint64_t offset) const;
 
     // ---- Space and records ------------------------------------------------------------------
     // First fit with coalescing; 0 when no free run is long enough.
@@ -107,6 +111,12 @@ public:
     [[nodiscard]] bool WriteRawRecord(const QByteArray& cipherImage,
                                       const StoreFormat::SRecordHeader& header,
                                       std::uint64_t* position = nullptr);
+    // WriteRawRecord of the record at `sourcePosition` of `source` (same key, open), its
+    // bytes copied file to file. `header` is that record's header, `number` its attachment
+    // or thumbnail number.
+    [[nodiscard]] bool CopyRawRecord(const CBlockStore& source, std::uint64_t sourcePosition,
+                                     const StoreFormat::SRecordHeader& header,
+                                     std::uint32_t number, std::uint64_t* position = nullptr);
     [[nodiscard]] bool FreeRecord(std::uint64_t block);
 
     const CRecordIndex& Index() const { return m_index; }
@@ -152,6 +162,9 @@ private:
     bool WriteCipherAt(std::uint64_t offset, QByteArray bytes);
     bool WriteCipherRawAt(std::uint64_t offset, const char* cipherBytes, std::uint64_t size);
     bool WriteFreeHeader(std::uint64_t block, std::uint32_t length);
+    // Claims room for a new record of `n` blocks (a free run, else the file grows): its
+    // first block, 0 on failure (message shown).
+    std::uint64_t ClaimRecordSpace(std::uint64_t n);
     // AllocateBlocks that tells "no free run" (0, !failed) from a claim that could not be
     // written (0, failed).
     std::uint64_t AllocateBlocks(std::uint64_t n, bool& failed);

@@ -3,19 +3,16 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "core/resources/stringids.h"
 #include "core/store/filesystem.h"
 #include "core/store/uiport.h"
 
-namespace {
-
 // One copy: owns the progress window, the open files and the temporary file until the
 // outcome is known.
-class CCopyRun {
+class CFileCopyRun {
 public:
-    CCopyRun(CFileSystem& fs, const QString& source, const QString& target, CUiPort& ui,
+    CFileCopyRun(CFileSystem& fs, const QString& source, const QString& target, CUiPort& ui,
              std::optional<int> progressTitleId)
         : m_fs(fs),
           m_source(source),
@@ -26,7 +23,9 @@ public:
         if (m_progress) m_ui.ProgressOpen(*progressTitleId);
     }
 
-    CFileCopy::EResult Run() {
+    // Everything up to the copy's bytes in the temporary file; the rest is the result's Finish.
+    std::unique_ptr<CUnfinishedCopy> Run(CFileCopy::EResult* result) {
+        m_result = result;
         if (SameFile()) return Fail(EIoError::InUse);
 
         EIoError e = EIoError::Ok;
@@ -55,31 +54,24 @@ public:
         }
         if (Pump(0)) return Cancel();
 
-        std::vector<char> buffer(
-            std::size_t(std::min<std::uint64_t>(total, CFileCopy::kChunkSize)));
+        // File to file, in the kernel where it can; a chunk at a time for progress and cancel.
+        const std::uint64_t chunk = CFileCopy::ChunkFor(total);
         std::uint64_t done = 0;
         while (done < total) {
-            const std::size_t size =
-                std::size_t(std::min<std::uint64_t>(total - done, buffer.size()));
-            const SIoResult read = m_in->ReadAt(done, buffer.data(), size);
-            if (!read.Ok()) return Fail(read.error);
-            const SIoResult written = m_out->WriteAt(done, buffer.data(), size);
-            if (!written.Ok()) return Fail(written.error);
+            const std::uint64_t size = std::min<std::uint64_t>(total - done, chunk);
+            const SIoResult copied = m_out->CopyRangeFrom(*m_in, done, done, size);
+            if (!copied.Ok()) return Fail(copied.error);
             done += size;
             if (Pump(int(done * 100 / total))) return Cancel();
         }
         if (total == 0 && Pump(100)) return Cancel();
 
-        if (const EIoError r = m_out->Sync(); r != EIoError::Ok) return Fail(r);
-        m_out.reset();
         m_in.reset();
-        if (const EIoError r = m_fs.Rename(m_temp, m_target); r != EIoError::Ok) return Fail(r);
-        m_tempMade = false;
-        m_targetLock.reset();
-        // The new file is in place; a folder that cannot be synced loses only durability.
-        (void)m_fs.SyncFolder(QFileInfo(m_target).absolutePath());
         CloseProgress();
-        return CFileCopy::EResult::Copied;
+        m_tempMade = false;
+        *result = CFileCopy::EResult::Copied;
+        return std::unique_ptr<CUnfinishedCopy>(new CUnfinishedCopy(
+            m_fs, m_temp, m_target, std::move(m_out), std::move(m_targetLock)));
     }
 
 private:
@@ -105,19 +97,21 @@ private:
         m_targetLock.reset();
     }
 
-    CFileCopy::EResult Fail(EIoError error) {
+    std::unique_ptr<CUnfinishedCopy> Fail(EIoError error) {
         Discard();
         CloseProgress();
         m_ui.ShowSystemError(
             CFileSystem::ErrorText(error == EIoError::Ok ? EIoError::Other : error));
-        return CFileCopy::EResult::Failed;
+        *m_result = CFileCopy::EResult::Failed;
+        return nullptr;
     }
 
-    CFileCopy::EResult Cancel() {
+    std::unique_ptr<CUnfinishedCopy> Cancel() {
         Discard();
         CloseProgress();
         m_ui.ShowMessage(StrId::Aborted, {}, CUiPort::EIcon::Information);
-        return CFileCopy::EResult::Cancelled;
+        *m_result = CFileCopy::EResult::Cancelled;
+        return nullptr;
     }
 
     CFileSystem& m_fs;
@@ -127,19 +121,79 @@ private:
     CUiPort& m_ui;
     bool m_progress;
     bool m_tempMade = false;
+    CFileCopy::EResult* m_result = nullptr;
     std::unique_ptr<CFileHandle> m_in;
     std::unique_ptr<CFileHandle> m_out;
     std::unique_ptr<CFileHandle> m_targetLock;
 };
 
-}  // namespace
+std::uint64_t CFileCopy::ChunkFor(std::uint64_t total) {
+    // Whole multiples of kChunkSize, about a hundred for a large file.
+    const std::uint64_t hundredth = (total / 100 + kChunkSize - 1) / kChunkSize * kChunkSize;
+    return std::max<std::uint64_t>(kChunkSize, hundredth);
+}
 
 QString CFileCopy::TemporaryPath(const QString& target) {
     return target + QStringLiteral(".lvpart");
 }
 
+CUnfinishedCopy::CUnfinishedCopy(CFileSystem& fs, QString temp, QString target,
+                                 std::unique_ptr<CFileHandle> out,
+                                 std::unique_ptr<CFileHandle> targetLock)
+    : m_fs(fs),
+      m_temp(std::move(temp)),
+      m_target(std::move(target)),
+      m_out(std::move(out)),
+      m_targetLock(std::move(targetLock)) {}
+
+CUnfinishedCopy::~CUnfinishedCopy() { Drop(); }
+
+void CUnfinishedCopy::Drop() {
+    if (!m_out) return;
+    m_out.reset();
+    (void)m_fs.Remove(m_temp);
+    m_targetLock.reset();
+}
+
+EIoError CUnfinishedCopy::Finish() {
+    if (!m_out) return EIoError::Other;
+    if (const EIoError r = m_out->Sync(); r != EIoError::Ok) {
+        Drop();
+        return r;
+    }
+    m_out.reset();
+    if (const EIoError r = m_fs.Rename(m_temp, m_target); r != EIoError::Ok) {
+        (void)m_fs.Remove(m_temp);
+        m_targetLock.reset();
+        return r;
+    }
+    m_targetLock.reset();
+    // The new file is in place; a folder that cannot be synced loses only durability.
+    (void)m_fs.SyncFolder(QFileInfo(m_target).absolutePath());
+    return EIoError::Ok;
+}
+
+std::unique_ptr<CUnfinishedCopy> CFileCopy::CopyUnfinished(CFileSystem& fs, const QString& source,
+                                                           const QString& target, CUiPort& ui,
+                                                           std::optional<int> progressTitleId,
+                                                           EResult* result) {
+    EResult ignored = EResult::Failed;
+    return CFileCopyRun(fs, source, target, ui, progressTitleId).Run(result ? result : &ignored);
+}
+
 CFileCopy::EResult CFileCopy::CopyFile(CFileSystem& fs, const QString& source,
                                        const QString& target, CUiPort& ui,
                                        std::optional<int> progressTitleId) {
-    return CCopyRun(fs, source, target, ui, progressTitleId).Run();
+    EResult result = EResult::Failed;
+    const std::unique_ptr<CUnfinishedCopy> copy =
+        CopyUnfinished(fs, source, target, ui, progressTitleId, &result);
+    if (!copy) return result;
+    return Finish(*copy, ui);
+}
+
+CFileCopy::EResult CFileCopy::Finish(CUnfinishedCopy& copy, CUiPort& ui) {
+    const EIoError e = copy.Finish();
+    if (e == EIoError::Ok) return EResult::Copied;
+    ui.ShowSystemError(CFileSystem::ErrorText(e));
+    return EResult::Failed;
 }

@@ -5,6 +5,11 @@
 // CPosixFileSystem; tests wrap it to fail the Nth write, report a full disk, cut a write
 // short or drop every write after a simulated crash. Every call reports failure as a
 // value (EIoError), never by an exception.
+//
+// CopyRangeFrom moves bytes from one open file to another. The real files let the kernel
+// do it (block sharing or an in-kernel copy); every other handle, a wrapper of a real one
+// included, copies by its own ReadAt and WriteAt, so whatever a wrapper does to writes it
+// does to copied bytes too.
 #pragma once
 
 #include <QString>
@@ -40,6 +45,21 @@ public:
     [[nodiscard]] virtual EIoError Sync() = 0;
     [[nodiscard]] virtual std::uint64_t Length() const = 0;
     virtual bool IsWritable() const = 0;
+
+    // Copies `size` bytes of `source`, starting at `sourceOffset`, to this file at `offset`.
+    // `bytes` says how many arrived; the error is WriteAt's, or Short when the source ended
+    // first. Bytes past what arrived may or may not have been written. The ranges must not
+    // overlap when source and target are one file.
+    [[nodiscard]] virtual SIoResult CopyRangeFrom(CFileHandle& source, std::uint64_t sourceOffset,
+                                                  std::uint64_t offset, std::uint64_t size);
+
+    // Bytes moved per read and write by the copy through ReadAt and WriteAt.
+    static constexpr std::size_t kCopyChunk = std::size_t(1) << 20;
+
+protected:
+    // CopyRangeFrom through source.ReadAt and this->WriteAt, a chunk at a time.
+    [[nodiscard]] SIoResult CopyByReadWrite(CFileHandle& source, std::uint64_t sourceOffset,
+                                            std::uint64_t offset, std::uint64_t size);
 };
 
 struct SFileStatus {

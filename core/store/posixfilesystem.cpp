@@ -2,14 +2,30 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 
 namespace {
+
+// Errors of copy_file_range that say the kernel cannot copy between these two files (other
+// file systems, a kernel without the call, special files): the bytes go through us instead.
+bool CopyUnsupported(int err) {
+    return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP ||
+           err == EBADF;
+}
+
+// Block sharing works on whole blocks of the file system; smaller ranges are not worth the call.
+constexpr std::uint64_t kCloneBlock = 4096;
+constexpr std::uint64_t kCloneMinimum = std::uint64_t(1) << 20;
+// The most copy_file_range is asked for at once (the kernel moves at most about 2 GB a call).
+constexpr std::uint64_t kKernelCopyMax = std::uint64_t(1) << 30;
 
 class CPosixFileHandle : public CFileHandle {
 public:
@@ -90,9 +106,68 @@ public:
 
     bool IsWritable() const override { return m_writable; }
 
+    SIoResult CopyRangeFrom(CFileHandle& source, std::uint64_t sourceOffset, std::uint64_t offset,
+                            std::uint64_t size) override {
+        if (!m_writable) return {0, EIoError::ReadOnly};
+        auto* from = dynamic_cast<CPosixFileHandle*>(&source);
+        if (!from) return CopyByReadWrite(source, sourceOffset, offset, size);
+        SIoResult r;
+        r.bytes = std::size_t(Clone(*from, sourceOffset, offset, size));
+        while (r.bytes < size) {
+            loff_t in = loff_t(sourceOffset + r.bytes);
+            loff_t out = loff_t(offset + r.bytes);
+            const std::size_t want = std::size_t(std::min<std::uint64_t>(size - r.bytes, kKernelCopyMax));
+            const ssize_t n = ::copy_file_range(from->m_fd, &in, m_fd, &out, want, 0);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                if (CopyUnsupported(errno)) {
+                    const SIoResult rest = CopyByReadWrite(source, sourceOffset + r.bytes,
+                                                           offset + r.bytes, size - r.bytes);
+                    r.bytes += rest.bytes;
+                    r.error = rest.error;
+                    return r;
+                }
+                r.error = CPosixFileSystem::FromErrno(errno);
+                return r;
+            }
+            if (n == 0) {  // the source ended
+                r.error = EIoError::Short;
+                return r;
+            }
+            r.bytes += std::size_t(n);
+        }
+        return r;
+    }
+
 private:
+    // Shares the whole file-system blocks at the start of the range between the two files
+    // where the file system can (btrfs, XFS); returns the bytes shared, 0 where it cannot.
+    // Source and target offsets must be block-aligned; the length is cut to whole blocks
+    // unless the range ends with the source.
+    std::uint64_t Clone(CPosixFileHandle& from, std::uint64_t sourceOffset, std::uint64_t offset,
+                        std::uint64_t size) {
+        if (m_cloneRefused || size < kCloneMinimum || sourceOffset % kCloneBlock != 0 ||
+            offset % kCloneBlock != 0)
+            return 0;
+        const std::uint64_t sourceLength = from.Length();
+        if (sourceOffset + size > sourceLength) return 0;
+        std::uint64_t length = size - size % kCloneBlock;
+        if (sourceOffset + size == sourceLength) length = size;
+        // A clone never grows the target past a hole: it must reach the target's current end.
+        if (offset > Length()) return 0;
+        struct file_clone_range range {};
+        range.src_fd = from.m_fd;
+        range.src_offset = sourceOffset;
+        range.src_length = length;
+        range.dest_offset = offset;
+        if (::ioctl(m_fd, FICLONERANGE, &range) == 0) return length;
+        m_cloneRefused = true;  // this file system shares no blocks: not asked again
+        return 0;
+    }
+
     int m_fd;
     bool m_writable;
+    bool m_cloneRefused = false;
 };
 
 // strerror_r comes in a GNU form (returns the text) and an XSI form (fills the buffer);

@@ -18,8 +18,8 @@ namespace {
 constexpr qsizetype kFlushBytes = 1 << 20;
 // Pieces at least this long are written as they are instead of being gathered.
 constexpr std::size_t kDirectBytes = 128 << 10;
-// Blocks read at a time when copying a long record.
-constexpr std::uint64_t kCopyBlocks = (1u << 20) / kBlockSize;
+// The longest run of records copied in one piece (64 MB), so that progress keeps moving.
+constexpr std::uint64_t kRunBlocks = (64u << 20) / kBlockSize;
 
 std::uint8_t* Bytes(QByteArray& a) { return reinterpret_cast<std::uint8_t*>(a.data()); }
 
@@ -48,6 +48,7 @@ bool CTemporaryStore::Begin() {
     m_blocks = 0;
     m_records = 0;
     m_pending.clear();
+    m_runBlocks = 0;
     if (!m_source.IsOpen() || m_source.CachedHeader().size() != qsizetype(kBlockSize)) {
         m_source.Ui().Warn(StrId::StoreWriteFailed);
         return Fail(EFailure::Invalid);
@@ -101,19 +102,31 @@ bool CTemporaryStore::CopyRecord(std::uint64_t position) {
     if (!e || position == 0) return Fail(EFailure::Invalid);
     const std::uint64_t length = e->length;
     if (!Reserve(length)) return false;
-    try {
-        QByteArray raw;
-        for (std::uint64_t done = 0; done < length;) {
-            const std::uint64_t count = std::min(kCopyBlocks, length - done);
-            if (!m_source.ReadRawBlocks(position + done, count, raw)) return Fail(EFailure::Read);
-            if (!AppendCipher(raw.constData(), std::size_t(raw.size()))) return false;
-            done += count;
-        }
-    } catch (const std::bad_alloc&) {
-        return Fail(EFailure::Memory);
+    // Records that follow each other in the source are copied as one run.
+    if (m_runBlocks > 0 && m_runStart + m_runBlocks == position && m_runBlocks + length <= kRunBlocks) {
+        m_runBlocks += length;
+    } else {
+        if (!Flush()) return false;
+        m_runStart = position;
+        m_runBlocks = length;
     }
     m_blocks += length;
     ++m_records;
+    return true;
+}
+
+bool CTemporaryStore::FlushRun() {
+    if (m_runBlocks == 0) return true;
+    const std::uint64_t bytes = m_runBlocks * kBlockSize;
+    const SIoResult r = m_source.CopyRawBlocksTo(m_runStart, m_runBlocks, *m_file, m_written);
+    m_runBlocks = 0;
+    if (!r.Ok() || r.bytes != bytes) {
+        if (r.error == EIoError::DiskFull) m_source.Ui().Warn(StrId::DiskFull);
+        // A kernel copy does not tell a failed read from a failed write: both leave the
+        // temporary store unfinished, which is what the message says.
+        return Fail(EFailure::Write);
+    }
+    m_written += bytes;
     return true;
 }
 
@@ -132,6 +145,7 @@ bool CTemporaryStore::AppendRecord(QByteArray&& image) {
 }
 
 bool CTemporaryStore::AppendCipher(const char* data, std::size_t size) {
+    if (!FlushRun()) return false;
     if (m_pending.size() + qsizetype(size) > kFlushBytes && !Flush()) return false;
     if (size < kDirectBytes) {
         m_pending.append(data, qsizetype(size));
@@ -143,6 +157,7 @@ bool CTemporaryStore::AppendCipher(const char* data, std::size_t size) {
 }
 
 bool CTemporaryStore::Flush() {
+    if (!FlushRun()) return false;
     if (m_pending.isEmpty()) return true;
     if (!WriteAt(m_written, m_pending.constData(), std::size_t(m_pending.size()))) return false;
     m_written += std::uint64_t(m_pending.size());
@@ -200,6 +215,7 @@ bool CTemporaryStore::Commit() {
 void CTemporaryStore::Abandon() {
     m_file.reset();
     m_pending.clear();
+    m_runBlocks = 0;
     if (m_active && !m_tempPath.isEmpty()) (void)m_source.FileSystem().Remove(m_tempPath);
     m_active = false;
 }

@@ -46,8 +46,10 @@ public:
     // before the copying starts (message StrId::DiskFull) and the file is laid out in one piece.
     // The store may still end up shorter or longer; Commit cuts it to what was appended.
     [[nodiscard]] bool Preallocate(std::uint64_t blocks);
-    // Appends the record at `position` of the source as it stands (ciphertext), read in
-    // pieces so that a long record never has to fit in memory.
+    // Appends the record at `position` of the source as it stands (ciphertext), copied file
+    // to file (in the kernel where it can), so a record never has to fit in memory. Records
+    // that follow each other in the source are gathered and copied as one run; a failure may
+    // thus show at a later append or at Commit.
     [[nodiscard]] bool CopyRecord(std::uint64_t position);
     // Appends a complete deciphered record image (its first 24 bytes a record header whose
     // length matches the image); it is enciphered in place.
@@ -68,7 +70,9 @@ private:
     bool Fail(EFailure failure);
     bool Reserve(std::uint64_t blocks);
     bool AppendCipher(const char* data, std::size_t size);
+    // Writes what is gathered: the pending run of copied records or the pending bytes.
     bool Flush();
+    bool FlushRun();
     bool WriteHeader(std::uint64_t blockCount);
     // One write to the file; a full disk shows message StrId::DiskFull.
     bool WriteAt(std::uint64_t offset, const char* data, std::size_t size);
@@ -80,6 +84,8 @@ private:
     CBlowfishCipher m_cipher;
     QByteArray m_header;          // deciphered block 0 of the new store
     QByteArray m_pending;         // enciphered bytes not yet written
+    std::uint64_t m_runStart = 0;   // first block in the source of the records not yet copied
+    std::uint64_t m_runBlocks = 0;  // their length (0: none)
     std::uint64_t m_written = 0;  // bytes written to the file so far
     std::uint64_t m_blocks = 0;
     std::uint64_t m_records = 0;

@@ -15,6 +15,22 @@ SIoResult CZQFile::Write(std::uint64_t offset, const void* data, std::size_t siz
     return m_handle->WriteAt(offset, data, size);
 }
 
+SIoResult CZQFile::CopyFrom(const CZQFile& source, std::uint64_t sourceOffset,
+                           std::uint64_t offset, std::uint64_t size) {
+    const bool allowed = m_headerWriteAllowed;
+    m_headerWriteAllowed = false;
+    if (!m_handle || !m_handle->IsWritable()) return {0, EIoError::ReadOnly};
+    if (!source.m_handle) return {0, EIoError::Other};
+    if (offset < StoreFormat::kBlockSize && size > 0 && !allowed) return {0, EIoError::Other};
+    return m_handle->CopyRangeFrom(*source.m_handle, sourceOffset, offset, size);
+}
+
+SIoResult CZQFile::CopyTo(std::uint64_t offset, std::uint64_t size, CFileHandle& target,
+                          std::uint64_t targetOffset) const {
+    if (!m_handle) return {0, EIoError::Other};
+    return target.CopyRangeFrom(*m_handle, offset, targetOffset, size);
+}
+
 EIoError CZQFile::SetLength(std::uint64_t length) {
     if (!m_handle || !m_handle->IsWritable()) return EIoError::ReadOnly;
     if (length < StoreFormat::kBlockSize) return EIoError::Other;  // never cut the header

@@ -29,6 +29,13 @@ public:
     // Refused with EIoError::ReadOnly when the file is not open or not writable, and with
     // EIoError::Other when it touches block 0 without the permission.
     [[nodiscard]] SIoResult Write(std::uint64_t offset, const void* data, std::size_t size);
+    // Copies `size` bytes of `source` at `sourceOffset` here at `offset` (CFileHandle::
+    // CopyRangeFrom), refused as Write refuses.
+    [[nodiscard]] SIoResult CopyFrom(const CZQFile& source, std::uint64_t sourceOffset,
+                                     std::uint64_t offset, std::uint64_t size);
+    // Copies `size` bytes of this file at `offset` into `target` at `targetOffset`.
+    [[nodiscard]] SIoResult CopyTo(std::uint64_t offset, std::uint64_t size, CFileHandle& target,
+                                   std::uint64_t targetOffset) const;
     [[nodiscard]] EIoError SetLength(std::uint64_t length);
     [[nodiscard]] EIoError Sync();
     std::uint64_t Length() const { return m_handle ? m_handle->Length() : 0; }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/resources/commandids.h"
+#include "core/resources/stringids.h"
 #include "shell/common/diaryframebase.h"
 #include "shell/common/shellevents.h"
 #include "shell/frame/appuiport.h"
@@ -25,6 +26,7 @@
 #include "core/calendar/calendar.h"
 #include "core/pictures/qtpicturesupport.h"
 #include "core/store/diarystore.h"
+#include "core/store/filecopy.h"
 #include "core/store/filesystem.h"
 
 namespace {
@@ -44,6 +46,7 @@ CLumivaneApp::SServices CLumivaneApp::SServices::ForDesktop() {
         return app ? static_cast<QWidget*>(app->MainFrame()) : nullptr;
     });
     s.dialogs = std::make_shared<CQtShellDialogs>();
+    s.backupInBackground = true;
     return s;
 }
 
@@ -69,6 +72,8 @@ CLumivaneApp::CLumivaneApp(SServices services, QObject* parent)
 }
 
 CLumivaneApp::~CLumivaneApp() {
+    m_exiting = true;
+    m_backupFinisher.Wait();
     m_documents = nullptr;
     m_finder = nullptr;
     m_frame.reset();
@@ -174,6 +179,7 @@ bool CLumivaneApp::OpenDataAtStartup() {
 }
 
 int CLumivaneApp::ExitInstance(int exitCode) {
+    m_exiting = true;
     if (m_frame) CloseStickyNotes();
     if (m_instance) m_instance->Release();
     m_store->CloseStore();
@@ -181,8 +187,28 @@ int CLumivaneApp::ExitInstance(int exitCode) {
         const CSettingsFile settingsFile(m_programFolder, *m_services.fs);
         if (!settingsFile.SaveSettings(m_settings) && exitCode == 0) exitCode = 1;
     }
+    // The run ends only with its backup in place (or its failure told).
+    m_backupFinisher.Wait();
     m_tempDir.reset();
     return exitCode;
+}
+
+bool CLumivaneApp::FinishBackupInBackground(std::unique_ptr<CUnfinishedCopy>& copy) {
+    if (!m_services.backupInBackground || !copy) return false;
+    m_backupFinisher.Start(std::move(copy),
+                           [this](const QString&, EIoError error) { BackupFinished(error); });
+    return true;
+}
+
+void CLumivaneApp::WaitForBackgroundBackup() { m_backupFinisher.Wait(); }
+
+void CLumivaneApp::BackupFinished(EIoError error) {
+    if (error == EIoError::Ok) return;
+    Ui().ShowSystemError(CFileSystem::ErrorText(error));
+    if (m_exiting) return;
+    if (Ui().AskYesNo(StrId::AskContinueWithoutBackup, {}, false) == CUiPort::EAnswer::Yes) return;
+    // As the question at start-up: No ends the program, through the main window's own close.
+    if (m_frame) m_frame->close();
 }
 
 bool CLumivaneApp::IsReadOnlyStore() const { return m_store->IsOpen() ? m_store->IsReadOnly() : m_startup->IsReadOnly(); }

@@ -4,7 +4,8 @@
 // start-up sequence and the run's events, and creates the main frame with the context the
 // windows see it through. InitInstance refuses a second copy (the first copy's window is
 // raised instead), loads "setting.dat", builds the main window with its diary documents and
-// sidebar and opens the data; ExitInstance writes the settings back. It works on the QApplication that
+// sidebar and opens the data; ExitInstance writes the settings back and waits for an
+// automatic backup still being finished in the background. It works on the QApplication that
 // main() made, so that tests can build and drop several application objects in one process.
 //
 // Contract on failure: InitInstance answers false when the program must end (a second copy,
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include "core/settings/appsettings.h"
+#include "core/state/backupfinisher.h"
 #include "core/state/startupsequence.h"
 #include "core/state/tablist.h"
 
@@ -46,6 +48,9 @@ public:
         CStartupSequence::FClock now;             // the real clock when empty
         QString instanceName = QStringLiteral("Lumivane");
         bool showMainWindow = true;
+        // The automatic backup is synced and put in place on a worker thread while the
+        // user works (the desktop); otherwise before start-up goes on.
+        bool backupInBackground = false;
 
         static SServices ForDesktop();
     };
@@ -104,6 +109,8 @@ public:
     // true when at least one migration worked. The store must be open and writable.
     bool MigrateOldData(const QString& folder);
     void FinishStartup(bool openToday) override;
+    bool FinishBackupInBackground(std::unique_ptr<CUnfinishedCopy>& copy) override;
+    void WaitForBackgroundBackup() override;
 
 signals:
     // Posted at the end of start-up when ETC/TODAYOPEN is 1; handled after start-up returned.
@@ -111,6 +118,9 @@ signals:
 
 private:
     SScreenMetrics ScreenMetrics() const;
+    // The outcome of a backup finished in the background: a failure shows the system's
+    // text and, while the program runs, asks 181 (No ends the program).
+    void BackupFinished(EIoError error);
     void OpenTodayEntry();
     // Builds the diary documents and the sidebar on the main frame and wires them.
     void InstallWindows();
@@ -134,4 +144,6 @@ private:
     int m_dpi = 96;
     int m_waitCursor = 0;
     bool m_settingsLoaded = false;
+    bool m_exiting = false;
+    CBackupFinisher m_backupFinisher;  // last member: waited for before anything above goes
 };

@@ -29,6 +29,11 @@ public:
         }
         return m_real->SetLength(length);
     }
+    // Copied bytes are read and written here, so every fault of WriteAt strikes them too.
+    SIoResult CopyRangeFrom(CFileHandle& source, std::uint64_t sourceOffset, std::uint64_t offset,
+                            std::uint64_t size) override {
+        return CopyByReadWrite(source, sourceOffset, offset, size);
+    }
     EIoError Sync() override { return m_real->Sync(); }
     std::uint64_t Length() const override { return m_real->Length(); }
     bool IsWritable() const override { return m_real->IsWritable(); }

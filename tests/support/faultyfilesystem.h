@@ -1,7 +1,8 @@
 // A file system for tests that wraps the real one and injects faults into writes.
 //
 // Every write-like call (WriteAt and SetLength growing a file, made through files opened
-// from it, and Rename) is counted; every other call passes to the real file system. The fault plan picks the Nth such call (1-based) and what happens:
+// from it, and Rename) is counted; a range copy into such a file is made of its reads and
+// WriteAt calls, a chunk at a time, so each chunk counts as one write; every other call passes to the real file system. The fault plan picks the Nth such call (1-based) and what happens:
 // a full disk, an I/O error, a write torn as a disk tears it (the whole 512-byte sectors
 // before the middle of the write reach the file, nothing after), or a crash after which
 // every later write is lost (the process "died" at that point).

@@ -95,6 +95,7 @@ public:
         s.instanceName = m_instance;
         s.showMainWindow = false;
         s.fs = m_fs;
+        s.backupInBackground = m_backupInBackground;
         return std::make_unique<CLumivaneApp>(std::move(s));
     }
     // A whole run: start-up, then (when it worked) the window closes; always the exit steps.
@@ -113,6 +114,7 @@ public:
     std::shared_ptr<CScriptedShellDialogs> m_dialogs = std::make_shared<CScriptedShellDialogs>();
     QDateTime m_clock{QDate(2026, 12, 13), QTime(10, 0)};  // a Sunday
     CFileSystem* m_fs = nullptr;                            // the native one when null
+    bool m_backupInBackground = false;                      // as the desktop runs it when true
 };
 
 // Runs the posted events, deferred deletions included.

@@ -279,4 +279,70 @@ TEST_F(FileCopyFixture, AFaultAtAnyWriteLeavesTheOldTargetWhole) {
     EXPECT_EQ(ReadBytes(Target()), data);
 }
 
+// The copy that stops before it is made durable: the target stays the old file, whole,
+// until Finish renames; dropped unfinished, or failing to finish, it leaves nothing behind.
+TEST_F(FileCopyFixture, AnUnfinishedCopyLeavesTheOldTargetUntilItIsFinished) {
+    const QByteArray data = RandomBytes(2 * kChunk + 77, 21);
+    const QByteArray old = RandomBytes(kChunk / 3, 22);
+    WriteBytes(Source(), data);
+    enum class EEnd { Finish, Drop, RenameFails };
+    for (EEnd end : {EEnd::Finish, EEnd::Drop, EEnd::RenameFails}) {
+        SCOPED_TRACE(int(end));
+        ui = CScriptedUiPort();
+        WriteBytes(Target(), old);
+        CFileCopy::EResult result = CFileCopy::EResult::Failed;
+        auto copy = CFileCopy::CopyUnfinished(fs, Source(), Target(), ui, StrId::BackingUp, &result);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(result, CFileCopy::EResult::Copied);
+        EXPECT_EQ(copy->Target(), Target());
+        // Progress ran to its end and closed; the bytes wait beside the old target.
+        EXPECT_EQ(ui.progress.back(), 100);
+        EXPECT_EQ(ui.progressOpened, ui.progressClosed);
+        EXPECT_EQ(ReadBytes(Target()), old);
+        EXPECT_EQ(ReadBytes(CFileCopy::TemporaryPath(Target())), data);
+        // The target is held until the rename: no store open or other copy takes it.
+        EIoError e = EIoError::Ok;
+        EXPECT_FALSE(CFileSystem::Native().OpenExclusive(Target(), CFileSystem::EOpenMode::ReadWrite, &e));
+        EXPECT_EQ(e, EIoError::InUse);
+
+        switch (end) {
+            case EEnd::Finish:
+                EXPECT_EQ(copy->Finish(), EIoError::Ok);
+                copy.reset();
+                EXPECT_EQ(ReadBytes(Target()), data);
+                break;
+            case EEnd::Drop:
+                copy.reset();
+                EXPECT_EQ(ReadBytes(Target()), old);
+                break;
+            case EEnd::RenameFails:
+                fs.FailAt(1, CFaultyFileSystem::EFault::IoError);
+                EXPECT_EQ(copy->Finish(), EIoError::Other);
+                fs.Disarm();
+                copy.reset();
+                EXPECT_EQ(ReadBytes(Target()), old);
+                break;
+        }
+        EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+        EXPECT_TRUE(ui.messages.empty());  // Finish shows nothing; its caller tells the user
+        auto again = CFileSystem::Native().OpenExclusive(Target(), CFileSystem::EOpenMode::ReadWrite, &e);
+        EXPECT_TRUE(again) << "the target is free again";
+    }
+}
+
+// A failed copy hands back nothing and shows what CopyFile shows.
+TEST_F(FileCopyFixture, AnUnfinishedCopyThatFailsHandsBackNothing) {
+    WriteBytes(Source(), RandomBytes(kChunk + 1, 23));
+    const QByteArray old = RandomBytes(100, 24);
+    WriteBytes(Target(), old);
+    fs.FailAt(2, CFaultyFileSystem::EFault::DiskFull);  // the first chunk
+    CFileCopy::EResult result = CFileCopy::EResult::Copied;
+    auto copy = CFileCopy::CopyUnfinished(fs, Source(), Target(), ui, StrId::BackingUp, &result);
+    fs.Disarm();
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(result, CFileCopy::EResult::Failed);
+    ASSERT_NO_FATAL_FAILURE(ExpectFailedWith(result, SystemText(ENOSPC)));
+    EXPECT_EQ(ReadBytes(Target()), old);
+}
+
 }  // namespace

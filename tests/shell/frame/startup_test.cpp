@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/resources/stringids.h"
+#include "core/store/filesystemwrapper.h"
 #include "core/store/entryrecord.h"
 #include "tests/core/migration/oldstorebuilder.h"
 #include "tests/support/shellfixture.h"
@@ -302,6 +303,72 @@ TEST_F(StartupTest, FailedAutomaticBackupAsks181) {
         EXPECT_EQ(Run(), answer == EAnswer::Yes);
         EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskContinueWithoutBackup});
     }
+}
+
+// The desktop's automatic backup: copied before the window is usable, synced and put in
+// place in the background; the exit waits for it. A failure there is told and asks 181 as
+// at start-up, No closing the main window; the previous backup stays whole.
+class CBackupRenameFails : public CFileSystemWrapper {
+public:
+    CBackupRenameFails() : CFileSystemWrapper(CFileSystem::Native()) {}
+    EIoError Rename(const QString& from, const QString& to) override {
+        if (fail && to.endsWith(QStringLiteral(".backup"))) return EIoError::Other;
+        return CFileSystemWrapper::Rename(from, to);
+    }
+    bool fail = false;
+};
+
+TEST_F(StartupTest, AutomaticBackupIsFinishedInTheBackgroundAndAFailureAsks181) {
+    const QString backup = m_program + QStringLiteral("LumVan42(日).backup");
+    CBackupRenameFails fs;
+    m_fs = &fs;
+    m_backupInBackground = true;
+    for (const bool fail : {false, true}) {
+        for (const EAnswer answer : {EAnswer::Yes, EAnswer::No}) {
+            if (!fail && answer == EAnswer::No) continue;
+            SCOPED_TRACE(testing::Message() << "fail " << fail << " answer " << int(answer));
+            MakeStore(ProgramStore(), QStringLiteral("today"));
+            MakeStore(backup, QStringLiteral("previous"));
+            fs.fail = fail;
+            m_ui->Clear();
+            m_ui->answers = {answer};
+            auto app = MakeApp();
+            ASSERT_TRUE(app->InitInstance());
+            EXPECT_TRUE(app->Store().IsOpen());
+            app->MainFrame()->show();
+            app->WaitForBackgroundBackup();
+            if (!fail) {
+                EXPECT_TRUE(m_ui->questions.empty());
+                EXPECT_TRUE(m_ui->messages.empty());
+                EXPECT_EQ(MarkOf(backup), QStringLiteral("today"));
+            } else {
+                EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskContinueWithoutBackup});
+                ASSERT_EQ(m_ui->messages.size(), 1u);
+                EXPECT_EQ(m_ui->messages[0].text, CFileSystem::ErrorText(EIoError::Other));
+                EXPECT_EQ(MarkOf(backup), QStringLiteral("previous"));
+                // No ends the program: the main window closes as the user would close it.
+                EXPECT_EQ(app->MainFrame()->isVisible(), answer == EAnswer::Yes);
+            }
+            EXPECT_FALSE(QFile::exists(backup + QStringLiteral(".lvpart")));
+            app->MainFrame()->close();
+            EXPECT_EQ(app->ExitInstance(0), 0);
+        }
+    }
+}
+
+// Exit does not end before the backup is in place.
+TEST_F(StartupTest, ExitWaitsForTheBackgroundBackup) {
+    const QString backup = m_program + QStringLiteral("LumVan42.backup");
+    MakeStore(ProgramStore(), QStringLiteral("now"));
+    ChangeSettings([](CAppSettings& s) { s.backupWeekday = 0; });
+    m_backupInBackground = true;
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    app->MainFrame()->close();
+    EXPECT_EQ(app->ExitInstance(0), 0);
+    EXPECT_EQ(MarkOf(backup), QStringLiteral("now"));
+    EXPECT_FALSE(QFile::exists(backup + QStringLiteral(".lvpart")));
+    EXPECT_TRUE(m_ui->questions.empty());
 }
 
 TEST_F(StartupTest, SecondCopyRaisesTheFirstAndEndsSilently) {
