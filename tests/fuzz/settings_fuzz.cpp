@@ -1,0 +1,41 @@
+// Fuzz target: the settings file and its INI text.
+//
+// Input: the deciphered INI text of "setting.dat" (CP932); the target enciphers it with the
+// settings key, so the fuzzer mutates the text and not the cipher. The INI text must keep
+// its meaning when written out and read again; settings loaded from the file must save
+// and load back equal; the file dump masks what it must and never fails on a loaded file.
+#include <QString>
+
+#include "core/settings/appsettings.h"
+#include "core/settings/inifile.h"
+#include "core/settings/settingsfile.h"
+#include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/memoryfilesystem.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray plain = Fuzz::Bytes(data, size);
+
+    // The INI text: once written out, it reads back to the same text.
+    const CIniFile ini = CIniFile::FromAnsi(plain);
+    const QString text = ini.ToText();
+    FUZZ_EXPECT(CIniFile::FromText(text).ToText() == text);
+    for (const QString& section : ini.SectionNames())
+        for (const QString& key : ini.KeyNames(section)) (void)ini.ReadInt(section, key, 0);
+
+    // The settings file.
+    CMemoryFileSystem fs;
+    const QString folder = QStringLiteral("/mem/program");
+    CSettingsFile file(folder, fs);
+    fs.Put(file.DatPath(), CSettingsFile::EncipherSettings(plain));
+    CAppSettings settings;
+    const CSettingsFile::ELoadResult loaded = file.LoadSettings(settings);
+    FUZZ_EXPECT(loaded != CSettingsFile::ELoadResult::NoFile);
+    if (loaded == CSettingsFile::ELoadResult::Loaded)
+        FUZZ_EXPECT(CSettingsFile::DumpAsIni(file.DatPath(), fs).has_value());
+
+    FUZZ_EXPECT(file.SaveSettings(settings));
+    CAppSettings again;
+    FUZZ_EXPECT(file.LoadSettings(again) == CSettingsFile::ELoadResult::Loaded);
+    FUZZ_EXPECT(again == settings);
+    return 0;
+}
