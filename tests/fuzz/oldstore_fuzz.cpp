@@ -4,9 +4,11 @@
 // old store; the target enciphers it with the application key and merges it into a new
 // store in memory, as the direct migration does once the password has been settled. A
 // merge that reports success leaves a valid store holding an entry for every date whose
-// entry the old store held, and a readable body for every date whose body it held. The
+// entry the old store held, and a readable body for every date whose body it held (in
+// the current form: whose body read whole before). The
 // record conversions are also run on the image alone, as one old record of each kind.
 #include <QString>
+#include <map>
 #include <set>
 
 #include "core/migration/oldrecordconversion.h"
@@ -26,6 +28,20 @@ std::set<CDateKey> KeysOf(const CDiaryStore& store, std::uint8_t kind) {
          pos = store.NextRecord(pos + 1, CKindSet{kind}, &h))
         keys.insert(h.key);
     return keys;
+}
+
+// For every date with a body: whether the body the merge keeps (the last in file order)
+// reads whole in the old store as it stands. Stores of version index 9 on keep bodies in
+// the current form, and the merge takes them over as they are: one that was damaged
+// before stays damaged, and only the others must read.
+std::map<CDateKey, bool> ReadableBodies(const CDiaryStore& store) {
+    std::map<CDateKey, bool> bodies;
+    StoreFormat::SRecordHeader h;
+    const CKindSet kinds{StoreFormat::kPlainText};
+    for (std::uint64_t pos = store.NextRecord(1, kinds, &h); pos;
+         pos = store.NextRecord(pos + 1, kinds, &h))
+        bodies[h.key] = store.ReadPlainTextAt(pos).has_value();
+    return bodies;
 }
 
 }  // namespace
@@ -66,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_EXPECT(merged.ValidateStore());
     for (const CDateKey& key : KeysOf(source, StoreFormat::kEntry))
         FUZZ_EXPECT(merged.ReadEntry(key) != 0);
-    for (const CDateKey& key : KeysOf(source, StoreFormat::kPlainText))
-        FUZZ_EXPECT(merged.ReadPlainText(key).has_value());
+    const bool currentBodies = version > COldRecordConversion::kUncompressedTextVersion;
+    for (const auto& [key, readable] : ReadableBodies(source))
+        if (readable || !currentBodies) FUZZ_EXPECT(merged.ReadPlainText(key).has_value());
     return 0;
 }

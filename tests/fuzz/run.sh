@@ -16,7 +16,7 @@ seconds=60
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build="$root/build-fuzz"
-work="${TMPDIR:-/tmp}/lumivane-fuzz-$USER"
+work="${TMPDIR:-/tmp}/lumivane-fuzz-$(id -un)"
 while getopts "t:b:w:" opt; do
     case $opt in
         t) seconds=$OPTARG ;;

@@ -3,7 +3,7 @@
 // Input: the deciphered INI text of "setting.dat" (CP932); the target enciphers it with the
 // settings key, so the fuzzer mutates the text and not the cipher. The INI text must keep
 // its meaning when written out and read again; settings loaded from the file must save
-// and load back equal; the file dump masks what it must and never fails on a loaded file.
+// and load back to the same saved form; the file dump masks what it must and never fails on a loaded file.
 #include <QString>
 
 #include "core/settings/appsettings.h"
@@ -11,6 +11,18 @@
 #include "core/settings/settingsfile.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/fuzz/memoryfilesystem.h"
+
+namespace {
+
+// What a settings record writes to the file (keys read only from old versions' files are
+// never written, so they take no part).
+QString SavedForm(const CAppSettings& settings) {
+    CIniFile ini;
+    settings.WriteTo(ini);
+    return ini.ToText();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray plain = Fuzz::Bytes(data, size);
@@ -36,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_EXPECT(file.SaveSettings(settings));
     CAppSettings again;
     FUZZ_EXPECT(file.LoadSettings(again) == CSettingsFile::ELoadResult::Loaded);
-    FUZZ_EXPECT(again == settings);
+    FUZZ_EXPECT(SavedForm(again) == SavedForm(settings));
     return 0;
 }
