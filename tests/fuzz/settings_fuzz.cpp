@@ -22,6 +22,16 @@ QString SavedForm(const CAppSettings& settings) {
     return ini.ToText();
 }
 
+// The lines on which two saved forms differ, for the report of a finding.
+void PrintDifference(const QString& saved, const QString& read) {
+    const QStringList a = saved.split(QStringLiteral("\r\n"));
+    const QStringList b = read.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            std::fprintf(stderr, "saved: %s\nread:  %s\n", qPrintable(a.value(i)),
+                         qPrintable(b.value(i)));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_EXPECT(file.SaveSettings(settings));
     CAppSettings again;
     FUZZ_EXPECT(file.LoadSettings(again) == CSettingsFile::ELoadResult::Loaded);
+    if (SavedForm(again) != SavedForm(settings)) PrintDifference(SavedForm(settings), SavedForm(again));
     FUZZ_EXPECT(SavedForm(again) == SavedForm(settings));
     return 0;
 }
