@@ -53,7 +53,12 @@ CIniFile CIniFile::FromText(QStringView text) {
             if (!key.isEmpty()) {
                 l.isKey = true;
                 l.key = key.toString();
-                l.value = Trimmed(t.sliced(eq + 1)).toString();
+                // A value ends at its first NUL, as the profile functions' C strings do;
+                // the rest of the line could not be written back as it stands.
+                QStringView value = t.sliced(eq + 1);
+                if (const qsizetype nul = value.indexOf(QChar(0)); nul >= 0)
+                    value = value.first(nul);
+                l.value = Trimmed(value).toString();
                 ini.m_sections.back().lines.push_back(std::move(l));
                 return;
             }

@@ -158,6 +158,29 @@ TEST(SettingsIniFile, AValueCannotAddLinesOrKeys) {
     EXPECT_EQ(ini.ToText().count(u'\n'), 2);
 }
 
+TEST(SettingsIniFile, AValueEndsAtItsFirstNul) {
+    // A damaged file may hold NUL bytes inside a line. The value is what comes before the
+    // first of them, and it stays the same through every later save.
+    struct SCase {
+        QString line;
+        QString expected;
+    };
+    const SCase cases[] = {
+        {QStringLiteral("LOCATION=/home/a") + QString(3, QChar(0)), QStringLiteral("/home/a")},
+        {QStringLiteral("LOCATION=") + QChar(1) + QString(3, QChar(0)), QString(QChar(1))},
+        {QStringLiteral("LOCATION= x ") + QChar(0) + QStringLiteral(" y"), QStringLiteral("x")},
+        {QStringLiteral("LOCATION=") + QChar(0) + QStringLiteral("hidden"), QString()},
+    };
+    for (const SCase& c : cases) {
+        const CIniFile ini = CIniFile::FromText(QStringLiteral("[FILE]\r\n") + c.line + u"\r\n");
+        EXPECT_EQ(ini.Value(u"FILE", u"LOCATION"), c.expected);
+        CIniFile saved;
+        saved.WriteString(QStringLiteral("FILE"), QStringLiteral("LOCATION"),
+                          ini.ReadString(u"FILE", u"LOCATION", QString()));
+        EXPECT_EQ(CIniFile::FromAnsi(saved.ToAnsi()).Value(u"FILE", u"LOCATION"), c.expected);
+    }
+}
+
 TEST(SettingsIniFile, RoundTripsCp932TextWithoutByteOrderMark) {
     // Characters whose CP932 mapping differs from other Shift-JIS tables, half-width kana,
     // NEC and IBM extensions.
