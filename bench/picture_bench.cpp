@@ -4,12 +4,16 @@
 //   lumivane-picture-bench [--photos N] [--runs R]
 //
 // 1. Opening an entry with 20 pictures: its attachments read from a store and each made
-//    into the pane's picture (CDibImage: size, upright thumbnail decoded at reduced size),
-//    against the same 20 JPEGs decoded with QImageReader's scaled decoding in a bare loop.
+//    into the pane's picture as the pane does it (PanePictures::Load: each attachment read
+//    once, decoded at reduced size into its upright size and thumbnail, decoding on worker
+//    threads while the next attachment is read), against the same 20 JPEGs decoded with
+//    QImageReader's scaled decoding in a bare loop on one thread. The same load on one
+//    thread and the reading alone are printed beside.
 // 2. Attaching N photographs of 4000 x 3000 (default 100) with scaling on (maximum 1280):
 //    CDiaryStore::AddAttachment with the program's picture work (decode, scale, encode at
-//    quality 80, metadata copied, thumbnail record), against QImageReader scaled decoding
-//    and a quality-80 JPEG write of the same files.
+//    quality 80, metadata copied, thumbnail record), the files scaled ahead on worker
+//    threads as the document does when several files are attached, against QImageReader
+//    scaled decoding and a quality-80 JPEG write of the same files in a bare loop.
 // Every figure is the median of R runs (default 3). Files live in a temporary folder.
 #include <QBuffer>
 #include <QCoreApplication>
@@ -27,6 +31,7 @@
 #include "bench/benchstats.h"
 #include "bench/benchuiport.h"
 #include "core/pictures/dibimage.h"
+#include "core/pictures/panepictures.h"
 #include "core/pictures/picturefiles.h"
 #include "core/pictures/qtpicturesupport.h"
 #include "core/store/diarystore.h"
@@ -92,19 +97,19 @@ int main(int argc, char** argv) {
             const QString path = dir.filePath(QStringLiteral("IMG_%1.jpg").arg(i + 1));
             if (!WriteFile(path, jpegs.back()) || !store.AddAttachment(path, key, std::uint32_t(i + 1))) return 1;
         }
-        std::vector<double> pane, bare, read;
+        std::vector<double> pane, serial, bare, read;
+        const std::vector<CAttachmentHeader> headers = store.ListAttachments(key);
+        auto loadPane = [&](unsigned threads) {
+            for (const PanePictures::SPanePicture& p : PanePictures::Load(store, key, headers, PictureFiles::kPaneBox, threads))
+                if (!p.picture) std::abort();
+        };
         for (int r = 0; r < runs; ++r) {
             read.push_back(CBenchStats::TimeMs([&] {
                 for (const CAttachmentHeader& h : store.ListAttachments(key))
                     if (!store.ReadAttachmentData(store.FindAttachment(key, h.number))) std::abort();
             }));
-            pane.push_back(CBenchStats::TimeMs([&] {
-                for (const CAttachmentHeader& h : store.ListAttachments(key)) {
-                    const auto bytes = store.ReadAttachmentData(store.FindAttachment(key, h.number));
-                    CDibImage image;
-                    if (!bytes || !image.SetPicture(*bytes, h.name, h.rotation)) std::abort();
-                }
-            }));
+            pane.push_back(CBenchStats::TimeMs([&] { loadPane(0); }));
+            serial.push_back(CBenchStats::TimeMs([&] { loadPane(1); }));
             bare.push_back(CBenchStats::TimeMs([&] {
                 for (const QByteArray& bytes : jpegs) {
                     QBuffer buffer;
@@ -119,8 +124,9 @@ int main(int argc, char** argv) {
             }));
         }
         std::printf("entry with 20 pictures (%d runs, medians)\n", runs);
-        Print("  pane pictures from the store (CDibImage)", CBenchStats::Median(pane),
+        Print("  pane pictures from the store (PanePictures::Load)", CBenchStats::Median(pane),
               "  baseline: QImageReader scaled decode, bare loop", CBenchStats::Median(bare));
+        std::printf("%-58s %9.1f ms\n", "  the same load on one thread", CBenchStats::Median(serial));
         std::printf("%-58s %9.1f ms\n", "  of which reading the 20 attachments from the store", CBenchStats::Median(read));
         store.CloseStore();
     }
@@ -147,10 +153,13 @@ int main(int argc, char** argv) {
             CQtPictureSupport pictures(&ui, dir.filePath(QStringLiteral("work")));
             store.SetPictureSupport(&pictures);
             attach.push_back(CBenchStats::TimeMs([&] {
+                // As the document attaches several files: scaled ahead on the other cores.
+                pictures.PrepareAhead(files, true, 1280, true);
                 std::uint32_t n = 0;
                 for (const QString& f : files)
                     if (!store.AddAttachment(f, CDateKey::Day(2024, 5, 1 + int(n / 50)), n % 50 + 1)) std::abort();
                     else ++n;
+                pictures.DropPreparedAhead();
             }));
             store.CloseStore();
             QFile::remove(storePath);

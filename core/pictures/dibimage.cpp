@@ -7,14 +7,14 @@ bool CDibImage::SetPicture(const QByteArray& bytes, const QString& name, int rot
     *this = CDibImage();
     if (!PictureFiles::CanShowPicture(name)) return false;
     const int turns = ((rotation % 4) + 4) % 4;
-    const auto size = PictureFiles::PictureSize(bytes, turns);
-    if (!size) return false;
-    QImage thumbnail = PictureFiles::MakePaneThumbnail(bytes, turns, paneBox);
-    if (thumbnail.isNull()) return false;
+    // One decode at reduced size gives both the upright size and the thumbnail.
+    QSize size;
+    QImage thumbnail = PictureFiles::MakePaneThumbnail(bytes, turns, paneBox, &size);
+    if (thumbnail.isNull() || !size.isValid()) return false;
     m_bytes = bytes;
     m_name = name;
     m_rotation = turns;
-    m_size = *size;
+    m_size = size;
     m_paneBox = paneBox;
     m_thumbnail = std::move(thumbnail);
     return true;

@@ -40,4 +40,12 @@ bool CopyPictureMetadata(const QString& source, const QString& target, QSize new
     }
 }
 
+void PrepareForThreads() {
+    static const bool done = [] {
+        Exiv2::XmpParser::initialize();
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace MetadataCopy

@@ -13,4 +13,8 @@ namespace MetadataCopy {
 
 [[nodiscard]] bool CopyPictureMetadata(const QString& source, const QString& target, QSize newSize);
 
+// Sets libexiv2 up for use from several threads at once (its XMP parser); call on one thread
+// before copies run in parallel. Calling it again does nothing.
+void PrepareForThreads();
+
 }  // namespace MetadataCopy

@@ -124,9 +124,11 @@ std::optional<QSize> PictureSize(const QByteArray& bytes, int rotation) {
     return swap ? raw.transposed() : raw;
 }
 
-QImage DecodePicture(const QByteArray& bytes, int rotation, QSize cover) {
-    QBuffer buffer;
-    buffer.setData(bytes);
+QImage DecodePicture(const QByteArray& bytes, int rotation, QSize cover, QSize* uprightSize) {
+    if (uprightSize) *uprightSize = QSize();
+    // Read in place: the buffer shares the bytes instead of copying them.
+    QByteArray shared = bytes;
+    QBuffer buffer(&shared);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     Bound(reader);
@@ -134,20 +136,25 @@ QImage DecodePicture(const QByteArray& bytes, int rotation, QSize cover) {
     const QSize raw = reader.size();
     // A format that cannot tell its size before decoding is decoded and checked after.
     if (raw.isValid() && !WithinLimits(raw)) return QImage();
-    if (raw.isValid() && cover.isValid() && !cover.isEmpty()) {
+    QSize upright;
+    if (raw.isValid()) {
         const bool swap = SwapsSides(reader.transformation()) != bool(rotation % 2);
-        const QSize upright = swap ? raw.transposed() : raw;
-        const QSize wanted = CoverSize(upright, cover);
-        if (wanted.width() < upright.width())
-            reader.setScaledSize(swap ? wanted.transposed() : wanted);
+        upright = swap ? raw.transposed() : raw;
+        if (cover.isValid() && !cover.isEmpty()) {
+            const QSize wanted = CoverSize(upright, cover);
+            if (wanted.width() < upright.width())
+                reader.setScaledSize(swap ? wanted.transposed() : wanted);
+        }
     }
     QImage image = reader.read();
     if (image.isNull() || !WithinLimits(image.size())) return QImage();
-    return Rotated(image, rotation);
+    image = Rotated(image, rotation);
+    if (uprightSize) *uprightSize = upright.isValid() ? upright : image.size();
+    return image;
 }
 
-QImage MakePaneThumbnail(const QByteArray& bytes, int rotation, QSize box) {
-    const QImage picture = DecodePicture(bytes, rotation, box);
+QImage MakePaneThumbnail(const QByteArray& bytes, int rotation, QSize box, QSize* uprightSize) {
+    const QImage picture = DecodePicture(bytes, rotation, box, uprightSize);
     if (picture.isNull()) return QImage();
     const QSize size = CoverSize(picture.size(), box);
     if (size == picture.size()) return picture;

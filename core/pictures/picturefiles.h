@@ -41,12 +41,15 @@ std::optional<QSize> PictureSize(const QByteArray& bytes, int rotation = 0);
 
 // Decodes upright. With a valid `cover`, the picture is decoded at reduced size (the JPEG
 // decoder's own scaling) so that it just covers `cover` in both directions; otherwise at
-// full size. A null image when the bytes cannot be decoded within the limits.
-QImage DecodePicture(const QByteArray& bytes, int rotation = 0, QSize cover = QSize());
+// full size. A null image when the bytes cannot be decoded within the limits. `uprightSize`,
+// when given, receives the picture's full upright size (invalid on failure).
+QImage DecodePicture(const QByteArray& bytes, int rotation = 0, QSize cover = QSize(),
+                     QSize* uprightSize = nullptr);
 
 // The pane thumbnail: the picture scaled to cover `box` (64 x 46 at 96 DPI) in both
-// directions; the pane draws it centred and cropped.
-QImage MakePaneThumbnail(const QByteArray& bytes, int rotation, QSize box = kPaneBox);
+// directions; the pane draws it centred and cropped. `uprightSize` as for DecodePicture.
+QImage MakePaneThumbnail(const QByteArray& bytes, int rotation, QSize box = kPaneBox,
+                         QSize* uprightSize = nullptr);
 
 // The sidebar thumbnail as the bytes of a BMP file: a white `box` (30 x 21 at 96 DPI) covered
 // by the picture, centred. Nothing when the picture cannot be decoded.

@@ -1,6 +1,7 @@
 #include "shell/common/attachmentwork.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <algorithm>
 
 #include "core/pictures/picturefiles.h"
@@ -21,6 +22,35 @@ QStringList SortDroppedPaths(QStringList paths) {
     QStringList out;
     for (auto& k : keyed) out.append(std::move(k.second));
     return out;
+}
+
+QByteArray InternalFormat(const std::vector<SAttachmentRef>& refs) {
+    QByteArray data(qsizetype(refs.size() * 16), '\0');
+    char* out = data.data();
+    for (const SAttachmentRef& r : refs) {
+        const qint32 values[4] = {r.year, r.month, r.day, qint32(r.number)};
+        for (qint32 v : values) {
+            qToLittleEndian<qint32>(v, out);
+            out += 4;
+        }
+    }
+    return data;
+}
+
+std::vector<SAttachmentRef> ParseInternalFormat(const QByteArray& data) {
+    std::vector<SAttachmentRef> refs;
+    for (qsizetype at = 0; at + 16 <= data.size(); at += 16) {
+        const char* p = data.constData() + at;
+        SAttachmentRef r;
+        r.year = qFromLittleEndian<qint32>(p);
+        r.month = qFromLittleEndian<qint32>(p + 4);
+        r.day = qFromLittleEndian<qint32>(p + 8);
+        const qint32 number = qFromLittleEndian<qint32>(p + 12);
+        if (number <= 0) continue;  // no attachment has such a number
+        r.number = std::uint32_t(number);
+        refs.push_back(r);
+    }
+    return refs;
 }
 
 int TurnedRotation(int rotation, int turns) { return (((rotation + turns) % 4) + 4) % 4; }

@@ -29,7 +29,7 @@ CChildFrame::CChildFrame(CDiaryContext& context, CShellEvents& events, CCommandR
     m_splitter->setHandleWidth(0);
     m_splitter->setChildrenCollapsible(true);
     m_header = new CHeadView(context, events, router, m_splitter);
-    m_pictures = new CPictureView(context, *m_doc, m_splitter);
+    m_pictures = new CPictureView(context, router, *m_doc, m_splitter);
     m_view = new CLumivaneView(context, router, m_splitter);
     m_bannerRow = new QWidget(m_splitter);
     m_bannerRow->setObjectName(QStringLiteral("bannerRow"));
@@ -72,8 +72,8 @@ void CChildFrame::ConnectViews() {
         mime.setImageData(picture);
         (void)m_doc->AttachClipboardPicture(mime);
     });
-    connect(m_view, &CLumivaneView::internalAttachmentDropped, this, [this](int y, int m, int d, int n) {
-        (void)m_doc->CopyAttachmentsFrom({{y, m, d, std::uint32_t(n)}});
+    connect(m_view, &CLumivaneView::internalAttachmentDropped, this, [this](const QByteArray& records) {
+        (void)m_doc->CopyAttachmentsFrom(AttachmentWork::ParseInternalFormat(records));
     });
     connect(m_view, &CLumivaneView::pictureLinkActivated, this, [this](int y, int m, int d, int n) {
         m_context.ShowPicture(y, m, d, std::uint32_t(n));

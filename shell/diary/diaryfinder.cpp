@@ -16,6 +16,7 @@
 #include "shell/diary/headview.h"
 #include "shell/diary/lumivanedoc.h"
 #include "shell/diary/lumivaneview.h"
+#include "shell/diary/pictureview.h"
 
 CDiaryFinder::CDiaryFinder(CDiaryContext& context, CCommandRouter& router, QWidget* mainWindow,
                            QObject* parent)
@@ -96,10 +97,14 @@ void CDiaryFinder::FindNext(bool down) {
 
 bool CDiaryFinder::FindInWindow(CChildFrame& window, const CSearchQuery& query, bool down) {
     const auto& attachments = window.Doc().Attachments();
-    const bool inWindow = m_attachmentWindow == &window;
-    const std::uint32_t lastFound = inWindow ? m_attachment : 0;
     QWidget* focus = QApplication::focusWidget();
     const bool headerActive = focus && window.Header().isAncestorOf(focus);
+    CPictureView& pane = window.Pictures();
+    const bool paneActive = focus && (focus == &pane || pane.isAncestorOf(focus));
+    // The position among the attachments: the pane's focused cell while the pane is the
+    // active one, else the attachment found last in this window.
+    std::uint32_t lastFound = m_attachmentWindow == &window ? m_attachment : 0;
+    if (paneActive && pane.FocusedNumber() != 0) lastFound = pane.FocusedNumber();
     QTextCursor cursor = window.View().textCursor();
 
     auto findAttachment = [&](bool after) -> bool {
@@ -107,27 +112,19 @@ bool CDiaryFinder::FindInWindow(CChildFrame& window, const CSearchQuery& query, 
         if (down) {
             for (const CAttachmentHeader& a : attachments) {
                 if (after && a.number <= lastFound) continue;
-                if (query.Match(a.name) >= 0) {
-                    m_attachment = a.number;
-                    m_attachmentWindow = &window;
-                    return true;
-                }
+                if (query.Match(a.name) >= 0) return ShowAttachment(window, a.number);
             }
         } else {
             for (auto it = attachments.rbegin(); it != attachments.rend(); ++it) {
                 if (lastFound != 0 && it->number >= lastFound) continue;
-                if (query.Match(it->name) >= 0) {
-                    m_attachment = it->number;
-                    m_attachmentWindow = &window;
-                    return true;
-                }
+                if (query.Match(it->name) >= 0) return ShowAttachment(window, it->number);
             }
         }
         return false;
     };
 
     if (down) {
-        if ((headerActive || lastFound != 0) && findAttachment(true)) return true;
+        if ((headerActive || paneActive || lastFound != 0) && findAttachment(true)) return true;
         m_attachment = 0;
         return FindInBody(window, query, cursor.selectionEnd(), true);
     }
@@ -139,6 +136,14 @@ bool CDiaryFinder::FindInWindow(CChildFrame& window, const CSearchQuery& query, 
     if (findAttachment(false)) return true;
     m_attachment = 0;
     return FindInTitle(window, query);
+}
+
+bool CDiaryFinder::ShowAttachment(CChildFrame& window, std::uint32_t number) {
+    m_attachment = number;
+    m_attachmentWindow = &window;
+    // Selected alone, focused and scrolled into view, the pane the active one.
+    (void)window.Pictures().SelectAttachment(number);
+    return true;
 }
 
 bool CDiaryFinder::FindInBody(CChildFrame& window, const CSearchQuery& query, qsizetype from,
@@ -177,8 +182,7 @@ void CDiaryFinder::ShowHit(const SSearchHit& hit, const CSearchQuery& query, boo
     if (hit.place == CSearchQuery::kTitlePlace) {
         if (FindInTitle(*window, query)) return;
     } else if (hit.place >= CSearchQuery::kFirstAttachmentPlace) {
-        m_attachment = std::uint32_t(hit.place - CSearchQuery::kFirstAttachmentPlace);
-        m_attachmentWindow = window;
+        (void)ShowAttachment(*window, std::uint32_t(hit.place - CSearchQuery::kFirstAttachmentPlace));
         return;
     }
     // A body: from its start going down, from its end going up.

@@ -4,10 +4,11 @@
 // It wires CmdId::Find (open the dialog, its first text filled with the body's selection),
 // CmdId::FindNext and CmdId::FindPrevious (enabled while FIND/TEXT is not empty). FindNext
 // searches the active diary window first, from the current position on: going down the
-// attachment names after the last one found (when the header is the active pane or an
-// attachment was found last), then the body from the end of its selection; going up the
-// body before the selection, the attachment names before the last one found, then the title
-// field. A match in the body or title is selected there. When the window has no further
+// attachment names after the focused one (when the picture pane or the header is the active
+// pane, or an attachment was found last), then the body from the end of its selection; going
+// up the body before the selection, the attachment names before the focused one, then the
+// title field. A match in the body or title is selected there; a match in an attachment name
+// selects that attachment alone in the picture pane, focused and scrolled into view. When the window has no further
 // match, FIND/OVERDAY decides: off shows StrId::TextNotFound, on continues with the store
 // search of the nearest other date (CStoreSearch::FindAdjacent), which opens that date (not
 // pinned) and shows the match: a title in the title field, a body by searching it from its
@@ -57,6 +58,8 @@ private:
     bool FindInWindow(CChildFrame& window, const CSearchQuery& query, bool down);
     bool FindInBody(CChildFrame& window, const CSearchQuery& query, qsizetype from, bool down);
     bool FindInTitle(CChildFrame& window, const CSearchQuery& query);
+    // Remembers the attachment as the one found last and selects it in the window's pane.
+    bool ShowAttachment(CChildFrame& window, std::uint32_t number);
     // Opens the date of `hit` and shows the match.
     void ShowHit(const SSearchHit& hit, const CSearchQuery& query, bool down);
     CChildFrame* ActiveWindow() const;

@@ -21,6 +21,7 @@
 #include "core/store/diarystore.h"
 #include "core/store/entryrecord.h"
 #include "core/store/messagewatch.h"
+#include "core/pictures/qtpicturesupport.h"
 #include "core/store/uiport.h"
 #include "core/pictures/picturefiles.h"
 #include "shell/common/attachmentwork.h"
@@ -108,6 +109,13 @@ int CLumivaneDoc::AttachFiles(const QStringList& paths, bool copy) {
     if (m_context.IsReadOnlyStore() || !store.IsOpen() || paths.isEmpty()) return 0;
     int attached = 0;
     m_context.SetWaitCursor(true);
+    // The pictures that fit under the limit are scaled on the other cores meanwhile.
+    CQtPictureSupport* pictures = CQtPictureSupport::InstalledOn(store);
+    const qsizetype room = AttachmentWork::kMaxAttachments - qsizetype(store.ListAttachments(Key()).size());
+    if (pictures && paths.size() > 1 && room > 1) {
+        const std::uint32_t side = store.GetMaxPictureSide() ? store.GetMaxPictureSide() : CDiaryStore::kDefaultMaxPictureSide;
+        pictures->PrepareAhead(paths.mid(0, room), store.GetShrinkPictures(), side, copy);
+    }
     for (const QString& path : paths) {
         const auto present = store.ListAttachments(Key());
         if (int(present.size()) >= AttachmentWork::kMaxAttachments) {
@@ -118,6 +126,7 @@ int CLumivaneDoc::AttachFiles(const QStringList& paths, bool copy) {
         if (store.AddAttachment(path, Key(), AttachmentWork::NextNumber(m_context, Key()), nullptr, copy))
             ++attached;
     }
+    if (pictures) pictures->DropPreparedAhead();
     m_context.SetWaitCursor(false);
     if (attached > 0) AfterAttachmentChange();
     return attached;

@@ -20,6 +20,7 @@
 
 #include "core/store/attachmentheader.h"
 #include "core/store/datekey.h"
+#include "shell/common/attachmentwork.h"
 
 class CChildFrame;
 class QMimeData;
@@ -94,10 +95,7 @@ public:
     bool AttachClipboardPicture(const QMimeData& mime);
     // Copies attachments of other dates (year, month, day, number) here with the next
     // numbers; a source that no longer exists is skipped. The count copied.
-    struct SAttachmentRef {
-        int year = 0, month = 0, day = 0;
-        std::uint32_t number = 0;
-    };
+    using SAttachmentRef = AttachmentWork::SAttachmentRef;
     int CopyAttachmentsFrom(const std::vector<SAttachmentRef>& sources);
     // Deletes the attachments; with `renumber` the rest are numbered 1..n again in order.
     void DeleteAttachments(const std::vector<std::uint32_t>& numbers, bool renumber);

@@ -23,6 +23,7 @@
 #include "core/resources/commandids.h"
 #include "core/resources/stringids.h"
 #include "core/settings/appsettings.h"
+#include "shell/common/attachmentwork.h"
 #include "shell/common/commandtable.h"
 #include "shell/common/dialogcontrols.h"
 #include "shell/common/menubuilder.h"
@@ -75,13 +76,10 @@ QString WithNewlines(QString text) {
     return text;
 }
 
-// The four numbers of an attachment dragged from the sidebar's day list.
-std::optional<std::array<int, 4>> InternalAttachment(const QMimeData* source) {
-    const QByteArray data = source->data(QString::fromLatin1(CLumivaneView::kInternalFormatMime));
-    if (data.size() < 16) return std::nullopt;
-    std::array<int, 4> numbers{};
-    for (int k = 0; k < 4; ++k) numbers[k] = qFromLittleEndian<qint32>(data.constData() + 4 * k);
-    return numbers;
+// The attachments named by our internal format (dragged from the day list, copied or
+// dragged from a picture pane).
+std::vector<AttachmentWork::SAttachmentRef> InternalAttachments(const QMimeData* source) {
+    return AttachmentWork::ParseInternalFormat(source->data(QString::fromLatin1(CLumivaneView::kInternalFormatMime)));
 }
 
 QStringList LocalFiles(const QMimeData* source) {
@@ -98,7 +96,7 @@ enum class EPaste { kNothing, kPicture, kInternal, kFiles, kRtf, kText };
 EPaste PasteKind(const QMimeData* source, bool plainTextMode) {
     if (!source) return EPaste::kNothing;
     if (source->hasImage() && !source->hasText()) return EPaste::kPicture;
-    if (InternalAttachment(source)) return EPaste::kInternal;
+    if (!InternalAttachments(source).empty()) return EPaste::kInternal;
     if (!LocalFiles(source).isEmpty()) return EPaste::kFiles;
     if (!plainTextMode && source->hasFormat(QString::fromLatin1(CLumivaneView::kLumivaneFormatMime)))
         return EPaste::kRtf;
@@ -527,11 +525,9 @@ void CLumivaneView::insertFromMimeData(const QMimeData* source) {
         case EPaste::kPicture:
             emit pictureOffered(qvariant_cast<QImage>(source->imageData()));
             return;
-        case EPaste::kInternal: {
-            const auto n = *InternalAttachment(source);
-            emit internalAttachmentDropped(n[0], n[1], n[2], n[3]);
+        case EPaste::kInternal:
+            emit internalAttachmentDropped(AttachmentWork::InternalFormat(InternalAttachments(source)));
             return;
-        }
         case EPaste::kFiles:
             emit filesDropped(LocalFiles(source));
             return;

@@ -30,6 +30,7 @@
 #include <optional>
 
 #include "core/richtext/bodyedits.h"
+#include "shell/common/attachmentwork.h"
 
 class CCommandRouter;
 class CDiaryContext;
@@ -44,7 +45,7 @@ public:
     static constexpr const char* kLumivaneFormatMime = "application/x-lumivane-format";
     // One attachment dragged from the sidebar's day list: four little-endian 32-bit integers,
     // year, month, day and attachment number.
-    static constexpr const char* kInternalFormatMime = "application/x-lumivane-internal-format";
+    static constexpr const char* kInternalFormatMime = AttachmentWork::kInternalFormatMime;
     // Object name of the context menu.
     static constexpr const char* kContextMenuName = "エディットVIEW";
 
@@ -127,7 +128,8 @@ signals:
     void shortPictureLinkActivated(int number);
     void filesDropped(const QStringList& paths);
     void pictureOffered(const QImage& picture);
-    void internalAttachmentDropped(int year, int month, int day, int number);
+    // Attachments named by our internal format (AttachmentWork::ParseInternalFormat).
+    void internalAttachmentDropped(const QByteArray& records);
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "core/richtext/bodyedits.h"
+#include "core/pictures/panepictures.h"
 #include "core/pictures/picturefiles.h"
 #include "core/resources/commandids.h"
 #include "core/resources/stringids.h"
@@ -31,6 +32,7 @@
 #include "core/store/diarystore.h"
 #include "core/store/uiport.h"
 #include "shell/common/attachmentwork.h"
+#include "shell/common/commandrouter.h"
 #include "shell/common/diarycontext.h"
 #include "shell/common/shellopen.h"
 #include "shell/diary/lumivanedoc.h"
@@ -60,10 +62,21 @@ QStringList LocalFiles(const QMimeData* source) {
     return paths;
 }
 
+// The stored attachments our internal format names in `source`.
+std::vector<AttachmentWork::SAttachmentRef> InternalAttachments(const QMimeData* source) {
+    if (!source) return {};
+    return AttachmentWork::ParseInternalFormat(source->data(QString::fromLatin1(AttachmentWork::kInternalFormatMime)));
+}
+
+// Whether a drop or paste of `source` attaches something here.
+bool Attachable(const QMimeData* source) {
+    return !InternalAttachments(source).empty() || !LocalFiles(source).isEmpty();
+}
+
 }  // namespace
 
-CPictureView::CPictureView(CDiaryContext& context, CLumivaneDoc& doc, QWidget* parent)
-    : QAbstractScrollArea(parent), m_context(context), m_doc(doc) {
+CPictureView::CPictureView(CDiaryContext& context, CCommandRouter& router, CLumivaneDoc& doc, QWidget* parent)
+    : QAbstractScrollArea(parent), m_context(context), m_router(router), m_doc(doc) {
     setObjectName(QStringLiteral("pictureView"));
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -113,23 +126,20 @@ void CPictureView::Reload() {
     const int oldHeight = PaneHeight();
     m_cells.clear();
     m_focus = -1;
-    CDiaryStore& store = m_context.Store();
     const QSize box(S(kBoxWidth), S(kBoxBottom) - S(kBoxTop));
+    const std::vector<CAttachmentHeader>& headers = m_doc.Attachments();
+    // Each picture read once and decoded at reduced size, on the worker threads.
+    std::vector<PanePictures::SPanePicture> pictures =
+        PanePictures::Load(m_context.Store(), m_doc.Key(), headers, box);
     bool memoryShort = false;
-    for (const CAttachmentHeader& h : m_doc.Attachments()) {
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        const CAttachmentHeader& h = headers[i];
         SCell cell;
         cell.header = h;
         cell.selected = std::find(selected.begin(), selected.end(), h.number) != selected.end();
-        if (PictureFiles::IsPictureName(h.name) && PictureFiles::CanShowPicture(h.name) && store.IsOpen()) {
-            const std::uint64_t pos = store.FindAttachment(m_doc.Key(), h.number);
-            if (const auto bytes = pos ? store.ReadAttachmentData(pos) : std::nullopt) {
-                auto picture = std::make_unique<CDibImage>();
-                if (picture->SetPicture(*bytes, h.name, h.rotation, box))
-                    cell.picture = std::move(picture);
-                else if (PictureFiles::PictureSize(*bytes).has_value())
-                    memoryShort = true;  // it has a size but could not be decoded
-            }
-        }
+        cell.picture = std::move(pictures[i].picture);
+        // A picture that has a size but could not be decoded.
+        if (!cell.picture && pictures[i].sizeKnown) memoryShort = true;
         if (h.number == focused) m_focus = int(m_cells.size());
         m_cells.push_back(std::move(cell));
     }
@@ -233,6 +243,22 @@ void CPictureView::SelectAll() {
 void CPictureView::ClearSelection() {
     for (SCell& c : m_cells) c.selected = false;
     viewport()->update();
+}
+
+bool CPictureView::SelectAttachment(std::uint32_t number) {
+    int index = -1;
+    for (int i = 0; i < Count(); ++i)
+        if (m_cells[std::size_t(i)].header.number == number) index = i;
+    if (index < 0) return false;
+    for (int i = 0; i < Count(); ++i) m_cells[std::size_t(i)].selected = i == index;
+    m_anchor = index;
+    setFocus(Qt::OtherFocusReason);
+    SetFocusIndex(index);
+    return true;
+}
+
+std::uint32_t CPictureView::FocusedNumber() const {
+    return m_focus >= 0 && m_focus < Count() ? Attachment(m_focus).number : 0;
 }
 
 bool CPictureView::AnySelectedPicture() const {
@@ -387,8 +413,9 @@ void CPictureView::OnBandTimer() {
 }
 
 int CPictureView::DropIndexAt(const QPoint& pos) const {
-    const int x = pos.x() + horizontalScrollBar()->value() - S(kCellLeft) + S(kCellStep) / 2;
-    return std::clamp(x / S(kCellStep), 0, Count());
+    const int x = pos.x() + horizontalScrollBar()->value() - S(kCellLeft);
+    if (x < 0) return 0;
+    return std::min(x / S(kCellStep), Count());
 }
 
 void CPictureView::mouseMoveEvent(QMouseEvent* event) {
@@ -471,6 +498,14 @@ void CPictureView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_F2:
         RenameSelection();
         return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (event->modifiers() & Qt::ControlModifier) {
+            const bool back = shift || event->key() == Qt::Key_Backtab;
+            (void)RunCommand(back ? CmdId::PreviousWindow : CmdId::NextWindow);
+            return;
+        }
+        break;
     default:
         break;
     }
@@ -499,35 +534,36 @@ void CPictureView::contextMenuEvent(QContextMenuEvent* event) {
 // ---- Drops ---------------------------------------------------------------------------------
 
 void CPictureView::dragEnterEvent(QDragEnterEvent* event) {
-    if (ReadOnly() || m_draggingOut) return event->ignore();
-    const QMimeData* mime = event->mimeData();
-    if (!LocalFiles(mime).isEmpty() || mime->hasFormat(QString::fromLatin1(CLumivaneView::kInternalFormatMime)))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    if (ReadOnly() || m_draggingOut || !Attachable(event->mimeData())) return event->ignore();
+    event->acceptProposedAction();
+    // Whatever is dropped is attached with the next numbers: after the last cell.
+    m_dropIndex = Count();
+    viewport()->update();
 }
 
 void CPictureView::dragMoveEvent(QDragMoveEvent* event) {
-    if (ReadOnly() || m_draggingOut) return event->ignore();
+    if (ReadOnly() || m_draggingOut || !Attachable(event->mimeData())) return event->ignore();
     event->acceptProposedAction();
+    if (m_dropIndex != Count()) {
+        m_dropIndex = Count();
+        viewport()->update();
+    }
 }
 
-void CPictureView::dragLeaveEvent(QDragLeaveEvent*) {}
+void CPictureView::dragLeaveEvent(QDragLeaveEvent*) {
+    m_dropIndex = -1;
+    viewport()->update();
+}
 
 void CPictureView::dropEvent(QDropEvent* event) {
+    m_dropIndex = -1;
+    viewport()->update();
     if (ReadOnly() || m_draggingOut) return event->ignore();
     const QMimeData* mime = event->mimeData();
-    const QByteArray internal = mime->data(QString::fromLatin1(CLumivaneView::kInternalFormatMime));
-    if (internal.size() >= 16) {
-        CLumivaneDoc::SAttachmentRef ref;
-        ref.year = qFromLittleEndian<qint32>(internal.constData());
-        ref.month = qFromLittleEndian<qint32>(internal.constData() + 4);
-        ref.day = qFromLittleEndian<qint32>(internal.constData() + 8);
-        ref.number = std::uint32_t(qFromLittleEndian<qint32>(internal.constData() + 12));
-        (void)m_doc.CopyAttachmentsFrom({ref});
-    } else {
+    if (const auto refs = InternalAttachments(mime); !refs.empty())
+        (void)m_doc.CopyAttachmentsFrom(refs);
+    else
         (void)m_doc.AttachDroppedFiles(LocalFiles(mime));
-    }
     event->acceptProposedAction();
 }
 
@@ -553,7 +589,7 @@ bool CPictureView::IsCommandEnabled(int command) const {
     case CmdId::EditPaste: {
         if (ReadOnly()) return false;
         const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-        return clip && (!LocalFiles(clip).isEmpty() || (clip->hasImage() && !clip->hasText()));
+        return clip && (Attachable(clip) || (clip->hasImage() && !clip->hasText()));
     }
     case CmdId::AttachFile:
         return !ReadOnly();
@@ -570,7 +606,8 @@ std::unique_ptr<QMenu> CPictureView::MakeContextMenu(bool onCell) {
     if (onCell) {
         items = {CmdId::OpenWithApp, 0, CmdId::PicturePaneDelete, CmdId::PicturePaneSave, CmdId::PicturePaneRename, 0,
                  CmdId::EditCopy, CmdId::EditPaste, CmdId::PicturePaneSelectAll, 0, CmdId::PicturePaneInsertLinks,
-                 CmdId::CopyPictureLink, 0, CmdId::RotateRight, CmdId::RotateLeft, CmdId::Rotate180};
+                 CmdId::CopyPictureLink, 0, CmdId::RotateRight, CmdId::RotateLeft, CmdId::Rotate180, 0,
+                 CmdId::SidebarToEntry};
         const bool pictures = AnySelectedPicture();
         const auto selected = SelectedNumbers();
         const bool onePicture = selected.size() == 1 && pictures &&
@@ -582,7 +619,7 @@ std::unique_ptr<QMenu> CPictureView::MakeContextMenu(bool onCell) {
                 drop(c);
         if (!onePicture) drop(CmdId::OpenWithApp);
     } else {
-        items = {CmdId::PicturePaneSelectAll, CmdId::EditPaste, CmdId::AttachFile};
+        items = {CmdId::PicturePaneSelectAll, CmdId::EditPaste, CmdId::AttachFile, 0, CmdId::SidebarToEntry};
     }
     bool separator = false;
     for (int c : items) {
@@ -619,6 +656,10 @@ bool CPictureView::RunCommand(int command) {
     case CmdId::RotateLeft: RotateSelection(-1); return true;
     case CmdId::Rotate180: RotateSelection(2); return true;
     case CmdId::OpenWithApp: OpenFocused(); return true;
+    // The sidebar and the other diary windows belong to the frame.
+    case CmdId::SidebarToEntry:
+    case CmdId::NextWindow:
+    case CmdId::PreviousWindow: return m_router.RunCommand(command);
     default: return false;
     }
 }
@@ -695,6 +736,10 @@ QList<QUrl> CPictureView::ExtractSelection() {
 QMimeData* CPictureView::MakeDragData() {
     auto* mime = new QMimeData;
     mime->setUrls(ExtractSelection());
+    // Inside the program the attachments go as records, with their rotation.
+    std::vector<AttachmentWork::SAttachmentRef> refs;
+    for (std::uint32_t n : SelectedNumbers()) refs.push_back({m_doc.Year(), m_doc.Month(), m_doc.Day(), n});
+    mime->setData(QString::fromLatin1(AttachmentWork::kInternalFormatMime), AttachmentWork::InternalFormat(refs));
     return mime;
 }
 
@@ -708,7 +753,8 @@ void CPictureView::Paste() {
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
     if (!clip) return;
     const QStringList files = LocalFiles(clip);
-    if (!files.isEmpty()) (void)m_doc.AttachDroppedFiles(files);
+    if (const auto refs = InternalAttachments(clip); !refs.empty()) (void)m_doc.CopyAttachmentsFrom(refs);
+    else if (!files.isEmpty()) (void)m_doc.AttachDroppedFiles(files);
     else if (clip->hasImage() && !clip->hasText()) (void)m_doc.AttachClipboardPicture(*clip);
 }
 

@@ -12,10 +12,16 @@
 // after they were written into the private temporary folder), and carries out the commands of
 // its context menu ("画像VIEW2" on a cell, "画像VIEW3" elsewhere): attach with the file dialog,
 // delete (with question StrId::AskDeleteAttachment; the Delete key also numbers the rest
-// 1..n again), save, rename (CChangeFilenameDlg), select all, copy as files, paste files or a
-// picture, insert and copy link strings, the three rotations. Files dropped on it are
-// attached in sorted order; dragging selected cells inside the pane reorders them, and out of
-// it offers them as files. The attachment work itself is the document's (CLumivaneDoc).
+// 1..n again), save, rename (CChangeFilenameDlg), select all, copy as files (with our internal
+// format naming them beside), paste files, a picture or attachments of our internal format
+// (copied whole from their entry), insert and copy link strings, the three rotations; moving
+// the sidebar to the entry (CmdId::SidebarToEntry) and stepping through the diary windows
+// (CmdId::NextWindow / CmdId::PreviousWindow, also Ctrl+Tab / Ctrl+Shift+Tab) go to the
+// command router. Files dropped on it are attached in sorted order after the last cell, where
+// a grey marker shows them landing while they are dragged over; dragging selected cells inside
+// the pane reorders them (the marker before the cell under the pointer), and out of it offers
+// them as files and as our internal format. The attachment work itself is the document's
+// (CLumivaneDoc).
 //
 // Contract on failure: nothing is written in a read-only store (those commands are greyed or
 // removed, drops are refused, no link strings are made); every failure has been shown by the
@@ -36,6 +42,7 @@
 #include "core/pictures/dibimage.h"
 #include "core/store/attachmentheader.h"
 
+class CCommandRouter;
 class CDiaryContext;
 class CLumivaneDoc;
 class QMenu;
@@ -52,7 +59,7 @@ public:
     static constexpr int kBoxBottom = 50;
     static constexpr int kRowHeight = 56;
 
-    CPictureView(CDiaryContext& context, CLumivaneDoc& doc, QWidget* parent = nullptr);
+    CPictureView(CDiaryContext& context, CCommandRouter& router, CLumivaneDoc& doc, QWidget* parent = nullptr);
     ~CPictureView() override;
 
     // The splitter gives the row exactly its height, 0 included.
@@ -80,6 +87,17 @@ public:
     void ClickCell(int index, Qt::KeyboardModifiers modifiers);
     void SelectAll();
     void ClearSelection();
+    // Selects the attachment `number` alone, makes it the focus, scrolls it into view and
+    // gives the pane the keyboard focus (a search match in an attachment name). False when
+    // the pane has no such attachment.
+    bool SelectAttachment(std::uint32_t number);
+    // The number of the focused attachment (0: none).
+    std::uint32_t FocusedNumber() const;
+    // Where the marker shows dropped or moved cells landing (-1: no marker).
+    int DropMarkerIndex() const { return m_dropIndex; }
+    // The insertion index for a drop at a viewport point: before the cell under it, or after
+    // the last.
+    int DropIndexAt(const QPoint& viewportPos) const;
 
     // ---- Commands ---------------------------------------------------------------------------
     // Runs a command of the pane's menus; false for one the pane does not carry out.
@@ -147,7 +165,6 @@ private:
     void SetFocusIndex(int index);
     void UpdateBand(const QPoint& viewportPos);
     void OnBandTimer();
-    int DropIndexAt(const QPoint& viewportPos) const;
     // The selected attachments written into the temporary folder, as file addresses.
     QList<QUrl> ExtractSelection();
     QMimeData* MakeDragData();
@@ -155,6 +172,7 @@ private:
     bool AnySelectedPicture() const;
 
     CDiaryContext& m_context;
+    CCommandRouter& m_router;
     CLumivaneDoc& m_doc;
     std::vector<SCell> m_cells;
     int m_focus = -1;

@@ -118,6 +118,12 @@ void CPicViewerWnd::Open(int year, int month, int day, std::uint32_t number, std
         m_offset = QPointF((pictureSize.width() - width()) / 2.0, (pictureSize.height() - height()) / 2.0);
         ClampOffsets();
     }
+    if (!isVisible()) {
+        // Opened from a modal dialog (the attachment manager), the viewer must take input
+        // above it: modal itself, it is the newest modal window and blocks nothing else.
+        QWidget* modal = QApplication::activeModalWidget();
+        setWindowModality(modal && modal != this ? Qt::ApplicationModal : Qt::NonModal);
+    }
     show();
     raise();
     activateWindow();

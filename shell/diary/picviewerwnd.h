@@ -8,7 +8,8 @@
 // previous and next picture of the day (the neighbour query), a single click, any other key
 // or losing the focus closes it (not within 500 milliseconds of opening). Its context menu
 // zooms, rotates (through the rotate seam, which turns the stored picture) and copies. Where
-// the picture is smaller than the window the rest is transparent.
+// the picture is smaller than the window the rest is transparent. Opened while a modal dialog
+// is up (the attachment manager), it is modal itself so that it takes input above it.
 //
 // Contract on failure: a picture that cannot be loaded leaves the viewer as it was (closed,
 // or on its previous picture).

@@ -65,7 +65,7 @@ CLumivaneApp::CLumivaneApp(SServices services, QObject* parent)
     if (!m_programFolder.endsWith(QLatin1Char('/'))) m_programFolder += QLatin1Char('/');
     m_pictures = std::make_unique<CQtPictureSupport>(m_ui.get(), QString());
     m_store = std::make_unique<CDiaryStore>(m_ui.get(), m_services.fs);
-    m_store->SetPictureSupport(m_pictures.get());
+    m_pictures->InstallOn(*m_store);
     m_startup = std::make_unique<CStartupSequence>(*m_store, m_settings, *m_ui, *m_services.fs,
                                                    *this, m_programFolder, m_services.now);
     g_instance = this;

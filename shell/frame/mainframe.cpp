@@ -26,6 +26,7 @@
 #include "core/calendar/datecaption.h"
 #include "core/calendar/calendar.h"
 #include "core/pictures/dibimage.h"
+#include "core/pictures/picturefiles.h"
 #include "core/store/diarystore.h"
 #include "core/store/uiport.h"
 #include "shell/common/attachmentwork.h"
@@ -410,14 +411,47 @@ std::unique_ptr<CDibImage> CMainFrame::LoadPicture(int year, int month, int day,
     return picture;
 }
 
-void CMainFrame::ShowPicture(int year, int month, int day, std::uint32_t number) {
+void CMainFrame::OpenAttachment(int year, int month, int day, std::uint32_t number) {
+    CDiaryStore& store = m_app.Store();
+    if (!store.IsOpen()) return;
+    const CDateKey key = CDateKey::Day(year, month, day);
+    CAttachmentHeader header;
+    if (store.FindAttachment(key, number, &header, true) == 0) return;
+    if (m_app.Settings().etcNoUseInternalPicViewer != 1 && PictureFiles::IsPictureName(header.name) &&
+        PictureFiles::CanShowPicture(header.name)) {
+        if (auto picture = LoadPicture(year, month, day, number)) {
+            ShowPictureInViewer(year, month, day, number, std::move(picture));
+            return;
+        }
+    }
+    // A name without an extension has no program to open it.
+    if (!header.name.contains(u'.')) return;
+    OpenWithProgram(key, number);
+}
+
+void CMainFrame::OpenWithProgram(const CDateKey& key, std::uint32_t number) {
     CDiaryContext& context = m_app.Context();
-    if (m_app.Settings().etcNoUseInternalPicViewer == 1) {
-        const QString path = AttachmentWork::ExtractForProgram(context, CDateKey::Day(year, month, day), number);
-        if (!path.isEmpty())
-            (void)CShellOpen::OpenFile(path, this, [&context](const QString& text) { context.Ui().ShowSystemError(text); });
+    const QString path = AttachmentWork::ExtractForProgram(context, key, number);
+    if (path.isEmpty()) return;
+    if (openWithProgram) {
+        openWithProgram(path);
         return;
     }
+    (void)CShellOpen::OpenFile(path, this, [&context](const QString& text) { context.Ui().ShowSystemError(text); });
+}
+
+void CMainFrame::ShowPicture(int year, int month, int day, std::uint32_t number) {
+    if (m_app.Settings().etcNoUseInternalPicViewer == 1) {
+        OpenWithProgram(CDateKey::Day(year, month, day), number);
+        return;
+    }
+    auto picture = LoadPicture(year, month, day, number);
+    if (!picture) return;
+    ShowPictureInViewer(year, month, day, number, std::move(picture));
+}
+
+void CMainFrame::ShowPictureInViewer(int year, int month, int day, std::uint32_t number,
+                                     std::unique_ptr<CDibImage> picture) {
     if (!m_viewer) {
         m_viewer = new CPicViewerWnd(this);
         m_viewer->loadPicture = [this](int y, int m, int d, std::uint32_t n) { return LoadPicture(y, m, d, n); };
@@ -438,8 +472,6 @@ void CMainFrame::ShowPicture(int year, int month, int day, std::uint32_t number)
             QGuiApplication::clipboard()->setMimeData(mime);
         };
     }
-    auto picture = LoadPicture(year, month, day, number);
-    if (!picture) return;
     if (m_viewer->IsOpen()) m_viewer->ClosePicture();
     m_viewer->Open(year, month, day, number, std::move(picture), m_app.Settings().etcPicAlwaysMaxDisp == 1);
 }

@@ -120,9 +120,15 @@ public:
     // A stored picture in the picture viewer (an open viewer closes first), or with its
     // program when ETC/NOUSE_INTERNAL_PICVIEWER is 1.
     void ShowPicture(int year, int month, int day, std::uint32_t number);
+    // Opens a stored attachment as the picture pane does: a picture that decodes in the
+    // viewer (unless ETC/NOUSE_INTERNAL_PICVIEWER is 1), anything else with its program
+    // through the temporary folder; a name without an extension is not opened.
+    void OpenAttachment(int year, int month, int day, std::uint32_t number);
     // The stored picture decoded upright with its rotation; nullptr when it cannot be.
     std::unique_ptr<CDibImage> LoadPicture(int year, int month, int day, std::uint32_t number);
     CPicViewerWnd* PictureViewer() const { return m_viewer; }
+    // How a file written for another program is opened (CShellOpen by default).
+    std::function<void(const QString& path)> openWithProgram;
 
     bool BlinkPhase() const { return m_blinkPhase; }
     QDate RememberedToday() const { return m_rememberedToday; }
@@ -198,6 +204,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The attachment written into the temporary folder and handed to its program.
+    void OpenWithProgram(const CDateKey& key, std::uint32_t number);
+    // The decoded picture in the one viewer (an open viewer closes first).
+    void ShowPictureInViewer(int year, int month, int day, std::uint32_t number, std::unique_ptr<CDibImage> picture);
+
     CTagWnd* AddNoteWindow(const CDateKey& key, const CStickyNoteRecord& record);
     void TakeOverNote(CTagWnd& note, const CStickyNoteRecord& record);
     void EditStickyNote(CTagWnd& note);

@@ -206,12 +206,14 @@ void CMainFrame::OnMigrateOldVersion() {
 
 void CMainFrame::OnManageAttachments() {
     if (ReadOnly() || !CloseAllDiaries()) return;
-    // Opening and dragging out go through the sidebar's extraction into the temporary folder.
+    // A row opens as in the picture pane (a picture in the viewer, which takes input above
+    // the manager); dragging out goes through the sidebar's extraction into the temporary
+    // folder.
     SAttachmentActions actions;
+    actions.open = [this](const CDateKey& key, std::uint32_t number) {
+        OpenAttachment(key.year(), key.month(), key.day(), number);
+    };
     if (QPointer<CDayBar> bar = m_sideBar ? m_sideBar->findChild<CDayBar*>() : nullptr) {
-        actions.open = [bar](const CDateKey& key, std::uint32_t number) {
-            if (bar) bar->RunDateCommand(CmdId::OpenWithApp, key.year(), key.month(), key.day(), number);
-        };
         actions.extract = [bar](const CDateKey& key, std::uint32_t number) {
             return bar ? bar->ExportAttachment(key.year(), key.month(), key.day(), number) : QString();
         };

@@ -157,3 +157,56 @@ TEST_F(PictureSupport, RotationRebuildsTheSidebarThumbnail) {
     EXPECT_EQ(QColor(after.pixel(15, 20)), QColor(Qt::blue));
     EXPECT_FALSE(pictures->RebuildThumbnail(*store, day, 2, 1));
 }
+
+// Files scaled ahead on worker threads are stored byte for byte as when each is scaled in
+// turn; what was prepared but not attached, and the work folders, are gone after the drop;
+// work made with other settings is not used.
+TEST_F(PictureSupport, PicturesScaledAheadAreStoredAsWhenScaledInTurn) {
+    ASSERT_TRUE(store->SetShrinkPictures(true));
+    ASSERT_TRUE(store->SetMaxPictureSide(300));
+    const QString turned = WriteFile(QStringLiteral("c.jpg"), PictureMaker::Encode(PictureMaker::Photo(600, 900, 7), "jpeg", 90));
+    ASSERT_TRUE(PictureMaker::WriteExif(turned, 6, QStringLiteral("Lumix")));
+    const QStringList files = {
+        WriteFile(QStringLiteral("a.jpg"), PictureMaker::Encode(PictureMaker::Photo(900, 600, 5), "jpeg", 90)),
+        WriteFile(QStringLiteral("b.png"), PictureMaker::Encode(PictureMaker::Bands(200, 100, {Qt::red}), "png")),
+        turned,
+        WriteFile(QStringLiteral("d.txt"), "text"),
+        WriteFile(QStringLiteral("e.png"), PictureMaker::Encode(PictureMaker::Bands(900, 300, {Qt::blue, Qt::red}), "png")),
+    };
+    // In turn, on another date.
+    const CDateKey inTurn = CDateKey::Day(2024, 4, 2);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(store->AddAttachment(files[i], inTurn, std::uint32_t(i + 1)));
+
+    pictures->PrepareAhead(files, true, 300, true);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(store->AddAttachment(files[i], day, std::uint32_t(i + 1)));
+    for (std::uint32_t n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        CAttachmentHeader ahead, serial;
+        const QByteArray a = Stored(n, &ahead);
+        const std::uint64_t pos = store->FindAttachment(inTurn, n, &serial, true);
+        ASSERT_NE(pos, 0u);
+        EXPECT_EQ(a, store->ReadAttachmentData(pos).value_or(QByteArray()));
+        EXPECT_EQ(ahead.name, serial.name);
+        if (n == 4) EXPECT_TRUE(Thumbnail(n).isNull());
+        else EXPECT_EQ(Thumbnail(n).size(), PictureFiles::kSidebarBox);
+    }
+    EXPECT_EQ(PictureFiles::PictureSize(Stored(1)), std::optional<QSize>(QSize(300, 200)));
+    EXPECT_EQ(Stored(2), ReadFileBytes(files[1]));
+    EXPECT_EQ(PictureFiles::PictureSize(Stored(3)), std::optional<QSize>(QSize(300, 200)));  // upright
+    pictures->DropPreparedAhead();
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u',').toStdString();
+    EXPECT_TRUE(QDir(PathOf(QStringLiteral("tmp"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    for (const QString& f : files) EXPECT_TRUE(QFileInfo::exists(f));  // the user's files stay
+
+    // Prepared for 300 pixels, attached with 200: the store's setting wins.
+    pictures->PrepareAhead(files, true, 300, true);
+    ASSERT_TRUE(store->SetMaxPictureSide(200));
+    const CDateKey other = CDateKey::Day(2024, 4, 3);
+    ASSERT_TRUE(store->AddAttachment(files[0], other, 1));
+    pictures->DropPreparedAhead();
+    CAttachmentHeader h;
+    EXPECT_EQ(PictureFiles::PictureSize(store->ReadAttachmentData(store->FindAttachment(other, 1, &h)).value_or(QByteArray())),
+              std::optional<QSize>(QSize(200, 133)));
+    EXPECT_TRUE(Leftovers().isEmpty());
+    EXPECT_TRUE(ui.MessageIds().empty());
+}

@@ -3,6 +3,7 @@
 // copy and paste of the own format, pictures, files and attachments offered by pastes and
 // drops, the links a double click activates, the web search, the context menu's items and
 // their states, plain-text mode and read-only stores.
+#include "shell/common/attachmentwork.h"
 #include "shell/diary/lumivaneview.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -568,6 +569,8 @@ struct SOfferCase {
     std::function<void(QMimeData&)> fill;
     int pictures, internals, fileDrops;
     QString textAfter;  // the body "[]" with the caret between the brackets
+    // The attachments an internal-format offer names.
+    std::vector<AttachmentWork::SAttachmentRef> refs = {{2024, 1, 5, 3}};
 };
 void PrintTo(const SOfferCase& c, std::ostream* os) { *os << c.name; }
 
@@ -592,7 +595,7 @@ TEST_P(OfferTest, PastesOfferPicturesFilesAndAttachmentsInsteadOfInsertingThem) 
         EXPECT_EQ(pictures[0][0].value<QImage>().size(), QSize(8, 6));
     }
     if (c.internals) {
-        EXPECT_EQ(internals[0], (QList<QVariant>{2024, 1, 5, 3}));
+        EXPECT_EQ(AttachmentWork::ParseInternalFormat(internals[0][0].toByteArray()), c.refs);
     }
     if (c.fileDrops) {
         EXPECT_EQ(files[0][0].toStringList(), (QStringList{u"/tmp/a.txt"_s, u"/tmp/写真 1.png"_s}));
@@ -621,6 +624,12 @@ INSTANTIATE_TEST_SUITE_P(
                        m.setText(u"ignored"_s);
                    },
                    0, 1, 0, u"[]"_s},
+        SOfferCase{"SeveralInternalRecordsGoTogether",
+                   [](QMimeData& m) {
+                       // Two groups, as a picture pane copies two attachments; a stray tail is ignored.
+                       m.setData(kInternalMime, InternalRecord({2024, 1, 5, 3}) + InternalRecord({2023, 12, 0, 7}) + "xyz");
+                   },
+                   0, 1, 0, u"[]"_s, {{2024, 1, 5, 3}, {2023, 12, 0, 7}}},
         SOfferCase{"ShortInternalRecordIsNoAttachment",
                    [](QMimeData& m) {
                        m.setData(kInternalMime, InternalRecord({2024, 1, 5, 3}, 15));

@@ -1,12 +1,21 @@
 // The picture pane in a real diary window of the running program: attaching (sorted drops,
 // the 50 limit, the file dialog), the row's height, reordering with the body's links,
 // deleting with and without renumbering, rotation with the sidebar's thumbnail, renaming,
-// links, opening in the viewer, and the read-only rules.
+// links, opening in the viewer, and the read-only rules; the menus' frame commands, copy and
+// paste between entries, and the drop marker.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSplitter>
@@ -377,4 +386,210 @@ TEST_F(PicturePane, TheSidebarFollowsAttachRotateAndDelete) {
     Flush();
     EXPECT_TRUE(bar->Index().AttachmentsOf(12, 10).empty());
     EXPECT_EQ(w->Pictures().PaneHeight(), 0);
+}
+
+// The pane's menus end with moving the sidebar; that and the window steps go to the frame.
+TEST_F(PicturePane, SidebarMoveAndWindowStepsGoToTheFrame) {
+    StartPane();
+    CChildFrame* first = Open(2019, 7, 15);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->Doc().AttachFiles({File(QStringLiteral("a.txt"), "a")}), 1);
+    CChildFrame* second = Open(2024, 4, 1);
+    ASSERT_TRUE(second);
+    Flush();
+    auto commands = [](QMenu& menu) {
+        std::vector<int> out;
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator()) out.push_back(a->data().toInt());
+        return out;
+    };
+    CPictureView& pane = first->Pictures();
+    pane.ClickCell(0, Qt::NoModifier);
+    const auto onCell = pane.MakeContextMenu(true);
+    ASSERT_FALSE(commands(*onCell).empty());
+    EXPECT_EQ(commands(*onCell).back(), CmdId::SidebarToEntry);
+    EXPECT_EQ(commands(*pane.MakeContextMenu(false)),
+              (std::vector<int>{CmdId::PicturePaneSelectAll, CmdId::EditPaste, CmdId::AttachFile, CmdId::SidebarToEntry}));
+
+    auto* bar = Frame().SideBar()->findChild<CDayBar*>();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(Frame().OpenDiary(2019, 7, 15, true));
+    Flush();
+    ASSERT_EQ(m_app->Documents()->Active(), first);
+    bar->ShowMonth(2026, 12, 13);
+    ASSERT_TRUE(pane.RunCommand(CmdId::SidebarToEntry));
+    EXPECT_EQ(bar->DisplayedYear(), 2019);
+    EXPECT_EQ(bar->DisplayedMonth(), 7);
+
+    // Next and previous window: from the pane by command and by Ctrl+Tab.
+    ASSERT_TRUE(pane.RunCommand(CmdId::NextWindow));
+    Flush();
+    EXPECT_EQ(m_app->Documents()->Active(), second);
+    ASSERT_TRUE(second->Pictures().RunCommand(CmdId::PreviousWindow));
+    Flush();
+    EXPECT_EQ(m_app->Documents()->Active(), first);
+    pane.setFocus();
+    QTest::keyClick(&pane, Qt::Key_Tab, Qt::ControlModifier);
+    Flush();
+    EXPECT_EQ(m_app->Documents()->Active(), second);
+}
+
+// Copying in one entry and pasting in another copies the records whole (rotation included);
+// a source deleted meanwhile is skipped; the clipboard also offers the files.
+TEST_F(PicturePane, PasteOfCopiedAttachmentsCopiesTheRecords) {
+    StartPane();
+    CChildFrame* from = Open(2024, 3, 31);
+    ASSERT_TRUE(from);
+    ASSERT_EQ(from->Doc().AttachFiles({Picture(QStringLiteral("p.png"), QSize(300, 100)),
+                                       File(QStringLiteral("memo.txt"), "memo"), File(QStringLiteral("gone.txt"), "x")}),
+              3);
+    Flush();
+    CPictureView& source = from->Pictures();
+    source.SelectAll();
+    ASSERT_TRUE(source.RunCommand(CmdId::RotateRight));
+    Flush();
+    source.SelectAll();
+    ASSERT_TRUE(source.RunCommand(CmdId::EditCopy));
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->urls().size(), 3);
+    const std::vector<AttachmentWork::SAttachmentRef> refs = {{2024, 3, 31, 1}, {2024, 3, 31, 2}, {2024, 3, 31, 3}};
+    EXPECT_EQ(AttachmentWork::ParseInternalFormat(clip->data(QString::fromLatin1(AttachmentWork::kInternalFormatMime))),
+              refs);
+    // The third one is deleted before the paste.
+    ASSERT_TRUE(Store().DeleteAttachment(CDateKey::Day(2024, 3, 31), 3));
+
+    CChildFrame* to = Open(2024, 4, 1);
+    ASSERT_TRUE(to);
+    ASSERT_EQ(to->Doc().AttachFiles({File(QStringLiteral("own.txt"), "own")}), 1);
+    Flush();
+    CPictureView& pane = to->Pictures();
+    EXPECT_TRUE(pane.IsCommandEnabled(CmdId::EditPaste));
+    ASSERT_TRUE(pane.RunCommand(CmdId::EditPaste));
+    Flush();
+    EXPECT_EQ(StoredNames(day), (std::vector<QString>{QStringLiteral("1:own.txt"), QStringLiteral("2:p.png"),
+                                                      QStringLiteral("3:memo.txt")}));
+    CAttachmentHeader h;
+    ASSERT_NE(Store().FindAttachment(day, 2, &h), 0u);
+    EXPECT_EQ(h.rotation, 1);
+    ASSERT_EQ(pane.Count(), 3);
+    ASSERT_TRUE(pane.Picture(1));
+    EXPECT_EQ(pane.Picture(1)->Size(), QSize(100, 300));
+    EXPECT_NE(Store().FindThumbnail(day, 2), 0u);
+    const auto bytes = Store().ReadAttachmentData(Store().FindAttachment(day, 3));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, QByteArray("memo"));
+}
+
+TEST_F(PicturePane, PasteOfCopiedAttachmentsStopsAtFifty) {
+    StartPane([this](CDiaryStore& store) {
+        for (int i = 1; i <= 49; ++i)
+            ASSERT_TRUE(store.AddAttachment(File(QStringLiteral("f%1.txt").arg(i), "x"), CDateKey::Day(2024, 4, 1),
+                                            std::uint32_t(i)));
+        for (int i = 1; i <= 2; ++i)
+            ASSERT_TRUE(store.AddAttachment(File(QStringLiteral("s%1.txt").arg(i), "s"), CDateKey::Day(2024, 5, 1),
+                                            std::uint32_t(i)));
+    });
+    CChildFrame* w = Open(2024, 4, 1);
+    ASSERT_TRUE(w);
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(AttachmentWork::kInternalFormatMime),
+                  AttachmentWork::InternalFormat({{2024, 5, 1, 1}, {2024, 5, 1, 2}}));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    m_ui->Clear();
+    ASSERT_TRUE(w->Pictures().RunCommand(CmdId::EditPaste));
+    Flush();
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::TooManyAttachments});
+    EXPECT_EQ(Store().ListAttachments(day).size(), 50u);
+    EXPECT_TRUE(Store().FindAttachmentByName(day, QStringLiteral("s1.txt")));
+}
+
+// While files are dragged over the pane the marker stands after the last cell, where they
+// will land; while cells are moved it stands before the cell under the pointer.
+TEST_F(PicturePane, TheDropMarkerShowsWhereTheItemsLand) {
+    StartPane();
+    CChildFrame* w = Open(2024, 4, 1);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Doc().AttachFiles({File(QStringLiteral("a.txt"), "a"), File(QStringLiteral("b.txt"), "b"),
+                                    File(QStringLiteral("c.txt"), "c")}),
+              3);
+    Flush();
+    CPictureView& pane = w->Pictures();
+    QWidget* viewport = pane.viewport();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(File(QStringLiteral("d.txt"), "d"))});
+    const QPoint overFirst = pane.BoxRect(0).center();
+    QDragEnterEvent enter(overFirst, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(pane.DropMarkerIndex(), 3);
+    QDragMoveEvent move(pane.BoxRect(1).center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(pane.DropMarkerIndex(), 3);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(viewport, &leave);
+    EXPECT_EQ(pane.DropMarkerIndex(), -1);
+    // Something the pane cannot take shows no marker.
+    QMimeData text;
+    text.setText(QStringLiteral("words"));
+    QDragEnterEvent enterText(overFirst, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enterText);
+    EXPECT_FALSE(enterText.isAccepted());
+    EXPECT_EQ(pane.DropMarkerIndex(), -1);
+    // Dropping attaches after the last and takes the marker away.
+    QDragEnterEvent again(overFirst, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &again);
+    QDropEvent drop(overFirst, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    Flush();
+    EXPECT_EQ(pane.DropMarkerIndex(), -1);
+    EXPECT_EQ(StoredNames(day).back(), QStringLiteral("4:d.txt"));
+
+    // Moving cells: before the cell under the pointer, either half of it; after the last.
+    for (int i = 0; i < pane.Count(); ++i) {
+        const QRect box = pane.BoxRect(i);
+        EXPECT_EQ(pane.DropIndexAt(QPoint(box.left() + 1, box.center().y())), i);
+        EXPECT_EQ(pane.DropIndexAt(QPoint(box.right() - 1, box.center().y())), i);
+    }
+    EXPECT_EQ(pane.DropIndexAt(QPoint(pane.BoxRect(3).right() + 40, 20)), 4);
+    // A press on cell 0 and a move over cell 2 show the marker before cell 2; releasing
+    // there moves a.txt before c.txt.
+    pane.ClickCell(0, Qt::NoModifier);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, pane.BoxRect(0).center());
+    QMouseEvent drag(QEvent::MouseMove, QPointF(pane.BoxRect(2).center()), viewport->mapToGlobal(QPointF(pane.BoxRect(2).center())),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drag);
+    EXPECT_EQ(pane.DropMarkerIndex(), 2);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, pane.BoxRect(2).center());
+    Flush();
+    EXPECT_EQ(pane.DropMarkerIndex(), -1);
+    EXPECT_EQ(StoredNames(day), (std::vector<QString>{QStringLiteral("1:b.txt"), QStringLiteral("2:a.txt"),
+                                                      QStringLiteral("3:c.txt"), QStringLiteral("4:d.txt")}));
+}
+
+// Several dropped pictures are scaled on the other cores while they are attached in turn:
+// each is stored scaled, and nothing of the work stays in the temporary folder.
+TEST_F(PicturePane, DroppedPicturesAreScaledAheadAndLeaveNothingBehind) {
+    StartPane();
+    ASSERT_TRUE(Store().SetShrinkPictures(true));
+    ASSERT_TRUE(Store().SetMaxPictureSide(100));
+    CChildFrame* w = Open(2024, 4, 1);
+    ASSERT_TRUE(w);
+    const QStringList dropped = {Picture(QStringLiteral("b.jpg"), QSize(400, 200)), Picture(QStringLiteral("a.png"), QSize(300, 300)),
+                                 Picture(QStringLiteral("c.jpg"), QSize(80, 60)), File(QStringLiteral("d.txt"), "d")};
+    ASSERT_EQ(w->Doc().AttachDroppedFiles(dropped), 4);
+    Flush();
+    EXPECT_EQ(StoredNames(day), (std::vector<QString>{QStringLiteral("1:a.png"), QStringLiteral("2:b.jpg"),
+                                                      QStringLiteral("3:c.jpg"), QStringLiteral("4:d.txt")}));
+    const std::vector<QSize> sizes = {{100, 100}, {100, 50}, {80, 60}};
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        const auto bytes = Store().ReadAttachmentData(Store().FindAttachment(day, n));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(PictureFiles::PictureSize(*bytes), std::optional<QSize>(sizes[n - 1])) << n;
+    }
+    QStringList left;
+    QDirIterator it(m_app->TemporaryFolder(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) left << it.next();
+    EXPECT_TRUE(left.isEmpty()) << left.join(u',').toStdString();
+    for (const QString& f : dropped) EXPECT_TRUE(QFileInfo::exists(f));
 }

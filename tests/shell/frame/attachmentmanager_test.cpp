@@ -2,6 +2,8 @@
 // window saved and closed first, the store compacted and the sidebar's attachment marks read
 // again after a deletion, nothing touched without one, and the manager's rows opened and
 // dragged out through the sidebar's extraction into the temporary folder.
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -11,7 +13,9 @@
 
 #include "core/resources/commandids.h"
 #include "core/resources/stringids.h"
+#include "shell/diary/picviewerwnd.h"
 #include "shell/sidebar/daybar.h"
+#include "tests/support/picturemaker.h"
 #include "tests/support/fakeopener.h"
 #include "tests/support/shellfixture.h"
 
@@ -146,10 +150,65 @@ TEST_F(AttachmentManagerTest, RowsOpenAndDragOutThroughTheTemporaryFolder) {
 
     const CFakeOpener opener(QStringLiteral("xdg-open"));
     actions.open(kFirst, 2);
-    CDayBar* bar = frame.SideBar()->findChild<CDayBar*>();
-    ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->findChildren<QProcess*>().isEmpty(); }, 20000));
-    ASSERT_EQ(opener.Arguments().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&opener] { return opener.Arguments().size() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&frame] { return frame.findChildren<QProcess*>().isEmpty(); }, 20000));
     EXPECT_EQ(Bytes(opener.Arguments()[0]), QByteArray("memo"));
+    Finish(app);
+}
+
+// A row opens as in the picture pane: a picture in the viewer, which is modal while the
+// manager is, so that it takes input above it; with ETC/NOUSE_INTERNAL_PICVIEWER, a picture
+// that does not decode, or a file, with its program; a name without an extension not at all.
+TEST_F(AttachmentManagerTest, PictureRowsOpenInTheViewerAboveTheManager) {
+    const QString folder = Folder(QStringLiteral("pics"));
+    const QString photo = Write(folder + QStringLiteral("/sunset.jpg"),
+                                PictureMaker::Encode(PictureMaker::Photo(320, 200, 5), "jpeg", 85));
+    const QString bare = Write(folder + QStringLiteral("/README"), "read me");
+    auto app = StartWithAttachments();
+    CMainFrame& frame = *app->MainFrame();
+    ASSERT_TRUE(app->Store().AddAttachment(photo, kSecond, 2));
+    ASSERT_TRUE(app->Store().AddAttachment(bare, kSecond, 3));
+    ASSERT_TRUE(frame.RunCommand(CmdId::ManageAttachments));
+    const SAttachmentActions actions = m_dialogs->attachmentActions;
+    ASSERT_TRUE(actions.open);
+    QStringList opened;
+    frame.openWithProgram = [&opened](const QString& path) { opened << QFileInfo(path).fileName(); };
+
+    // The manager is up (modal) while a row is opened.
+    QDialog manager(&frame);
+    manager.setModal(true);
+    manager.show();
+    Flush();
+    ASSERT_EQ(QApplication::activeModalWidget(), &manager);
+    actions.open(kSecond, 2);
+    CPicViewerWnd* viewer = frame.PictureViewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->IsOpen());
+    EXPECT_EQ(viewer->Number(), 2u);
+    EXPECT_EQ(viewer->Picture()->Size(), QSize(320, 200));
+    EXPECT_EQ(viewer->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(opened.isEmpty());
+    viewer->ClosePicture();
+    manager.hide();
+    Flush();
+
+    // Without a modal dialog the viewer is modal no more.
+    frame.ShowPicture(2026, 12, 2, 2);
+    EXPECT_TRUE(viewer->IsOpen());
+    EXPECT_EQ(viewer->windowModality(), Qt::NonModal);
+    viewer->ClosePicture();
+
+    // The noise behind photo.jpg does not decode: it goes to its program, as files do.
+    actions.open(kFirst, 1);
+    actions.open(kFirst, 2);
+    actions.open(kSecond, 3);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("memo.txt")}));
+    EXPECT_FALSE(viewer->IsOpen());
+    app->Settings().etcNoUseInternalPicViewer = 1;
+    actions.open(kSecond, 2);
+    EXPECT_FALSE(viewer->IsOpen());
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened.value(2), QStringLiteral("sunset.jpg"));
     Finish(app);
 }
 

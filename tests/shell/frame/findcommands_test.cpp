@@ -2,6 +2,7 @@
 // next in the diary window and across the store, the list search with its progress windows,
 // and the update rule of the find commands.
 #include <QAction>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -22,6 +23,8 @@
 #include "shell/diary/headview.h"
 #include "shell/diary/lumivanedoc.h"
 #include "shell/diary/lumivaneview.h"
+#include "shell/diary/pictureview.h"
+#include "tests/support/picturemaker.h"
 #include "tests/support/shellfixture.h"
 
 namespace {
@@ -293,3 +296,65 @@ TEST_F(FindCommands, OpenFillsTheSelectionAndRemembersThePosition) {
 }
 
 }  // namespace
+
+// A match in an attachment name selects that attachment alone in the picture pane, which
+// becomes the active pane; the next search goes on after it, in this window and across dates.
+TEST_F(FindCommands, AttachmentNameMatchesAreSelectedInThePicturePane) {
+    const QString folder = Folder(QStringLiteral("files"));
+    auto file = [&folder](const QString& name, const QByteArray& bytes) {
+        QFile f(folder + u'/' + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString picture = file(QStringLiteral("雨の日.jpg"),
+                                 PictureMaker::Encode(PictureMaker::Photo(120, 80, 2), "jpeg", 85));
+    const QString a = file(QStringLiteral("a.txt"), "a");
+    const QString b = file(QStringLiteral("雨具.txt"), "b");
+    StartWith([&](CDiaryStore& s) {
+        Put(s, CDateKey::Day(2024, 6, 1), QStringLiteral("晴れ"), QStringLiteral("晴れ"));
+        ASSERT_TRUE(s.AddAttachment(a, CDateKey::Day(2024, 6, 1), 1));
+        ASSERT_TRUE(s.AddAttachment(picture, CDateKey::Day(2024, 6, 1), 2));
+        ASSERT_TRUE(s.AddAttachment(b, CDateKey::Day(2024, 6, 2), 1));
+    });
+    ASSERT_TRUE(Frame().OpenDiary(2024, 6, 1, false));
+    Flush();
+    ASSERT_TRUE(Active());
+    m_app->Settings().findText = QStringLiteral("雨");
+    m_app->Settings().findOverDay = 1;
+    auto selected = [this]() {
+        std::vector<std::uint32_t> numbers = Active()->Pictures().SelectedNumbers();
+        return numbers;
+    };
+    // From the title field: the attachment names come first.
+    Active()->Header().FocusTitle();
+    Flush();
+    ASSERT_TRUE(Frame().RunCommand(CmdId::FindNext));
+    Flush();
+    EXPECT_EQ(Active()->Doc().Key(), CDateKey::Day(2024, 6, 1));
+    EXPECT_EQ(selected(), std::vector<std::uint32_t>{2});
+    EXPECT_EQ(Active()->Pictures().FocusedNumber(), 2u);
+    EXPECT_TRUE(Active()->Pictures().hasFocus());
+    EXPECT_EQ(Finder().FoundAttachment(), 2u);
+    // Nothing after it here: the next date's attachment, selected in its pane.
+    ASSERT_TRUE(Frame().RunCommand(CmdId::FindNext));
+    Flush();
+    ASSERT_TRUE(Active());
+    EXPECT_EQ(Active()->Doc().Key(), CDateKey::Day(2024, 6, 2));
+    EXPECT_EQ(selected(), std::vector<std::uint32_t>{1});
+    EXPECT_TRUE(Active()->Pictures().hasFocus());
+    // Upwards from there: back to the picture of the first date.
+    ASSERT_TRUE(Frame().RunCommand(CmdId::FindPrevious));
+    Flush();
+    ASSERT_TRUE(Active());
+    EXPECT_EQ(Active()->Doc().Key(), CDateKey::Day(2024, 6, 1));
+    EXPECT_EQ(selected(), std::vector<std::uint32_t>{2});
+    // A click on the first cell moves the position: going down finds the picture again.
+    Active()->Pictures().ClickCell(0, Qt::NoModifier);
+    Active()->Pictures().setFocus();
+    Flush();
+    ASSERT_TRUE(Frame().RunCommand(CmdId::FindNext));
+    Flush();
+    EXPECT_EQ(Active()->Doc().Key(), CDateKey::Day(2024, 6, 1));
+    EXPECT_EQ(selected(), std::vector<std::uint32_t>{2});
+}
