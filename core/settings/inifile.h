@@ -3,11 +3,10 @@
 // It owns the parsed lines of one INI text: an optional run of lines before the first
 // section, then sections of key lines and other lines. Reading follows the profile
 // functions: section and key names compare without regard to case, spaces and tabs around
-// names and values are dropped, a value ends at its first NUL character, the first
-// section of a name and the first key of a name in it win, a missing key (or an empty
-// value) yields the caller's default, and integers read as an optional sign and decimal
-// digits up to the first other character (no digits is 0; more digits than fit wrap
-// around 2^32, as the system's reader does). Writing
+// names and values are dropped, the first section of a name and the first key of a name
+// in it win, a missing key (or an empty value) yields the caller's default, and integers
+// read as an optional sign and decimal digits up to the first other character (no digits
+// is 0; more digits than fit wrap around 2^32, as the system's reader does). Writing
 // changes the first occurrence of a key, or appends the key to the end of its section (a
 // new section goes to the end of the text); every other line - unknown sections and keys,
 // comments, blank lines, lines that are neither - stays where it was. Text goes out as

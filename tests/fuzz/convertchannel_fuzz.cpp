@@ -5,6 +5,7 @@
 // progress counter, the message text, the password and the answer. Whatever the converter
 // writes, the program reads no more than the block and no more than each field's limit.
 #include <fcntl.h>
+#include <semaphore.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -31,6 +32,16 @@ struct SChannel {
         ::close(fd);
         FUZZ_EXPECT(map != MAP_FAILED);
         block = static_cast<std::uint8_t*>(map);
+        // libFuzzer may end the process without running destructors: the names go now,
+        // the objects stay open for this process.
+        ::shm_unlink(name.constData());
+        ::sem_unlink(CConvertChannel::ObjectName(CConvertChannel::kMutexName, scope).constData());
+        for (const auto event : {CConvertChannel::EEvent::Progress, CConvertChannel::EEvent::Message,
+                                 CConvertChannel::EEvent::Password,
+                                 CConvertChannel::EEvent::PasswordAnswer,
+                                 CConvertChannel::EEvent::Cancel})
+            ::sem_unlink(CConvertChannel::ObjectName(CConvertChannel::EventName(event), scope)
+                             .constData());
     }
     ~SChannel() {
         ::munmap(block, CConvertChannel::kBlockSize);

@@ -55,8 +55,11 @@ for t in "${targets[@]}"; do
     # The holiday target writes its rule file per input; the shared memory folder keeps
     # that off the disk.
     set +e
-    "$build/tests/fuzz/fuzz_$t" "${args[@]}" "$corpus" > "$log" 2>&1
+    "$build/tests/fuzz/fuzz_$t" "${args[@]}" "$corpus" > "$log" 2>&1 &
+    pid=$!
+    wait $pid
     rc=$?
+    rm -f "/dev/shm/lumivane-holiday-fuzz-$pid.xml" "${TMPDIR:-/tmp}/lumivane-holiday-fuzz-$pid.xml"
     set -e
     execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
     found=$(find "$findings" -type f | wc -l)

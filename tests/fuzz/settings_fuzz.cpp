@@ -58,7 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_EXPECT(file.SaveSettings(settings));
     CAppSettings again;
     FUZZ_EXPECT(file.LoadSettings(again) == CSettingsFile::ELoadResult::Loaded);
-    if (SavedForm(again) != SavedForm(settings)) PrintDifference(SavedForm(settings), SavedForm(again));
-    FUZZ_EXPECT(SavedForm(again) == SavedForm(settings));
+    // Bytes that are not CP932 read as U+FFFD and are saved as '?': such a file keeps its
+    // settings from the second save on; any other file from the first.
+    const bool lossless = !text.contains(QChar(0xFFFD));
+    if (lossless && SavedForm(again) != SavedForm(settings))
+        PrintDifference(SavedForm(settings), SavedForm(again));
+    FUZZ_EXPECT(!lossless || SavedForm(again) == SavedForm(settings));
+    FUZZ_EXPECT(file.SaveSettings(again));
+    CAppSettings third;
+    FUZZ_EXPECT(file.LoadSettings(third) == CSettingsFile::ELoadResult::Loaded);
+    if (SavedForm(third) != SavedForm(again)) PrintDifference(SavedForm(again), SavedForm(third));
+    FUZZ_EXPECT(SavedForm(third) == SavedForm(again));
     return 0;
 }

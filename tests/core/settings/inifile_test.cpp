@@ -172,7 +172,7 @@ TEST(SettingsIniFile, AValueEndsAtItsFirstNul) {
         {QStringLiteral("LOCATION=") + QChar(0) + QStringLiteral("hidden"), QString()},
     };
     for (const SCase& c : cases) {
-        const CIniFile ini = CIniFile::FromText(QStringLiteral("[FILE]\r\n") + c.line + u"\r\n");
+        const CIniFile ini = CIniFile::FromText(QStringLiteral("[FILE]\r\n") + c.line + QStringLiteral("\r\n"));
         EXPECT_EQ(ini.Value(u"FILE", u"LOCATION"), c.expected);
         CIniFile saved;
         saved.WriteString(QStringLiteral("FILE"), QStringLiteral("LOCATION"),
