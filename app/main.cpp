@@ -7,6 +7,8 @@
 #include <QTranslator>
 
 #include "shell/frame/lumivaneapp.h"
+#include "shell/frame/mainframe.h"
+#include "shell/frame/signalwatch.h"
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
@@ -23,8 +25,13 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslation);
     QFont::insertSubstitution(QApplication::font().family(), QStringLiteral("Noto Sans CJK JP"));
 
+    // SIGTERM, SIGHUP and the desktop's logout end the program as closing its window does;
+    // the watch outlives the exit steps, so no second signal cuts their writes short.
+    CSignalWatch signalWatch;
+    (void)signalWatch.Install();
     CLumivaneApp app(CLumivaneApp::SServices::ForDesktop());
     if (!app.InitInstance()) return app.ExitInstance(1);
+    signalWatch.Watch(app.MainFrame());
     const int code = QApplication::exec();
     return app.ExitInstance(code);
 }

@@ -6,7 +6,8 @@
 //   a. open + validate, against reading the whole file and against cp of the file
 //   b. one year walked and decoded as the sidebar needs it
 //   c. every plain-text body read, against a bare read + decipher + inflate loop
-//   d. saving one entry, on a fresh copy and on a fragmented copy of the store
+//   d. saving one entry, on a fresh copy and on a fragmented copy of the store, against
+//      the same saves without the syncs that order them against a power cut
 //   e. attaching and reading back a file of 19,999,999 bytes, against a bare
 //      compress + encipher + decipher + inflate loop
 //
@@ -414,6 +415,18 @@ void FigureSave(const SOptions& opt, const QString& work) {
     QFile::remove(fresh);
     PrintSaves("fresh store", freshResult);
     if (!opt.Baselines()) return;
+
+    // Baseline: the same saves without the syncs that order them against a power cut.
+    SSaveResult unorderedResult;
+    {
+        if (!CopyFile(opt.store, fresh)) return;
+        CDiaryStore store;
+        if (!OpenStore(store, fresh, false)) return;
+        store.SetOrderedWrites(false);
+        unorderedResult = TimeSaves(store, targets, 2025);
+    }
+    QFile::remove(fresh);
+    PrintSaves("fresh store, writes not ordered by syncs (baseline)", unorderedResult);
 
     SSaveResult fragResult;
     std::vector<double> deletes;

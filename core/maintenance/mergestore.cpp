@@ -150,6 +150,9 @@ EMaintenanceResult CMergeStore::Merge(const QString& destinationPath, const QStr
     destination.SetStoreKey(m_key);
     if (destination.OpenStore(destinationPath) != CDiaryStore::kOpened || destination.IsReadOnly())
         return done(EMaintenanceResult::Failed);
+    // A copy counts only once it is synced and renamed over the store: its writes need no
+    // order against a power cut, and syncing each would slow a large merge down.
+    destination.SetOrderedWrites(!m_destinationIsCopy);
     if (!destination.ValidateStore()) {
         m_ui.Warn(StrId::StoreInvalid);
         return done(EMaintenanceResult::Failed);
@@ -409,6 +412,7 @@ bool CMergeStore::RunMerge(CDiaryStore& store, const QString& sourceFolder, bool
         return false;
     }
     CMergeStore merge(ui, fs, store.StoreKey());
+    merge.m_destinationIsCopy = true;
     EMaintenanceResult result = merge.Merge(copy, sourceFolder, deleteFromSource, mode, storePath,
                                             /*emptySourceNow=*/false);
     if (result == EMaintenanceResult::Done && fs.Rename(copy, storePath) != EIoError::Ok) {

@@ -121,5 +121,6 @@ private:
     std::unique_ptr<CDiaryStore> m_source;
     std::vector<std::uint64_t> m_copied;  // positions in the source of the records merged
     bool m_readFailed = false;            // the last copy failed reading the source
+    bool m_destinationIsCopy = false;     // the destination becomes the store by a rename
     SMergeReport m_report;
 };

@@ -334,10 +334,20 @@ bool CBlockStore::WriteFreeHeader(std::uint64_t block, std::uint32_t length) {
 
 std::uint64_t CBlockStore::AllocateBlocks(std::uint64_t n) {
     bool failed = false;
-    return AllocateBlocks(n, failed);
+    const std::uint64_t s = ClaimBlocks(n, failed, nullptr);
+    if (s == 0) return 0;
+    // The claimed run as a free record of its own, once the rest's header is durable.
+    if (!Barrier() || !WriteFreeHeader(s, std::uint32_t(n))) {
+        ReloadIndex();
+        return 0;
+    }
+    return s;
 }
 
-std::uint64_t CBlockStore::AllocateBlocks(std::uint64_t n, bool& failed) {
+bool CBlockStore::Barrier() { return !m_ordered || Sync(); }
+
+std::uint64_t CBlockStore::ClaimBlocks(std::uint64_t n, bool& failed,
+                                       std::vector<SPendingHead>* pending) {
     failed = false;
     if (m_blockCount == 0 || n == 0 || !CanWrite()) return 0;
     const auto& records = m_index.Records();
@@ -358,10 +368,18 @@ std::uint64_t CBlockStore::AllocateBlocks(std::uint64_t n, bool& failed) {
             next += r->second.length;
         }
         if (d >= n) {
-            // Claim: the remainder's header first, then the claimed head, so that an
-            // interrupted claim still leaves a chain a walk can follow.
-            const bool ok = (d == n || WriteFreeHeader(s + n, std::uint32_t(d - n))) &&
-                            WriteFreeHeader(s, std::uint32_t(n));
+            const std::uint64_t first = d == m_index.At(s)->length ? 0 : 1;  // 1: a joined run
+            bool ok = true;
+            if (first) {
+                // The data will overwrite the headers of the free records after the first:
+                // the header that joins them must be on the disk before that, and the
+                // chain must reach it (heads still pending in this step go first).
+                if (pending && !pending->empty()) ok = WriteHeads(*pending);
+                ok = ok && WriteFreeHeader(s, std::uint32_t(d)) && Barrier();
+            }
+            // The rest's header lies inside the free record at s, which covers it until the
+            // record's own header shortens it; it is synced before that header is written.
+            if (ok && d > n) ok = WriteFreeHeader(s + n, std::uint32_t(d - n));
             if (!ok) {
                 failed = true;
                 ReloadIndex();
@@ -392,11 +410,11 @@ std::uint64_t CBlockStore::GrowStore(std::uint64_t newCount) {
         (void)m_file.SetLength(oldLength);
         return 0;
     }
-    // The new blocks become one free record before the header counts them, so the chain
-    // stays whole whatever happens to the write that follows.
+    // The new blocks become one free record, durable before the header counts them, so the
+    // chain stays whole whatever happens to the write that follows or to the power.
     QByteArray header = m_header;
     Put32(Bytes(header) + Header::kBlockCount, std::uint32_t(newCount));
-    if (!WriteFreeHeader(oldCount, std::uint32_t(newCount - oldCount)) ||
+    if (!WriteFreeHeader(oldCount, std::uint32_t(newCount - oldCount)) || !Barrier() ||
         !WriteStoreHeader(header)) {
         (void)m_file.SetLength(oldLength);
         return 0;
@@ -425,19 +443,52 @@ bool CBlockStore::WriteRecord(QByteArray&& image, std::uint64_t* position) {
 bool CBlockStore::WriteRawRecord(const QByteArray& cipherImage, const SRecordHeader& h,
                                  std::uint64_t* position) {
     if (!CanWrite()) return false;
+    std::vector<SPendingHead> pending;
+    if (!PlaceRecord(cipherImage, h, pending)) return false;
+    const std::uint64_t s = pending.front().block;
+    if (!WriteHeads(pending)) return false;
+    if (position) *position = s;
+    return true;
+}
+
+bool CBlockStore::WriteRecords(std::vector<QByteArray> images, std::vector<std::uint64_t>* positions) {
+    if (!CanWrite()) return false;
+    std::vector<SPendingHead> pending;
+    std::vector<std::uint64_t> placed;
+    auto undo = [&] {
+        // What the file holds now: records of this step whose headers were written (before
+        // a join, or before a later header failed) are freed again.
+        ReloadIndex();
+        for (std::uint64_t b : placed)
+            if (const SIndexEntry* e = m_index.At(b); e && e->kind != kFree) (void)SetRecordKind(b, kFree);
+        ReloadIndex();
+        return false;
+    };
+    for (QByteArray& image : images) {
+        if (image.size() < qsizetype(kBlockSize) || image.size() % qsizetype(kBlockSize) != 0) return undo();
+        const SRecordHeader h = SRecordHeader::Decode(Bytes(image));
+        if (h.length == 0 || std::uint64_t(h.length) * kBlockSize != std::uint64_t(image.size())) return undo();
+        m_cipher.Encipher(Bytes(image), std::size_t(image.size()));
+        if (!PlaceRecord(image, h, pending)) return undo();
+        placed.push_back(pending.back().block);
+        image = QByteArray();  // the first block is kept in `pending`
+    }
+    if (!WriteHeads(pending)) return undo();
+    if (positions) *positions = placed;
+    return true;
+}
+
+bool CBlockStore::PlaceRecord(const QByteArray& cipherImage, const SRecordHeader& h,
+                              std::vector<SPendingHead>& pending) {
     const std::uint64_t n = h.length;
     if (n == 0 || n * kBlockSize != std::uint64_t(cipherImage.size())) return false;
     if (h.kind >= 8) return false;
-    const std::uint64_t s = ClaimRecordSpace(n);
+    const std::uint64_t s = ClaimRecordSpace(n, &pending);
     if (s == 0) return false;
     // The body first and the record's own header last: until the header is written the
-    // space is still a free record of length n.
-    bool ok = true;
-    if (n > 1)
-        ok = WriteCipherRawAt((s + 1) * kBlockSize, cipherImage.constData() + kBlockSize,
-                              (n - 1) * kBlockSize);
-    if (ok) ok = WriteCipherRawAt(s * kBlockSize, cipherImage.constData(), kBlockSize);
-    if (!ok) {
+    // space is still (part of) a free record.
+    if (n > 1 && !WriteCipherRawAt((s + 1) * kBlockSize, cipherImage.constData() + kBlockSize,
+                                   (n - 1) * kBlockSize)) {
         ReloadIndex();
         return false;
     }
@@ -449,13 +500,29 @@ bool CBlockStore::WriteRawRecord(const QByteArray& cipherImage, const SRecordHea
         e.number = Get32(unit);
     }
     m_index.Put(s, e);
-    if (position) *position = s;
+    pending.push_back({s, cipherImage.left(qsizetype(kBlockSize))});
     return true;
 }
 
-std::uint64_t CBlockStore::ClaimRecordSpace(std::uint64_t n) {
+bool CBlockStore::WriteHeads(std::vector<SPendingHead>& pending) {
+    // The data and the free headers the new records rely on reach the disk first.
+    if (!pending.empty() && !Barrier()) {
+        ReloadIndex();
+        return false;
+    }
+    for (const SPendingHead& p : pending) {
+        if (!WriteCipherRawAt(p.block * kBlockSize, p.cipherBlock.constData(), kBlockSize)) {
+            ReloadIndex();
+            return false;
+        }
+    }
+    pending.clear();
+    return true;
+}
+
+std::uint64_t CBlockStore::ClaimRecordSpace(std::uint64_t n, std::vector<SPendingHead>* pending) {
     bool claimFailed = false;
-    std::uint64_t s = AllocateBlocks(n, claimFailed);
+    std::uint64_t s = ClaimBlocks(n, claimFailed, pending);
     if (claimFailed) return 0;
     if (s == 0) {
         if ((m_blockCount + n) * kBlockSize > kMaxStoreBytes) {
@@ -476,9 +543,10 @@ bool CBlockStore::CopyRawRecord(const CBlockStore& source, std::uint64_t sourceP
     if (n == 0 || h.kind >= 8 || sourcePosition == 0 || sourcePosition >= source.m_blockCount ||
         n > source.m_blockCount - sourcePosition)
         return false;
-    const std::uint64_t s = ClaimRecordSpace(n);
+    const std::uint64_t s = ClaimRecordSpace(n, nullptr);
     if (s == 0) return false;
-    // As in WriteRawRecord: the body first, the record's own header last.
+    // As in WriteRawRecord: the body first and the free headers it relies on durable, the
+    // record's own header last.
     NewChangeStamp();
     auto copy = [&](std::uint64_t from, std::uint64_t to, std::uint64_t blocks) {
         const std::uint64_t bytes = blocks * kBlockSize;
@@ -486,7 +554,7 @@ bool CBlockStore::CopyRawRecord(const CBlockStore& source, std::uint64_t sourceP
         return r.Ok() && r.bytes == bytes;
     };
     bool ok = n == 1 || copy(sourcePosition + 1, s + 1, n - 1);
-    if (ok) ok = copy(sourcePosition, s, 1);
+    if (ok) ok = Barrier() && copy(sourcePosition, s, 1);
     if (!ok) {
         ReloadIndex();
         return false;
@@ -535,8 +603,15 @@ bool CBlockStore::FreeRecords(const std::vector<std::uint64_t>& blocks) {
     return ok;
 }
 
+bool CBlockStore::Durable(bool ok) { return ok && Barrier(); }
+
 bool CBlockStore::CommitReplacement(const std::vector<std::uint64_t>& old,
                                     const std::vector<std::uint64_t>& written) {
+    // The new version is on the disk before any free of the old one may be.
+    if (!old.empty() && !written.empty() && !Barrier()) {
+        (void)FreeRecords(written);
+        return false;
+    }
     // Free the old records; if a free fails, bring back the ones already freed and drop
     // the new version, so that what the records hold is exactly as before.
     std::vector<std::pair<std::uint64_t, std::uint8_t>> freed;
@@ -549,7 +624,7 @@ bool CBlockStore::CommitReplacement(const std::vector<std::uint64_t>& old,
         }
         freed.emplace_back(pos, kind);
     }
-    return true;
+    return Durable(true);
 }
 
 void CBlockStore::SetIndexedNumber(std::uint64_t block, std::uint32_t number) {
@@ -572,5 +647,5 @@ bool CBlockStore::WriteHeaderField(int offset, const QByteArray& bytes) {
     if (!CanWrite()) return false;
     QByteArray header = m_header;
     std::memcpy(header.data() + offset, bytes.constData(), std::size_t(bytes.size()));
-    return WriteStoreHeader(header);
+    return Durable(WriteStoreHeader(header));
 }

@@ -16,6 +16,14 @@
 // the store may touch block 0. A store opened read-only, or closed, writes nothing and
 // reports failure.
 //
+// The same holds after a power cut, when any sector written since the last sync may be lost:
+// with ordered writes (the default) a claim that joins several free records first makes the
+// joined free header durable before anything is written inside it; the free header after a
+// claim and the record's data are synced before the record's own header is written; a grow
+// syncs its free record before the header counts it; and CommitReplacement syncs the new
+// records before it frees the old ones and syncs the frees. One sector (four blocks) is the
+// unit the disk writes whole, so a record's first block is never torn.
+//
 // A file longer than its block count is looked at when it is opened: the free tail an
 // interrupted grow leaves (zero bytes, or one free record over exactly those blocks) is
 // cut off again; anything else there means the count is damaged, and the store is invalid
@@ -71,6 +79,11 @@ public:
     std::uint64_t BlockCount() const { return m_blockCount; }
     // Flushes the file to the disk.
     [[nodiscard]] bool Sync();
+    // Whether writes are ordered for a power cut (see above; on by default). A copy that
+    // becomes the store only by a rename after its final Sync (a merge working on a copy)
+    // turns it off: nothing written to it counts before that Sync, so it needs no order.
+    void SetOrderedWrites(bool on) { m_ordered = on; }
+    bool OrderedWrites() const { return m_ordered; }
     // Removes what a killed whole-store operation left beside this store: "lumvan.tmp"
     // (compaction, rebuild), "<name>.mtemp" (merge, migration) and "<file>.lvpart" (a
     // copy over the store). Only while this store is open for writing, so its lock is
@@ -117,6 +130,10 @@ public:
     [[nodiscard]] bool CopyRawRecord(const CBlockStore& source, std::uint64_t sourcePosition,
                                      const StoreFormat::SRecordHeader& header,
                                      std::uint32_t number, std::uint64_t* position = nullptr);
+    // Writes several complete record images as one step: the data of all of them, one
+    // sync, then their headers. On failure none of them is in the store.
+    [[nodiscard]] bool WriteRecords(std::vector<QByteArray> images,
+                                    std::vector<std::uint64_t>* positions = nullptr);
     [[nodiscard]] bool FreeRecord(std::uint64_t block);
 
     const CRecordIndex& Index() const { return m_index; }
@@ -149,9 +166,12 @@ protected:
     // The whole deciphered record at `position` (a record the index knows).
     bool ReadRecordData(std::uint64_t position, QByteArray& record) const;
     bool FreeRecords(const std::vector<std::uint64_t>& blocks);
-    // Frees `old` once `written` is complete; undoes both when a free fails.
+    // Frees `old` once `written` is complete and durable; undoes both when a free fails.
+    // Ends with a sync, so a replacement that returned is on the disk.
     bool CommitReplacement(const std::vector<std::uint64_t>& old,
                            const std::vector<std::uint64_t>& written);
+    // Ends a change that is complete: `ok` and, with ordered writes, synced to the disk.
+    bool Durable(bool ok);
     // Rewrites the kind byte of the record at `block` (freeing, or undoing a free).
     bool SetRecordKind(std::uint64_t block, std::uint8_t kind);
     // Tells the index the new number of the attachment or thumbnail record at `block`,
@@ -162,12 +182,29 @@ private:
     bool WriteCipherAt(std::uint64_t offset, QByteArray bytes);
     bool WriteCipherRawAt(std::uint64_t offset, const char* cipherBytes, std::uint64_t size);
     bool WriteFreeHeader(std::uint64_t block, std::uint32_t length);
+    // A record whose data is written but whose first block (with its header) is not yet.
+    struct SPendingHead {
+        std::uint64_t block;
+        QByteArray cipherBlock;
+    };
+    // Claims a free run of `n` blocks at its start s: the free records of the run joined
+    // under one durable header, the free header of the rest written at s+n, and nothing at s
+    // itself, which stays a free record over the whole run until the record's header goes
+    // there. Tells "no free run" (0, !failed) from a claim that could not be written (0,
+    // failed). Heads in `pending` are written first when the run must be joined.
+    std::uint64_t ClaimBlocks(std::uint64_t n, bool& failed, std::vector<SPendingHead>* pending);
+    // Claims or grows space for a record, writes all but its first block and enters it in
+    // the index; the first block is left in `pending`.
+    bool PlaceRecord(const QByteArray& cipherImage, const StoreFormat::SRecordHeader& h,
+                     std::vector<SPendingHead>& pending);
+    // Syncs (with ordered writes) and writes the pending first blocks.
+    bool WriteHeads(std::vector<SPendingHead>& pending);
+    // Syncs when writes are ordered.
+    bool Barrier();
     // Claims room for a new record of `n` blocks (a free run, else the file grows): its
-    // first block, 0 on failure (message shown).
-    std::uint64_t ClaimRecordSpace(std::uint64_t n);
-    // AllocateBlocks that tells "no free run" (0, !failed) from a claim that could not be
-    // written (0, failed).
-    std::uint64_t AllocateBlocks(std::uint64_t n, bool& failed);
+    // first block, 0 on failure (message shown). Heads in `pending` are written first when
+    // a free run must be joined.
+    std::uint64_t ClaimRecordSpace(std::uint64_t n, std::vector<SPendingHead>* pending);
     // Walks the file from block 0 into `index`; false when the chain is broken.
     bool WalkFile(CRecordIndex& index, bool* chainOk) const;
     void ReloadIndex();
@@ -188,6 +225,7 @@ private:
     bool m_chainOk = false;
     bool m_tailDamaged = false;  // the file holds blocks past the count that are not free
     bool m_storeFull = false;
+    bool m_ordered = true;
     std::uint64_t m_changeStamp = 0;
     void NewChangeStamp();
 };

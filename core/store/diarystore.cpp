@@ -194,7 +194,7 @@ bool CDiaryStore::DeleteDay(const CDateKey& key, bool withAttachments, bool with
         if (const auto* s = Index().Find(kind, key))
             blocks.insert(blocks.end(), s->begin(), s->end());
     std::sort(blocks.begin(), blocks.end());
-    return FreeRecords(blocks);
+    return Durable(FreeRecords(blocks));
 }
 
 bool CDiaryStore::DeleteAllData() {
@@ -203,5 +203,5 @@ bool CDiaryStore::DeleteAllData() {
     for (const auto& [pos, e] : Index().Records())
         if (pos != 0 && e.kind >= kEntry && e.kind <= kThumbnail && e.kind != kWeatherList)
             blocks.push_back(pos);
-    return FreeRecords(blocks);
+    return Durable(FreeRecords(blocks));
 }

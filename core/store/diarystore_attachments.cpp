@@ -275,7 +275,7 @@ bool CDiaryStore::AddAttachment(const QString& sourcePath, const CDateKey& key,
         if (auto thumb = m_pictures->MakeThumbnail(bytes))
             (void)AddThumbnailData(*thumb, h.name, key, number);
     }
-    return true;
+    return Durable(true);
 }
 
 bool CDiaryStore::AddThumbnail(const QString& bitmapPath, const QString& attachmentName,
@@ -298,7 +298,7 @@ bool CDiaryStore::AddThumbnailData(const QByteArray& bitmap, const QString& atta
     h.name = attachmentName.left(CAttachmentHeader::kNameUnits);
     QByteArray image(qsizetype(CAttachmentHeader::kDataOffset), '\0');
     image.append(bitmap);
-    return WriteAttachmentRecord(h, std::move(image));
+    return Durable(WriteAttachmentRecord(h, std::move(image)));
 }
 
 // ---- Finding and reading -----------------------------------------------------------------
@@ -527,7 +527,7 @@ bool CDiaryStore::DeleteAttachment(const CDateKey& key, std::uint32_t number) {
     const std::uint64_t pos = FindAttachment(key, number);
     if (pos == 0 || !FreeRecord(pos)) return false;
     const std::uint64_t thumb = FindThumbnail(key, number);
-    return thumb == 0 || FreeRecord(thumb);
+    return Durable(thumb == 0 || FreeRecord(thumb));
 }
 
 bool CDiaryStore::SetRecordNumber(std::uint64_t position, std::uint32_t number) {
@@ -538,7 +538,7 @@ bool CDiaryStore::SetRecordNumber(std::uint64_t position, std::uint32_t number) 
     Put32(Bytes(block) + 24, number);
     if (!WriteBlocks(position, block)) return false;
     SetIndexedNumber(position, number);
-    return true;
+    return Durable(true);
 }
 
 bool CDiaryStore::SetThumbnailNumber(const CDateKey& key, std::uint32_t oldNumber,
@@ -555,7 +555,7 @@ bool CDiaryStore::SetAttachmentRotation(const CDateKey& key, std::uint32_t numbe
     QByteArray block;
     if (!ReadBlocks(pos, 1, block)) return false;
     Bytes(block)[88] = quarterTurns;
-    return WriteBlocks(pos, block);
+    return Durable(WriteBlocks(pos, block));
 }
 
 bool CDiaryStore::RenameAttachment(const CDateKey& key, std::uint32_t number,
@@ -567,7 +567,7 @@ bool CDiaryStore::RenameAttachment(const CDateKey& key, std::uint32_t number,
     // The whole 512-byte name area, so no tail of a longer old name survives.
     QByteArray area(qsizetype(4 * kBlockSize), '\0');
     PutText16(Bytes(area), CAttachmentHeader::kNameUnits, newName);
-    return WriteBlocks(pos + 1, area);
+    return Durable(WriteBlocks(pos + 1, area));
 }
 
 // ---- Saving to a file --------------------------------------------------------------------

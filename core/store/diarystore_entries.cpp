@@ -252,10 +252,6 @@ bool CDiaryStore::SaveEntry(const CDateKey& key, const SEntryContent& content) {
         if (const auto* s = Index().Find(kind, key)) old.insert(old.end(), s->begin(), s->end());
     }
     std::vector<std::uint64_t> written;
-    auto rollback = [&] {
-        (void)FreeRecords(written);
-        return false;
-    };
     if (!content.IsEmpty()) {
         CEntryRecord entry = content.entry;
         entry.title.truncate(CEntryRecord::kTitleUnits);
@@ -264,14 +260,10 @@ bool CDiaryStore::SaveEntry(const CDateKey& key, const SEntryContent& content) {
         if (!BuildPlainTextRecord(key, content.plainText, plain)) return false;
         const bool withRich = content.richText.has_value() && !GetPlainTextMode();
         if (withRich && !BuildRichTextRecord(key, *content.richText, rich)) return false;
-        const QByteArray entryImage = entry.Encode(key);
-        for (const QByteArray* image :
-             std::initializer_list<const QByteArray*>{&entryImage, &plain, &rich}) {
-            if (image->isEmpty()) continue;
-            std::uint64_t pos = 0;
-            if (!WriteRecord(*image, &pos)) return rollback();
-            written.push_back(pos);
-        }
+        // One step: the data of all three records, one sync, then their headers.
+        std::vector<QByteArray> images{entry.Encode(key), std::move(plain)};
+        if (!rich.isEmpty()) images.push_back(std::move(rich));
+        if (!WriteRecords(std::move(images), &written)) return false;
     }
     return CommitReplacement(old, written);
 }
@@ -283,8 +275,8 @@ bool CDiaryStore::SetEntryColours(const CDateKey& key, const STitleColours& colo
     if (pos == 0) {
         CEntryRecord entry;
         entry.colours = colours;
-        return WriteRecord(entry.Encode(key));
+        return Durable(WriteRecord(entry.Encode(key)));
     }
     CEntryRecord::PutColours(Bytes(block1), colours);
-    return WriteBlocks(pos, block1);
+    return Durable(WriteBlocks(pos, block1));
 }

@@ -29,7 +29,7 @@ std::uint64_t CDiaryStore::NextStickyNote(std::uint64_t from, CDateKey* key,
 
 bool CDiaryStore::DeleteStickyNote(const CDateKey& key) {
     const std::uint64_t pos = Index().First(kStickyNote, key);
-    return pos != 0 && FreeRecord(pos);
+    return pos != 0 && Durable(FreeRecord(pos));
 }
 
 bool CDiaryStore::WriteStickyNote(const CDateKey& key, const CStickyNoteRecord& note) {

@@ -3,6 +3,8 @@
 // store file byte for byte as it was.
 #include <QFile>
 #include <QFileDevice>
+#include <cstdio>
+#include <iterator>
 
 #include "core/resources/stringids.h"
 #include "core/maintenance/storemaintenance.h"
@@ -279,6 +281,44 @@ TEST_F(Compaction, AFaultAtAnyWriteLeavesTheOldStoreOrTheCompactedOne) {
             EXPECT_EQ(FileBytes(path), r == EMaintenanceResult::Done ? compacted : original);
             EXPECT_FALSE(QFile::exists(CTemporaryStore::TemporaryPathFor(path)));
         }
+    }
+}
+
+TEST_F(Compaction, APowerCutAtAnyPointLeavesTheOldStoreOrTheCompactedOne) {
+    auto s = FilledStore();
+    s->CloseStore();
+    const QByteArray original = FileBytes(path);
+    s = OpenStore(path);
+    fs.FailAt(0, EFault::None);
+    ASSERT_EQ(CStoreMaintenance::CompactStore(*s, ui), EMaintenanceResult::Done);
+    const int total = fs.Writes();
+    s->CloseStore();
+    const QByteArray compacted = FileBytes(path);
+    ASSERT_NE(compacted, original);
+    std::printf("power-loss sweep: %d cut points x %zu loss patterns\n", total + 1, std::size(kPowerLossPatterns));
+    for (int n = 1; n <= total + 1; ++n) {
+        PutFile(path, original);
+        ui = CQuestionRecordingUiPort();
+        s = OpenStore(path);
+        fs.TrackPowerLoss();
+        fs.FailAt(n <= total ? n : 0, n <= total ? EFault::Crash : EFault::None);
+        const EMaintenanceResult r = CStoreMaintenance::CompactStore(*s, ui);
+        fs.CutPower();
+        s.reset();
+        for (const SPowerLossPattern& p : kPowerLossPatterns) {
+            SCOPED_TRACE(testing::Message() << "power cut at write " << n << " of " << total << ", loss "
+                                            << int(p.loss) << " seed " << p.seed);
+            fs.ApplyPowerLoss(p.loss, p.seed);
+            // The old file or the whole new one; once the compaction said done, the new one.
+            const QByteArray now = FileBytes(path);
+            if (r == EMaintenanceResult::Done) {
+                EXPECT_EQ(now, compacted);
+            } else {
+                EXPECT_TRUE(now == original || now == compacted);
+            }
+        }
+        fs.StopTracking();
+        fs.Disarm();
     }
 }
 

@@ -3,6 +3,8 @@
 // what, which dates are taken, what a cancel or a fault leaves, and what emptying the
 // source leaves in it.
 #include <QFile>
+#include <cstdio>
+#include <iterator>
 
 #include "core/resources/stringids.h"
 #include "core/maintenance/mergestore.h"
@@ -725,6 +727,67 @@ TEST_F(Merge, AFaultAtAnyWriteLeavesTheOldStoreOrTheMergedOneAndLosesNothing) {
                           sourceRecords.end())
                     << r;
         }
+    }
+}
+
+TEST_F(Merge, APowerCutAtAnyPointLeavesTheOldStoreOrTheMergedOneAndLosesNothing) {
+    MakeDestination();
+    MakeSource();
+    const QByteArray dest = FileBytes(destPath);
+    const QByteArray src = FileBytes(srcPath);
+    ui.answers.push_back(CUiPort::EAnswer::Yes);
+    auto d = OpenStore(destPath);
+    fs.FailAt(0, EFault::None);
+    ASSERT_TRUE(Run(*d, true));
+    const int total = fs.Writes();
+    d->CloseStore();
+    const QByteArray merged = FileBytes(destPath);
+    const QByteArray emptied = FileBytes(srcPath);
+    std::vector<SLiveRecord> sourceRecords;
+    {
+        PutFile(srcPath, src);
+        sourceRecords = LiveRecords(*OpenStore(srcPath, true));
+    }
+    std::printf("power-loss sweep: %d cut points x %zu loss patterns\n", total + 1, std::size(kPowerLossPatterns));
+    for (int n = 1; n <= total + 1; ++n) {
+        PutFile(destPath, dest);
+        PutFile(srcPath, src);
+        ui = CQuestionRecordingUiPort();
+        ui.answers.push_back(CUiPort::EAnswer::Yes);
+        d = OpenStore(destPath);
+        fs.TrackPowerLoss();
+        fs.FailAt(n <= total ? n : 0, n <= total ? EFault::Crash : EFault::None);
+        const bool ok = Run(*d, true);
+        const bool emptiedAll = ok && report.sourceEmptied;
+        fs.CutPower();
+        d.reset();
+        for (const SPowerLossPattern& p : kPowerLossPatterns) {
+            SCOPED_TRACE(testing::Message() << "power cut at write " << n << " of " << total << ", loss "
+                                            << int(p.loss) << " seed " << p.seed);
+            fs.ApplyPowerLoss(p.loss, p.seed);
+            const QByteArray nowDest = FileBytes(destPath);
+            const QByteArray nowSrc = FileBytes(srcPath);
+            // The store is the old one or the merged one; once the merge said done, merged.
+            EXPECT_TRUE(nowDest == merged || (!ok && nowDest == dest));
+            if (nowDest == dest) {
+                // Nothing merged: nothing may have left the source either.
+                EXPECT_EQ(nowSrc, src);
+                continue;
+            }
+            if (emptiedAll) {
+                EXPECT_EQ(nowSrc, emptied);
+                continue;
+            }
+            // Merged, the source partly emptied: a valid store holding only its own records.
+            CDiaryStore s(&ui);
+            s.SetStoreKey(CStoreKey::Application());
+            ASSERT_EQ(s.OpenStore(srcPath, true), CDiaryStore::kOpened);
+            EXPECT_TRUE(s.ValidateStore());
+            for (const SLiveRecord& r : LiveRecords(s))
+                EXPECT_NE(std::find(sourceRecords.begin(), sourceRecords.end(), r), sourceRecords.end()) << r;
+        }
+        fs.StopTracking();
+        fs.Disarm();
     }
 }
 

@@ -2,6 +2,8 @@
 // compressed with its bytes, header and name intact; every other live record is copied
 // unchanged (rich text and the weather list included); failures and cancels leave the
 // store file as it was.
+#include <cstdio>
+#include <iterator>
 #include <QFile>
 
 #include "core/resources/stringids.h"
@@ -200,6 +202,42 @@ TEST_F(Rebuild, AFaultAtAnyWriteLeavesTheOldStoreOrTheRebuiltOne) {
             EXPECT_EQ(FileBytes(path), r == EMaintenanceResult::Done ? rebuilt : original);
             EXPECT_FALSE(QFile::exists(CTemporaryStore::TemporaryPathFor(path)));
         }
+    }
+}
+
+TEST_F(Rebuild, APowerCutAtAnyPointLeavesTheOldStoreOrTheRebuiltOne) {
+    auto s = FilledStore();
+    s->CloseStore();
+    const QByteArray original = FileBytes(path);
+    s = OpenStore(path);
+    fs.FailAt(0, EFault::None);
+    ASSERT_EQ(CStoreMaintenance::RebuildCompressed(*s, ui), EMaintenanceResult::Done);
+    const int total = fs.Writes();
+    s->CloseStore();
+    const QByteArray rebuilt = FileBytes(path);
+    std::printf("power-loss sweep: %d cut points x %zu loss patterns\n", total + 1, std::size(kPowerLossPatterns));
+    for (int n = 1; n <= total + 1; ++n) {
+        PutFile(path, original);
+        ui = CQuestionRecordingUiPort();
+        s = OpenStore(path);
+        fs.TrackPowerLoss();
+        fs.FailAt(n <= total ? n : 0, n <= total ? EFault::Crash : EFault::None);
+        const EMaintenanceResult r = CStoreMaintenance::RebuildCompressed(*s, ui);
+        fs.CutPower();
+        s.reset();
+        for (const SPowerLossPattern& p : kPowerLossPatterns) {
+            SCOPED_TRACE(testing::Message() << "power cut at write " << n << " of " << total << ", loss "
+                                            << int(p.loss) << " seed " << p.seed);
+            fs.ApplyPowerLoss(p.loss, p.seed);
+            const QByteArray now = FileBytes(path);
+            if (r == EMaintenanceResult::Done) {
+                EXPECT_EQ(now, rebuilt);
+            } else {
+                EXPECT_TRUE(now == original || now == rebuilt);
+            }
+        }
+        fs.StopTracking();
+        fs.Disarm();
     }
 }
 

@@ -1,5 +1,7 @@
 // The enciphered settings file: byte layout, every key through a save and a load, damaged
 // and foreign files, unknown content kept, CP932 text, and saves that fail part-way.
+#include <cstdio>
+#include <iterator>
 #include <QDir>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -389,6 +391,47 @@ TEST_F(SettingsFileTest, ASaveInterruptedAtAnyWriteLeavesTheOldFile) {
             EXPECT_EQ(FolderEntries(), QStringList({"setting.dat"}));
             EXPECT_EQ(Load(), old);
         }
+    }
+}
+
+TEST_F(SettingsFileTest, APowerCutAtAnyPointLeavesTheOldSettingsOrTheNew) {
+    CAppSettings old = DistinctValues();
+    ASSERT_TRUE(file.SaveSettings(old));
+    const QByteArray before = ReadBytes(DatPath());
+    old = Load();
+    CAppSettings changed = old;
+    changed.etcTodayRange = 23;
+    changed.fileLocation = QStringLiteral("/新しい/場所");
+
+    fs.FailAt(0, CFaultyFileSystem::EFault::None);
+    ASSERT_TRUE(file.SaveSettings(changed));
+    const int writes = fs.Writes();
+    const CAppSettings saved = Load();
+
+    using EFault = CFaultyFileSystem::EFault;
+    std::printf("power-loss sweep: %d cut points x %zu loss patterns\n", writes + 1, std::size(kPowerLossPatterns));
+    for (int n = 1; n <= writes + 1; ++n) {
+        WriteBytes(DatPath(), before);
+        fs.TrackPowerLoss();
+        fs.FailAt(n <= writes ? n : 0, n <= writes ? EFault::Crash : EFault::None);
+        const bool ok = file.SaveSettings(changed);
+        fs.CutPower();
+        for (const SPowerLossPattern& p : kPowerLossPatterns) {
+            SCOPED_TRACE(testing::Message() << "power cut at write " << n << " of " << writes << ", loss "
+                                            << int(p.loss) << " seed " << p.seed);
+            fs.ApplyPowerLoss(p.loss, p.seed);
+            // Loaded without the cut file system: the old settings or the new ones, never
+            // defaults; once the save said done, the new ones.
+            CAppSettings now;
+            EXPECT_EQ(CSettingsFile(Folder()).LoadSettings(now), CSettingsFile::ELoadResult::Loaded);
+            if (ok) {
+                EXPECT_EQ(now, saved);
+            } else {
+                EXPECT_TRUE(now == old || now == saved);
+            }
+        }
+        fs.StopTracking();
+        fs.Disarm();
     }
 }
 

@@ -1,9 +1,13 @@
 // Failures at every write of the operations that change the store: a full disk, an I/O
-// error, a write cut short, or a crash after which nothing more reaches the disk. After
-// each, the store must validate and still hold everything saved before; a failed save
-// must leave the previous version of its entry readable.
+// error, a write cut short, or a crash after which nothing more reaches the disk; and a
+// power cut at every write and after the last, with the losses the file system allows
+// (everything not synced, nothing, random sectors). After each, the store must validate
+// and still hold everything saved before; a failed save must leave the previous version
+// of its entry readable.
 #include <QFile>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 
 #include "tests/support/storefixture.h"
 
@@ -12,7 +16,6 @@ using namespace StoreFormat;
 namespace {
 
 using EFault = CFaultyFileSystem::EFault;
-
 struct SDay {
     CDateKey key;
     QString title;
@@ -104,6 +107,27 @@ protected:
                 check(*reopened, ok, fault);
             }
         }
+        // A power cut at every write and after the last one. What the operation returned
+        // counts only when it finished: a finished operation must have made its result
+        // durable. Each outcome is checked like a crash, whose partial frees it includes.
+        std::printf("power-loss sweep: %d cut points x %zu loss patterns\n", total + 1, std::size(kPowerLossPatterns));
+        for (int n = 1; n <= total + 1; ++n) {
+            auto store = Restore();
+            fs.TrackPowerLoss();
+            fs.FailAt(n <= total ? n : 0, n <= total ? EFault::Crash : EFault::None);
+            const bool ok = op(*store);
+            fs.CutPower();
+            store.reset();
+            for (const SPowerLossPattern& p : kPowerLossPatterns) {
+                SCOPED_TRACE(testing::Message() << "power cut at write " << n << " of " << total << ", loss "
+                                                << int(p.loss) << " seed " << p.seed);
+                fs.ApplyPowerLoss(p.loss, p.seed);
+                auto reopened = CheckSurvivors(&target);
+                check(*reopened, ok && n > total, EFault::Crash);
+            }
+            fs.StopTracking();
+            fs.Disarm();
+        }
     }
 
     std::vector<SDay> days;
@@ -120,7 +144,11 @@ TEST_F(StoreFaults, SaveNeverLosesThePreviousVersion) {
         SEntryContent c;
         c.entry.title = QStringLiteral("新しい題");
         c.entry.weather = QStringLiteral("晴れ");
-        c.plainText = growing ? QString(20000, QChar(u'新')) : QStringLiteral("短い新しい本文");
+        // Text that does not compress, so the records span many sectors.
+        QString large;
+        for (std::uint32_t i = 0, x = 7; i < 20000; ++i, x = x * 1103515245u + 12345u)
+            large.append(QChar(char16_t(0x4E00 + (x >> 16) % 0x5000)));
+        c.plainText = growing ? large : QStringLiteral("短い新しい本文");
         c.richText = QByteArray("{\\rtf1 new}");
         ForEveryWrite([&](CDiaryStore& s) { return s.SaveEntry(target, c); },
                       [&](CDiaryStore& s, bool ok, EFault fault) {
@@ -200,7 +228,8 @@ TEST_F(StoreFaults, GrowingLeavesAValidStoreOfTheOldOrNewSize) {
             return s.GrowStore(s.BlockCount() + 100) != 0;
         },
         [&](CDiaryStore& s, bool ok, EFault fault) {
-            if (ok) { EXPECT_EQ(s.BlockCount(), before + 100); }
+            // A grow is made durable by the write it serves, not by itself.
+            if (ok && fault != EFault::Crash) { EXPECT_EQ(s.BlockCount(), before + 100); }
             if (!ok && fault != EFault::Crash) {
                 EXPECT_EQ(s.BlockCount(), before);
                 EXPECT_EQ(QFileInfo(StorePath()).size(), qint64(before * 128));
