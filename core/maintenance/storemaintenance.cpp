@@ -52,8 +52,9 @@ int AppendForRebuild(const CDiaryStore& store, CTemporaryStore& temp, std::uint6
     if (h.compressed || !CStoreMaintenance::ShouldCompress(h.name)) return copy();
     const std::uint64_t capacity =
         (std::uint64_t(e.length) - CAttachmentHeader::kFixedBlocks) * kBlockSize;
-    // A record whose declared size runs past its blocks is damaged: keep it as it is.
-    if (h.size > capacity) return copy();
+    // A record whose declared size runs past its blocks is damage a walk refuses: copied,
+    // it would make the new store invalid; dropped, it would be lost without a word.
+    if (h.size > capacity) return StrId::StoreInvalid;
     try {
         QByteArray record;
         if (!store.ReadBlocks(position, e.length, record)) return StrId::FileReadFailed;
