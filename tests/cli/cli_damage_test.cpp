@@ -274,7 +274,7 @@ TEST_F(cliDamageFixture, RecordsLongerThanTheirKindAllowsMakeTheStoreInvalid) {
         for (const QStringList& args :
              {QStringList{kPut, store, QStringLiteral("2024-05-01"), QStringLiteral("--title"), QStringLiteral("x")},
               QStringList{QStringLiteral("--yes"), QStringLiteral("compact"), store},
-              QStringList{QStringLiteral("export"), store, PathOf(QStringLiteral("export"))}}) {
+              QStringList{QStringLiteral("list"), store}}) {
             const SRun r = Run(args);
             EXPECT_EQ(r.exitCode, 1) << args.join(u' ').toStdString();
         }
