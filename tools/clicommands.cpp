@@ -105,6 +105,8 @@ QString CCliCommands::UsageText() {
         "                               merge another store (or take it over)\n"
         "  compact STORE                rewrite the store without free space\n"
         "  rebuild STORE                rewrite the store compressing what must be\n"
+        "  repair STORE OUT             write what still reads whole of a damaged store\n"
+        "                               into the new store OUT and name the lost dates\n"
         "  migrate STORE FOLDER         bring in the data of an older version\n"
         "  rtf2txt FILE|-               the text of an RTF file as the RTF reader reads it\n"
         "  search STORE TEXT [--and T2 | --or T2 | --not T2] [--from KEY] [--to KEY]\n"
@@ -190,7 +192,7 @@ int CCliCommands::Run(const QStringList& rawArgs) {
         SCommandSyntax syntax;
         Handler handler;
     };
-    const std::array<SEntry, 21> commands = {{
+    const std::array<SEntry, 22> commands = {{
         {{"new", 1, 1, {}, {}}, &CCliCommands::New},
         {{"info", 1, 1, {}, {}}, &CCliCommands::Info},
         {{"check", 1, 1, {}, {QStringLiteral("--deep")}}, &CCliCommands::Check},
@@ -219,6 +221,7 @@ int CCliCommands::Run(const QStringList& rawArgs) {
          &CCliCommands::Merge},
         {{"compact", 1, 1, {}, {}}, &CCliCommands::Compact},
         {{"rebuild", 1, 1, {}, {}}, &CCliCommands::Rebuild},
+        {{"repair", 2, 2, {}, {}}, &CCliCommands::Repair},
         {{"migrate", 2, 2, {}, {}}, &CCliCommands::Migrate},
         {{"rtf2txt", 1, 1, {}, {}}, &CCliCommands::RtfToText},
         {{"search",
@@ -699,4 +702,5 @@ int CCliCommands::Search(const SArgs& a) { return CCliSearch::Search(a, m_ui, m_
 int CCliCommands::Merge(const SArgs& a) { return CCliMaintenance::Merge(a, m_ui, m_out); }
 int CCliCommands::Compact(const SArgs& a) { return CCliMaintenance::Compact(a, m_ui, m_out); }
 int CCliCommands::Rebuild(const SArgs& a) { return CCliMaintenance::Rebuild(a, m_ui, m_out); }
+int CCliCommands::Repair(const SArgs& a) { return CCliMaintenance::Repair(a, m_ui, m_out); }
 int CCliCommands::Migrate(const SArgs& a) { return CCliMigration::Migrate(a, m_ui, m_out); }

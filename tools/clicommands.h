@@ -55,6 +55,7 @@ private:
     int Merge(const SArgs& a);
     int Compact(const SArgs& a);
     int Rebuild(const SArgs& a);
+    int Repair(const SArgs& a);
     int Migrate(const SArgs& a);
     // rtf2txt: the plain text the core RTF reader reads from a file (or standard input).
     int RtfToText(const SArgs& a);

@@ -9,6 +9,8 @@
 #include "core/maintenance/mergestore.h"
 #include "core/store/storekey.h"
 #include "core/maintenance/storemaintenance.h"
+#include "core/maintenance/storerepair.h"
+#include "core/store/filesystem.h"
 #include "tools/clicommands.h"
 #include "tools/cliports.h"
 #include "tools/terminalprogressport.h"
@@ -153,4 +155,64 @@ int CCliMaintenance::Rebuild(const SCliArgs& args, CTerminalUiPort& ui, std::FIL
             break;
     }
     return CCliCommands::kExitFailed;
+}
+
+int CCliMaintenance::Repair(const SCliArgs& args, CTerminalUiPort& ui, std::FILE* out) {
+    const QString path = args.positional[0];
+    const QString target = args.positional[1];
+    const QFileInfo source(path);
+    if (!source.isFile()) {
+        ui.Error(QStringLiteral("cannot open %1").arg(path));
+        return CCliCommands::kExitUsage;
+    }
+    if (QFileInfo::exists(target)) {
+        ui.Error(QStringLiteral("%1 exists; repair writes only a new file").arg(target));
+        return CCliCommands::kExitUsage;
+    }
+    {
+        // A store that a writer holds is not read in the middle of a change.
+        EIoError err = EIoError::Ok;
+        if (!CFileSystem::Native().OpenExclusive(path, CFileSystem::EOpenMode::ReadOnly, &err)) {
+            if (err == EIoError::InUse) {
+                ui.Error(QStringLiteral("%1 is in use by another program; close it there first").arg(path));
+                return CCliCommands::kExitInUse;
+            }
+            ui.Error(QStringLiteral("cannot open %1").arg(path));
+            return CCliCommands::kExitUsage;
+        }
+    }
+    CTerminalProgressPort port(ui);
+    CStoreRepair repair(port);
+    SRepairReport report;
+    switch (repair.Repair(path, target, report)) {
+        case CStoreRepair::EResult::Repaired:
+            break;
+        case CStoreRepair::EResult::NothingFound:
+            port.Warn(StrId::RepairNothingFound);
+            return CCliCommands::kExitFailed;
+        case CStoreRepair::EResult::Failed:
+            port.Warn(StrId::RepairFailed);
+            return CCliCommands::kExitFailed;
+        case CStoreRepair::EResult::Cancelled:
+            return CCliCommands::kExitFailed;
+    }
+    auto dates = [](const std::vector<CDateKey>& keys) {
+        QStringList stems;
+        for (const CDateKey& k : keys) stems << k.Stem();
+        return stems.isEmpty() ? QStringLiteral("none") : stems.join(u' ');
+    };
+    QString text = QStringLiteral("repaired %1 into %2: %3 records rescued, %4 damaged records "
+                                  "left out, %5 of %6 blocks unreadable\n")
+                       .arg(path, target)
+                       .arg(report.recordsRecovered)
+                       .arg(report.recordsDamaged)
+                       .arg(report.unreadableBlocks)
+                       .arg(report.blocks);
+    text += QStringLiteral("lost: %1\n").arg(dates(report.lostDates));
+    text += QStringLiteral("partly lost: %1\n").arg(dates(report.partlyLostDates));
+    if (report.headerRebuilt)
+        text += QStringLiteral("the store header was unreadable: %1 has a new store's settings "
+                               "and no password\n").arg(target);
+    Out(out, text);
+    return CCliCommands::kExitOk;
 }

@@ -54,8 +54,10 @@ int RebuildDecision(const CDiaryStore& store, std::uint64_t position, const SInd
     if (h.compressed || !CStoreMaintenance::ShouldCompress(h.name)) return 0;
     const std::uint64_t capacity =
         (std::uint64_t(e.length) - CAttachmentHeader::kFixedBlocks) * kBlockSize;
-    // A record whose declared size runs past its blocks is damaged: keep it as it is.
-    compress = h.size <= capacity;
+    // A record whose declared size runs past its blocks is damage a walk refuses: copied,
+    // it would make the new store invalid; dropped, it would be lost without a word.
+    if (h.size > capacity) return StrId::StoreInvalid;
+    compress = true;
     return 0;
 }
 

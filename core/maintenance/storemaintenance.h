@@ -53,7 +53,8 @@ public:
     // size at 80 and its new length. Entry, plain-text, rich-text, sticky-note,
     // weather-list and thumbnail records and compressed or exempt attachments are copied
     // unchanged; free records are dropped. An attachment whose declared size does not fit
-    // its record is copied unchanged rather than lost. Progress title: text
+    // its record is damage: the rebuild stops with message 142 and the store stays as it
+    // was (CStoreRepair rescues the rest). Progress title: text
     // StrId::CompressingAttachments. Open, close and reopen as CompactStore.
     [[nodiscard]] static EMaintenanceResult RebuildCompressed(CDiaryStore& store, CUiPort& ui);
     [[nodiscard]] static EMaintenanceResult RebuildCompressed(

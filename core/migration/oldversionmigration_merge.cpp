@@ -92,8 +92,11 @@ int COldVersionMigration::MergeOldStore(int version, const QString& sourcePath,
         return result;
     };
 
-    // 1. The source.
+    // 1. The source, whose attachments have the layout of its version.
     source.SetStoreKey(m_store.StoreKey());
+    source.SetRecordLayout(version <= COldRecordConversion::kLastAnsiVersion
+                               ? ERecordLayout::AnsiAttachmentNames
+                               : ERecordLayout::Current);
     const SFileStatus status = fs.Status(sourcePath);
     if (!status.exists || status.isFolder) return end(kFailed, StrId::OldDataMissing);
     if (source.OpenStore(sourcePath, /*readOnlyWanted=*/true) != CDiaryStore::kOpened ||

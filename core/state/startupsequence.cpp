@@ -5,6 +5,7 @@
 
 #include "core/settings/appsettings.h"
 #include "core/state/backupfiles.h"
+#include "core/maintenance/storerepair.h"
 #include "core/migration/oldversionmigration.h"
 #include "core/resources/stringids.h"
 #include "core/calendar/calendar.h"
@@ -209,6 +210,7 @@ CStartupSequence::EOutcome CStartupSequence::OpenStoreAtStartup() {
     }
     m_ui.ShowMessage(StrId::StoreInvalid, {}, EIcon::Warning);
     if (OfferRestoreFromBackup()) return EOutcome::Retry;
+    if (OfferRepair()) return EOutcome::Retry;
     return AskChangeLocation();
 }
 
@@ -241,6 +243,39 @@ bool CStartupSequence::OfferRestoreFromBackup() {
     if (CFileCopy::CopyFile(m_fs, *newest, m_storePath, m_ui, std::nullopt) == CFileCopy::EResult::Copied)
         return true;
     m_ui.ShowMessage(StrId::RestoreFailed, {}, EIcon::Warning);
+    return false;
+}
+
+bool CStartupSequence::OfferRepair() {
+    CStoreRepair repair(m_ui, &m_fs, m_store.StoreKey());
+    // Only a file in which something can still be made out is worth the question.
+    if (!repair.LooksRepairable(m_storePath)) return false;
+    if (m_ui.AskYesNo(StrId::AskRepairStore, {}, false) != EAnswer::Yes) return false;
+    const QString repaired = CStoreRepair::RepairedPathFor(m_storePath);
+    SRepairReport report;
+    // A file of that name can only be left from an earlier repair that was not taken.
+    switch (repair.Repair(m_storePath, repaired, report, /*overwrite=*/true)) {
+    case CStoreRepair::EResult::Repaired:
+        break;
+    case CStoreRepair::EResult::NothingFound:
+        m_ui.ShowMessage(StrId::RepairNothingFound, {}, EIcon::Warning);
+        return false;
+    case CStoreRepair::EResult::Failed:
+        m_ui.ShowMessage(StrId::RepairFailed, {}, EIcon::Warning);
+        return false;
+    case CStoreRepair::EResult::Cancelled:
+        return false;
+    }
+    // The damaged store stays as it is until the user has seen what was lost.
+    const QString keptAs = CStoreRepair::DamagedPathFor(m_storePath, m_fs);
+    if (m_ui.AskYesNo(StrId::AskReplaceRepaired, CStoreRepair::ReportArguments(report, keptAs), true) !=
+        EAnswer::Yes) {
+        (void)m_fs.Remove(repaired);
+        return false;
+    }
+    if (CStoreRepair::ReplaceWithRepaired(m_storePath, repaired, m_fs)) return true;
+    m_ui.ShowMessage(StrId::RepairFailed, {}, EIcon::Warning);
+    (void)m_fs.Remove(repaired);
     return false;
 }
 

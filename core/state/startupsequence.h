@@ -3,7 +3,7 @@
 // It owns the run's data location (data folder, store path), the store-wide settings read
 // when the store opens (password entry without Enter, plain-text mode, picture settings),
 // the start-up-in-progress counter, and the steps that make the one store usable: resolve
-// the data folder, create, validate or restore "LumVan42.dat", ask for the password, make
+// the data folder, create, validate, restore or repair "LumVan42.dat", ask for the password, make
 // the automatic backup, offer old-version data, ask once for plain-text mode and make sure a
 // weather list exists. The same steps serve a later switch of the data location.
 //
@@ -44,6 +44,10 @@ public:
     [[nodiscard]] EOutcome OpenStoreAtStartup();
     // True when a backup copy was copied over the store file.
     [[nodiscard]] bool OfferRestoreFromBackup();
+    // After the damaged-store message: offers to rescue what still reads whole into a new
+    // store beside it, shows what was lost and, when the user confirms, puts the new store
+    // in the place of the damaged one (kept renamed). True when the store was replaced.
+    [[nodiscard]] bool OfferRepair();
     // True when the backup file is up to date (copied, or already made today).
     [[nodiscard]] bool RunBackup(bool manual);
     std::optional<QString> BackupFilePath() const;

@@ -219,7 +219,7 @@ bool CBlockStore::WalkFile(CRecordIndex& index, bool* chainOk) const {
             m_cipher.Decipher(head + kRecordHeaderSize, fields - kRecordHeaderSize);
         if (!IsKnownKind(h.kind) || h.length == 0) return false;
         if (std::uint64_t(h.length) > m_blockCount - pos) return false;  // runs past the end
-        if (!RecordLengthFits(pos, head)) return false;
+        if (!RecordLengthFits(pos, head, m_layout)) return false;
         SIndexEntry e{h.kind, h.key, h.length, 0};
         if (h.kind == kAttachment || h.kind == kThumbnail) e.number = Get32(head + 24);
         index.Append(pos, e);
@@ -436,6 +436,8 @@ bool CBlockStore::WriteRecord(QByteArray&& image, std::uint64_t* position) {
     const SRecordHeader h = SRecordHeader::Decode(Bytes(image));
     if (h.length == 0 || std::uint64_t(h.length) * kBlockSize != std::uint64_t(image.size()))
         return false;
+    // A record a walk would refuse is never written: it would make the store invalid.
+    if (h.kind == kStoreHeader || !RecordLengthFits(1, Bytes(image), m_layout)) return false;
     m_cipher.Encipher(Bytes(image), std::size_t(image.size()));  // in place: the image is ours now
     return WriteRawRecord(image, h, position);
 }
@@ -483,6 +485,12 @@ bool CBlockStore::PlaceRecord(const QByteArray& cipherImage, const SRecordHeader
     const std::uint64_t n = h.length;
     if (n == 0 || n * kBlockSize != std::uint64_t(cipherImage.size())) return false;
     if (h.kind >= 8) return false;
+    {
+        std::uint8_t head[kBlockSize];
+        std::memcpy(head, cipherImage.constData(), kBlockSize);
+        m_cipher.Decipher(head, kBlockSize);
+        if (!RecordLengthFits(1, head, m_layout)) return false;
+    }
     const std::uint64_t s = ClaimRecordSpace(n, &pending);
     if (s == 0) return false;
     // The body first and the record's own header last: until the header is written the

@@ -29,7 +29,9 @@
 // cut off again; anything else there means the count is damaged, and the store is invalid
 // and never grows, so no write can cut off records it does not account for. The walk
 // checks each record's length against what its kind allows (RecordLengthFits), so every
-// walk-based verdict (validation, counting, export, compaction) agrees.
+// walk-based verdict (validation, counting, export, compaction) agrees, and a store header
+// past block 0 or a record longer than its kind allows makes the store invalid. Records
+// are written only when they fit those rules themselves.
 #pragma once
 
 #include <QByteArray>
@@ -68,6 +70,9 @@ public:
     const QByteArray& StoreKey() const { return m_key; }
     const QString& Path() const { return m_path; }
 
+    // The attachment layout the walk expects; set before OpenStore. Only the old-version
+    // migration reads stores of the layout with ANSI attachment names.
+    void SetRecordLayout(StoreFormat::ERecordLayout layout) { m_layout = layout; }
     // Opens `path` exclusively; read-only when asked or when the file is not writable.
     // Loads the header and builds the record index. Returns EOpenResult.
     [[nodiscard]] int OpenStore(const QString& path, bool readOnlyWanted = false);
@@ -219,6 +224,7 @@ private:
     CBlowfishCipher m_cipher;
     mutable CZQFile m_file;
     bool m_readOnly = false;
+    StoreFormat::ERecordLayout m_layout = StoreFormat::ERecordLayout::Current;
     std::uint64_t m_blockCount = 0;
     QByteArray m_header;  // deciphered block 0
     CRecordIndex m_index;

@@ -52,26 +52,30 @@ std::size_t KindFieldBytes(std::uint8_t kind) {
 }
 
 namespace {
-// Whether `length` blocks hold the `needed` blocks of data. Longer records are accepted:
-// stores made by older writers and by hand carry records with room to spare.
-bool Fits(std::uint64_t length, std::uint64_t needed) { return length >= needed; }
+// Whether `length` blocks are what `needed` blocks of data take. The text writers' length
+// formulas give one block more than needed when the data ends on a block boundary (the
+// readers go by the stored size), so texts may have that one block to spare; anything
+// longer would swallow the records after it.
+bool TextFits(std::uint64_t length, std::uint64_t needed) {
+    return length >= needed && length - needed <= 1;
+}
 }  // namespace
 
-bool RecordLengthFits(std::uint64_t block, const std::uint8_t* head) {
+bool RecordLengthFits(std::uint64_t block, const std::uint8_t* head, ERecordLayout layout) {
     const std::uint8_t kind = head[0];
-    // Until the old-version conversion is checked against the per-kind rules below, only
-    // the store header's place is enforced.
-    if (kind != kStoreHeader) return true;
     const std::uint64_t length = Get32(head + 8);
+    if (length == 0) return false;
     switch (kind) {
         case kFree:
-            return length >= 1;
+            return true;
         case kStoreHeader:
             return block == 0 && length == 1;
         case kEntry:
-            return length == 1 || length == 2;
+            // One block in stores of older versions, two since.
+            return length <= 2;
         case kStickyNote:
-            return length >= 1 && length <= 3;
+            // One block in stores of older versions, three since.
+            return length <= 3;
         case kWeatherList:
             return length == 5;
         case kPlainText: {
@@ -79,18 +83,23 @@ bool RecordLengthFits(std::uint64_t block, const std::uint8_t* head) {
             const std::uint64_t bytes = packed ? Get32(head + 32) : Get32(head + 24);
             const std::uint64_t inFirst = kBlockSize - kPlainTextDataOffset;
             const std::uint64_t needed = bytes <= inFirst ? 1 : 1 + BlocksFor(bytes - inFirst);
-            return Fits(length, needed);
+            return TextFits(length, needed);
         }
         case kRichText: {
             const bool packed = head[28] == 1;
             const std::uint64_t bytes = packed ? Get64(head + 32) : Get32(head + 24);
-            return Fits(length, 1 + BlocksFor(bytes));
+            return TextFits(length, 1 + BlocksFor(bytes));
         }
         case kAttachment:
         case kThumbnail: {
-            // The header and name blocks; whether the data fits is the reader's check, as
-            // rebuilt and migrated stores carry records whose sizes the walk cannot judge.
-            return length >= 5;
+            // The header block and the name area, then the data: the stored size when it
+            // is a zlib stream, else the file's size.
+            const bool packed = head[72] == 1;
+            const std::uint64_t bytes = packed ? Get64(head + 80) : Get64(head + 32);
+            const std::uint64_t fixed = layout == ERecordLayout::AnsiAttachmentNames
+                                            ? kAnsiAttachmentFixedBlocks
+                                            : kAttachmentFixedBlocks;
+            return length == fixed + BlocksFor(bytes);
         }
         default:
             return false;

@@ -91,12 +91,25 @@ inline constexpr std::uint64_t kPlainTextDataOffset = 44;
 
 // How many deciphered bytes of a record's first block RecordLengthFits reads for `kind`.
 std::size_t KindFieldBytes(std::uint8_t kind);
+
+// Blocks before the data of an attachment or thumbnail record: the header block and the
+// name area of 256 UTF-16 units.
+inline constexpr std::uint64_t kAttachmentFixedBlocks = 5;
+// The same in stores of the oldest versions that share the block format, whose
+// attachment names were 256 bytes of ANSI text (data from byte 384).
+inline constexpr std::uint64_t kAnsiAttachmentFixedBlocks = 3;
+
+// Which attachment layout a store's records have: the current one, or that of the old
+// versions whose names were ANSI text (read only by the old-version migration).
+enum class ERecordLayout { Current, AnsiAttachmentNames };
+
 // Whether the record whose first block starts with `head` (deciphered up to
 // KindFieldBytes of its kind) may stand at `block` with the length its header gives: the
-// store header only at block 0 and one block long; an entry 1 or 2 blocks, a sticky note
-// 1 to 3 (older versions wrote shorter ones), the weather list 5; texts, attachments and
-// thumbnails at least long enough for the data their sizes declare. Free records may have
-// any length.
-bool RecordLengthFits(std::uint64_t block, const std::uint8_t* head);
+// store header only at block 0 and one block long; an entry 1 or 2 blocks and a sticky
+// note 1 to 3 (older versions wrote one block of each); the weather list 5; texts what
+// their data needs or one block more (the writers' formulas); attachments and thumbnails
+// exactly their fixed blocks and data blocks. Free records may have any length but 0.
+bool RecordLengthFits(std::uint64_t block, const std::uint8_t* head,
+                      ERecordLayout layout = ERecordLayout::Current);
 
 }  // namespace StoreFormat

@@ -239,4 +239,92 @@ TEST_F(cliDamageFixture, ReadersShareTheStoreAndKeepWritersOut) {
     EXPECT_TRUE(put.Err().contains(QLatin1String("in use"))) << put.err.toStdString();
 }
 
+TEST_F(cliDamageFixture, RecordsLongerThanTheirKindAllowsMakeTheStoreInvalid) {
+    const QString pristine = Diary(QStringLiteral("pristine.dat"));
+    std::uint64_t blocks = 0;
+    {
+        auto direct = Open(pristine, true);
+        blocks = direct->BlockCount();
+    }
+    const QString store = PathOf(QStringLiteral("LumVan42.dat"));
+    struct SCase {
+        const char* what;
+        std::uint8_t kind;  // the entry record of day 2 becomes this kind...
+        bool swallow;       // ...and, when set, its length runs to the end of the file
+    };
+    const SCase cases[] = {
+        {"a store header in the middle", kStoreHeader, false},
+        {"an entry record that swallows every record after it", kEntry, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(store);
+        ASSERT_TRUE(QFile::copy(pristine, store));
+        const std::uint64_t entry = PositionOf(store, kEntry, 2);
+        ASSERT_NE(entry, 0u);
+        EditRecordHeader(store, entry, [&](std::uint8_t* h) {
+            h[0] = c.kind;
+            if (c.swallow) Put32(h + 8, std::uint32_t(blocks - entry));
+            if (c.kind == kStoreHeader) Put32(h + 8, 1);
+        });
+        const QByteArray damaged = ReadFile(store);
+        const SRun check = Run({QStringLiteral("check"), store});
+        EXPECT_EQ(check.exitCode, 1);
+        EXPECT_TRUE(check.Err().contains(invalidText)) << check.err.toStdString();
+        for (const QStringList& args :
+             {QStringList{kPut, store, QStringLiteral("2024-05-01"), QStringLiteral("--title"), QStringLiteral("x")},
+              QStringList{QStringLiteral("--yes"), QStringLiteral("compact"), store},
+              QStringList{QStringLiteral("list"), store}}) {
+            const SRun r = Run(args);
+            EXPECT_EQ(r.exitCode, 1) << args.join(u' ').toStdString();
+        }
+        EXPECT_EQ(ReadFile(store), damaged) << "the damaged store was written to";
+    }
+}
+
+TEST_F(cliDamageFixture, RepairWritesWhatStillReadsIntoANewStoreAndNamesTheLostDates) {
+    const QString store = Diary();
+    // Day 3's body no longer inflates; day 1's entry record swallows everything after it.
+    const std::uint64_t text = PositionOf(store, kPlainText, 3);
+    {
+        QFile f(store);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(text * 128 + 128 + 40)));
+        ASSERT_EQ(f.write("\xff\x00\xff\x00", 4), 4);
+    }
+    std::uint64_t blocks = 0;
+    {
+        auto direct = Open(store, true);
+        blocks = direct->BlockCount();
+    }
+    const std::uint64_t entry = PositionOf(store, kEntry, 1);
+    EditRecordHeader(store, entry, [&](std::uint8_t* h) { Put32(h + 8, std::uint32_t(blocks - entry)); });
+    const QByteArray damaged = ReadFile(store);
+    const QString out = PathOf(QStringLiteral("rescued.dat"));
+
+    const SRun r = Run({QStringLiteral("repair"), store, out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.Out().contains(QLatin1String("lost: none"))) << r.out.toStdString();
+    EXPECT_TRUE(r.Out().contains(QLatin1String("partly lost: 2024-04-03"))) << r.out.toStdString();
+    EXPECT_EQ(ReadFile(store), damaged) << "repair changed the damaged store";
+    EXPECT_EQ(Run({QStringLiteral("check"), out, QStringLiteral("--deep")}).exitCode, 0);
+    for (int d = 1; d <= 2; ++d) {
+        const SRun cat = Run({QStringLiteral("cat"), out, Date(d)});
+        EXPECT_EQ(cat.exitCode, 0);
+        EXPECT_TRUE(cat.Out().contains(QStringLiteral("%1日目の299行目。").arg(d))) << cat.out.toStdString();
+    }
+    const QString extracted = PathOf(QStringLiteral("a.out"));
+    EXPECT_EQ(Run({QStringLiteral("extract"), out, Date(2), QStringLiteral("1"), extracted}).exitCode, 0);
+    EXPECT_EQ(ReadFile(extracted), BinaryBytes(5000, 4));
+
+    // OUT is never written over; a store no record can be made out of is said so.
+    const SRun again = Run({QStringLiteral("repair"), store, out});
+    EXPECT_EQ(again.exitCode, 2);
+    const QString noise = WriteFile(QStringLiteral("noise.dat"), QByteArray(2048, '\x11'));
+    const SRun nothing = Run({QStringLiteral("repair"), noise, PathOf(QStringLiteral("n.dat"))});
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_TRUE(nothing.Err().contains(CStringTable::Text(StrId::RepairNothingFound))) << nothing.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(PathOf(QStringLiteral("n.dat"))));
+}
+
 }  // namespace

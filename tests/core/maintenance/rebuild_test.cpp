@@ -30,7 +30,6 @@ protected:
         QByteArray data;
         bool storedCompressed;  // as written before the rebuild
         bool compressedAfter;
-        bool damaged = false;  // declares more bytes than its record holds
     };
 
     void SetUp() override {
@@ -47,7 +46,6 @@ protected:
             {"lzh", Text(128), false, true},
             {"exactly128.bin", Text(128), false, true},
             {"already.txt", Text(6000), true, true},
-            {"damaged.txt", Text(1000), false, false, true},
         };
     }
 
@@ -67,16 +65,7 @@ protected:
             if (c.storedCompressed) {
                 Attach(*s, key, 1, QString::fromUtf8(c.name), c.data);
             } else {
-                const std::uint64_t pos =
-                    AttachUncompressed(*s, key, 1, QString::fromUtf8(c.name), c.data);
-                if (c.damaged) {
-                    // Declares twice its size: the data would run past the record's end.
-                    QByteArray block;
-                    EXPECT_TRUE(s->ReadBlocks(pos, 1, block));
-                    Put64(reinterpret_cast<std::uint8_t*>(block.data()) + 32,
-                          std::uint64_t(c.data.size()) * 4);
-                    EXPECT_TRUE(s->WriteBlocks(pos, block));
-                }
+                AttachUncompressed(*s, key, 1, QString::fromUtf8(c.name), c.data);
             }
         }
         // An old-style thumbnail (never compressed) and a free record.
@@ -129,7 +118,7 @@ TEST_F(Rebuild, CompressesEveryAttachmentButArchivesAndKeepsEverythingElse) {
         ASSERT_TRUE(CAttachmentHeader::Decode(now.bytes, h));
         EXPECT_EQ(h.compressed, c.compressedAfter);
         if (!c.compressedAfter || c.storedCompressed) {
-            EXPECT_EQ(now.bytes, old.bytes);  // exempt, damaged or compressed before: as it was
+            EXPECT_EQ(now.bytes, old.bytes);  // exempt or compressed before: as it was
             continue;
         }
         EXPECT_EQ(FixedPartWithoutSizes(now.bytes), FixedPartWithoutSizes(old.bytes));
@@ -138,16 +127,37 @@ TEST_F(Rebuild, CompressesEveryAttachmentButArchivesAndKeepsEverythingElse) {
                   CAttachmentHeader::RecordBlocks(h.storedSize) * 128);
         EXPECT_EQ(s->ReadAttachmentData(s->FindAttachment(old.key, old.number)), c.data);
     }
-    // What a migrated store must satisfy: only archives (and the damaged record) stay raw.
+    // What a migrated store must satisfy: only archives stay raw.
     for (const CAttachmentHeader& h : s->ListAllAttachments()) {
         SCOPED_TRACE(h.name.toStdString());
-        const bool exempt =
-            !CStoreMaintenance::ShouldCompress(h.name) || h.name == QLatin1String("damaged.txt");
-        EXPECT_EQ(h.compressed, !exempt);
+        EXPECT_EQ(h.compressed, CStoreMaintenance::ShouldCompress(h.name));
     }
     EXPECT_EQ(s->ReadRichText(CDateKey::Day(2023, 4, 1)), QByteArray("{\\rtf1 {\\b bold}}"));
     EXPECT_EQ(s->ReadWeatherList()->mid(0, 2),
               (QStringList{QStringLiteral("快晴"), QStringLiteral("霧")}));
+}
+
+TEST_F(Rebuild, AnAttachmentDeclaringMoreThanItsRecordHoldsStopsItWith142) {
+    auto s = NewStore(path);
+    SaveDay(*s, CDateKey::Day(2023, 4, 1), QStringLiteral("題"), QStringLiteral("本文"));
+    const std::uint64_t pos =
+        AttachUncompressed(*s, CDateKey::Day(2023, 4, 1), 1, QStringLiteral("damaged.txt"), Text(1000));
+    // Declares four times its size: the data would run past the record's end.
+    QByteArray block;
+    ASSERT_TRUE(s->ReadBlocks(pos, 1, block));
+    Put64(reinterpret_cast<std::uint8_t*>(block.data()) + 32, 4000);
+    ASSERT_TRUE(s->WriteBlocks(pos, block));
+    const QByteArray before = FileBytes(path);
+    // In the store that was open when the damage struck, and in one opened afresh.
+    EXPECT_EQ(CStoreMaintenance::RebuildCompressed(*s, ui), EMaintenanceResult::Failed);
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::StoreInvalid});
+    s->CloseStore();
+    EXPECT_EQ(FileBytes(path), before);
+    ui.Clear();
+    EXPECT_EQ(CStoreMaintenance::RebuildCompressed(path, ui, &fs), EMaintenanceResult::Failed);
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::StoreInvalid});
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_FALSE(QFile::exists(CTemporaryStore::TemporaryPathFor(path)));
 }
 
 TEST_F(Rebuild, ByPathAsTheMigrationCallsIt) {

@@ -36,7 +36,7 @@ protected:
         b.Append(COldStoreBuilder::Entry(version, kDayA, kTitleA, kWeatherA, 2,
                                          version <= 5 ? junk : colourful));
         b.Append(COldStoreBuilder::PlainText(version, kDayA, kTextA));
-        b.Append(COldStoreBuilder::Record(kRichText, kDayC, 3));
+        b.Append(COldStoreBuilder::Record(kRichText, kDayC, 2));  // an empty RTF, as long as its writer made it
         b.Append(COldStoreBuilder::Entry(version, kDayC, kTitleC, {}, 0, {}, /*oneBlock=*/true));
         b.Append(COldStoreBuilder::PlainText(version, kDayC, kTextC));
         COldStoreBuilder::SNote note;

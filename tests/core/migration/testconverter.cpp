@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
 
     CDiaryStore output;
     output.SetStoreKey(CStoreKey::Application());
+    // Version-5 attachments keep their names as ANSI text, their data from byte 384.
+    output.SetRecordLayout(StoreFormat::ERecordLayout::AnsiAttachmentNames);
     if (output.OpenStore(outputPath) != CDiaryStore::kOpened || !output.ValidateStore()) return 11;
     for (const auto& [key, line] : lines) {
         const QStringList f = line.split(u'|');

@@ -257,9 +257,27 @@ TEST_F(StoreDamage, RecordLengthsMustFitTheirKind) {
         QByteArray body;
         bool valid;
         bool trailing = true;
+        ERecordLayout layout = ERecordLayout::Current;
     };
     const SCase cases[] = {
         {"store header in the middle", kStoreHeader, 1, {}, false},
+        {"store header of two blocks in the middle", kStoreHeader, 2, {}, false},
+        {"entry of three blocks", kEntry, 3, {}, false},
+        {"entry swallowing the rest of the file", kEntry, 6, {}, false, false},
+        {"sticky note of four blocks", kStickyNote, 4, {}, false},
+        {"weather list of four blocks", kWeatherList, 4, {}, false},
+        {"weather list of six blocks", kWeatherList, 6, {}, false},
+        {"plain text too short for its data", kPlainText, 1, plainText(85), false},
+        {"plain text declaring 4 GiB", kPlainText, 3, plainText(0xFFFFFFF0u), false},
+        {"rich text too short for its data", kRichText, 2, richText(129), false},
+        {"attachment too short for its data", kAttachment, 5 + 1, attachment(1000, true, 200), false},
+        {"attachment of its header block only", kAttachment, 1, attachment(10, false, 0), false},
+        {"attachment declaring 4 GiB it does not hold", kAttachment, 7, attachment(std::uint64_t(1) << 32, false, 0), false},
+        {"thumbnail too short for its data", kThumbnail, 7, attachment(300, false, 0), false},
+        {"attachment of the oldest layout, read as such", kAttachment, 3 + 2, attachment(200, false, 0), true,
+         true, ERecordLayout::AnsiAttachmentNames},
+        {"attachment of the oldest layout, read as a current one", kAttachment, 3 + 2, attachment(200, false, 0),
+         false},
         {"entry of two blocks", kEntry, 2, {}, true},
         {"entry of one block (older versions)", kEntry, 1, {}, true},
         {"sticky note of three blocks", kStickyNote, 3, {}, true},
@@ -268,13 +286,12 @@ TEST_F(StoreDamage, RecordLengthsMustFitTheirKind) {
         {"plain text in its first block", kPlainText, 1, plainText(84), true},
         {"plain text one byte past it", kPlainText, 2, plainText(85), true},
         {"plain text with the writer's extra block", kPlainText, 3, plainText(84 + 128), true},
-        {"plain text with room to spare", kPlainText, 5, plainText(10), true},
+        {"plain text with blocks to spare", kPlainText, 5, plainText(10), false},
         {"rich text as written", kRichText, 3, richText(128), true},
-        {"rich text with room to spare", kRichText, 9, richText(10), true},
+        {"rich text with blocks to spare", kRichText, 9, richText(10), false},
         {"attachment as written", kAttachment, 5 + 2, attachment(1000, true, 200), true},
         {"attachment stored as it is", kAttachment, 5 + 8, attachment(1000, false, 0), true},
-        {"attachment with room to spare", kAttachment, 20, attachment(1000, true, 200), true},
-        {"attachment declaring 4 GiB", kAttachment, 7, attachment(std::uint64_t(1) << 32, false, 0), true},
+        {"attachment with blocks to spare", kAttachment, 20, attachment(1000, true, 200), false},
         {"thumbnail as written", kThumbnail, 8, attachment(300, false, 0), true},
     };
     for (const SCase& c : cases) {
@@ -293,11 +310,39 @@ TEST_F(StoreDamage, RecordLengthsMustFitTheirKind) {
         const QString path = WriteFile(QStringLiteral("kinds.dat"), raw.Enciphered());
         CDiaryStore store(&ui);
         store.SetStoreKey(CStoreKey::Application());
+        store.SetRecordLayout(c.layout);
         ASSERT_EQ(store.OpenStore(path, true), CDiaryStore::kOpened);
         EXPECT_EQ(store.ValidateStore(), c.valid);
         std::array<std::uint64_t, 8> counts{};
         EXPECT_EQ(store.CountRecords(QString(), QString(), counts), c.valid);
     }
+}
+
+TEST_F(StoreDamage, RecordsThatBreakTheLengthRulesAreNeverWritten) {
+    auto store = NewStore();
+    const CDateKey k = CDateKey::Day(2024, 7, 3);
+    auto image = [&](std::uint8_t kind, std::uint32_t length, std::uint32_t stored = 0) {
+        QByteArray r(qsizetype(length) * 128, '\0');
+        SRecordHeader h;
+        h.kind = kind;
+        h.key = k;
+        h.length = length;
+        h.Encode(reinterpret_cast<std::uint8_t*>(r.data()));
+        if (kind == kPlainText) {
+            r[28] = 1;
+            Put32(reinterpret_cast<std::uint8_t*>(r.data()) + 32, stored);
+        }
+        return r;
+    };
+    const std::uint64_t before = store->BlockCount();
+    EXPECT_FALSE(store->WriteRecord(image(kEntry, 3)));
+    EXPECT_FALSE(store->WriteRecord(image(kStoreHeader, 1)));
+    EXPECT_FALSE(store->WriteRecord(image(kPlainText, 1, 300)));
+    EXPECT_EQ(store->BlockCount(), before);
+    EXPECT_TRUE(store->WriteRecord(image(kEntry, 2)));
+    EXPECT_TRUE(store->WriteRecord(image(kPlainText, 4, 300)));
+    EXPECT_TRUE(store->ValidateStore());
+    EXPECT_TRUE(store->IndexMatchesFile());
 }
 
 TEST_F(StoreDamage, BodiesThatDeclareMoreThanAnyDiaryHoldsAreRefused) {

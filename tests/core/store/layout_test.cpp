@@ -22,6 +22,15 @@ QByteArray Image(std::uint8_t kind, CDateKey key, std::uint32_t length, char fil
     h.key = key;
     h.length = length;
     h.Encode(reinterpret_cast<std::uint8_t*>(image.data()));
+    // A text declares as much packed data as its length holds, so that the length fits.
+    if (kind == kPlainText || kind == kRichText) {
+        auto* b = reinterpret_cast<std::uint8_t*>(image.data());
+        std::memset(b + 24, 0, 20);
+        b[28] = 1;
+        const std::uint64_t rest = (std::uint64_t(length) - 1) * 128;
+        if (kind == kRichText) Put64(b + 32, rest);
+        else Put32(b + 32, std::uint32_t(length == 1 ? 0 : 84 + rest));
+    }
     return image;
 }
 
@@ -292,8 +301,10 @@ constexpr std::uint64_t kLimitBlocks = kMaxStoreBytes / 128;  // 773,437,500
 // size limit; false when this file system has no sparse files.
 bool SaveStoreNearTheLimit(const QString& path) {
     CRawStore raw;
-    raw.Add(kPlainText, CDateKey::Day(2024, 1, 1), 1);
+    raw.Add(kRichText, CDateKey::Day(2024, 1, 1), 1);
     Put32(raw.Bytes() + 128 + 8, std::uint32_t(kLimitBlocks - 3));
+    raw.Bytes()[128 + 28] = 1;  // a packed RTF as long as the record
+    Put64(raw.Bytes() + 128 + 32, (kLimitBlocks - 4) * 128);
     Put32(raw.Bytes() + 24, std::uint32_t(kLimitBlocks - 2));
     if (!raw.Save(path)) return false;
     QFile f(path);
@@ -310,7 +321,7 @@ TEST_F(StoreLayout, SizeLimitIsOnTheFileSizeInBytes) {
 
         // Three blocks would pass the limit: refused with 226 although the disk has room,
         // and the store counts as full from then on, even after it is opened again.
-        EXPECT_FALSE(store.WriteRecord(Image(kEntry, CDateKey::Day(2024, 1, 2), 3)));
+        EXPECT_FALSE(store.WriteRecord(Image(kStickyNote, CDateKey::Day(2024, 1, 2), 3)));
         EXPECT_TRUE(ui.Shown(StrId::StoreTooLarge));
         EXPECT_TRUE(store.IsStoreFull());
         EXPECT_EQ(store.BlockCount(), kLimitBlocks - 2);
@@ -344,7 +355,7 @@ TEST_F(StoreLayout, AFullTemporaryStoreLeavesTheMainStoreNotFull) {
     CDiaryStore temporary(&ui, &fs);
     temporary.SetStoreKey(CStoreKey::Application());
     ASSERT_EQ(temporary.OpenStore(temporaryPath), CDiaryStore::kOpened);
-    EXPECT_FALSE(temporary.WriteRecord(Image(kEntry, CDateKey::Day(2024, 1, 2), 3)));
+    EXPECT_FALSE(temporary.WriteRecord(Image(kStickyNote, CDateKey::Day(2024, 1, 2), 3)));
     EXPECT_TRUE(temporary.IsStoreFull());
 
     EXPECT_FALSE(main->IsStoreFull());
@@ -418,7 +429,7 @@ TEST_F(StoreLayout, FreedRecordsKeepTheirBytesUntilReused) {
     auto store = NewStore();
     const CDateKey k = CDateKey::Day(2024, 2, 2);
     std::uint64_t pos = 0;
-    ASSERT_TRUE(store->WriteRecord(Image(kPlainText, k, 3, 'Q'), &pos));
+    ASSERT_TRUE(store->WriteRecord(Image(kStickyNote, k, 3, 'Q'), &pos));
     ASSERT_TRUE(store->FreeRecord(pos));
     EXPECT_FALSE(store->FreeRecord(pos + 1));  // not the start of a record
     const QByteArray plain = CRawStore::Decipher(StorePath());

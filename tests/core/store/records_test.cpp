@@ -429,6 +429,9 @@ TEST_F(StoreRecords, DamagedBodiesGiveMessage122AndNoText) {
     struct SCase {
         const char* what;
         std::function<void(CRawStore&)> build;
+        // Lengths the record cannot hold make the store invalid at the walk already, and the
+        // record is never handed to a reader.
+        bool walkRefuses = false;
     };
     auto plainBody = [](std::uint32_t unpacked, std::uint8_t packed, std::uint32_t stored, const QByteArray& data) {
         QByteArray b(104, '\0');
@@ -450,13 +453,13 @@ TEST_F(StoreRecords, DamagedBodiesGiveMessage122AndNoText) {
          }},
         {"stored length past the record", [&](CRawStore& s) {
              s.Add(kPlainText, key, 1, plainBody(8, 1, 5000, zipped));
-         }},
+         }, true},
         {"inflates past the unpacked length", [&](CRawStore& s) {
              s.Add(kPlainText, key, 1, plainBody(4, 1, std::uint32_t(zipped.size()), zipped));
          }},
         {"raw text longer than the record", [&](CRawStore& s) {
              s.Add(kPlainText, key, 1, plainBody(0x7FFFFFFF, 0, 0, text));
-         }},
+         }, true},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -465,10 +468,10 @@ TEST_F(StoreRecords, DamagedBodiesGiveMessage122AndNoText) {
         raw.SealCount();
         ASSERT_TRUE(raw.Save(StorePath()));
         ASSERT_EQ(store->OpenStore(StorePath()), CDiaryStore::kOpened);
-        ASSERT_TRUE(store->ValidateStore());
+        EXPECT_EQ(store->ValidateStore(), !c.walkRefuses);
         ui.Clear();
         EXPECT_FALSE(store->ReadPlainText(key).has_value());
-        EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::DecompressFailed});
+        if (!c.walkRefuses) EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::DecompressFailed});
         store->CloseStore();
     }
     // The same builder with honest fields reads back.

@@ -4,6 +4,7 @@
 
 #include "core/resources/stringids.h"
 #include "core/store/filesystemwrapper.h"
+#include "core/store/blowfishcipher.h"
 #include "core/store/entryrecord.h"
 #include "tests/core/migration/oldstorebuilder.h"
 #include "tests/support/shellfixture.h"
@@ -149,6 +150,80 @@ TEST_F(StartupTest, DamagedStoreWithoutBackupAsksToChangeTheLocation) {
     EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::StoreInvalid});
     EXPECT_EQ(m_ui->questions, std::vector<int>{StrId::AskChangeLocation});
     EXPECT_EQ(QFile(ProgramStore()).size(), 300);  // left as it was
+}
+
+TEST_F(StartupTest, ADamagedStoreIsRepairedOnlyWhenTheUserConfirms) {
+    // Two days, the second one's entry record swallowing the rest of the file.
+    MakeStore(ProgramStore(), QStringLiteral("rescued"));
+    const CDateKey first = CDateKey::Day(2026, 12, 1);
+    const CDateKey second = CDateKey::Day(2026, 12, 2);
+    std::uint64_t entry = 0;
+    std::uint64_t blocks = 0;
+    {
+        CDiaryStore store;
+        store.SetStoreKey(CStoreKey::Application());
+        ASSERT_EQ(store.OpenStore(ProgramStore()), CDiaryStore::kOpened);
+        for (const CDateKey& key : {first, second}) {
+            SEntryContent c;
+            c.entry.title = QStringLiteral("題%1").arg(key.day());
+            c.plainText = QStringLiteral("本文%1").arg(key.day());
+            ASSERT_TRUE(store.SaveEntry(key, c));
+        }
+        entry = store.FindRecord(StoreFormat::kEntry, second);
+        blocks = store.BlockCount();
+    }
+    {
+        QFile f(ProgramStore());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(entry * 128)));
+        QByteArray head = f.read(128);
+        CBlowfishCipher c;
+        c.SetKey(CStoreKey::Application());
+        c.Decipher(reinterpret_cast<std::uint8_t*>(head.data()), 128);
+        StoreFormat::Put32(reinterpret_cast<std::uint8_t*>(head.data()) + 8, std::uint32_t(blocks - entry));
+        c.Encipher(reinterpret_cast<std::uint8_t*>(head.data()), 128);
+        ASSERT_TRUE(f.seek(qint64(entry * 128)));
+        ASSERT_EQ(f.write(head), 128);
+    }
+    QFile damagedFile(ProgramStore());
+    ASSERT_TRUE(damagedFile.open(QIODevice::ReadOnly));
+    const QByteArray damaged = damagedFile.readAll();
+    damagedFile.close();
+    ChangeSettings([](CAppSettings& s) { s.backupAutoBackup = 0; });
+    const QString repaired = m_program + QStringLiteral("LumVan42.repaired");
+    const QString kept = m_program + QStringLiteral("LumVan42.damaged");
+
+    // Repaired, but not taken: the damaged store stays as it was, the rescue is gone.
+    m_ui->answers = {EAnswer::Yes, EAnswer::No, EAnswer::No};  // repair, replace, 184
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(m_ui->MessageIds(), std::vector<int>{StrId::StoreInvalid});
+    EXPECT_EQ(m_ui->questions,
+              (std::vector<int>{StrId::AskRepairStore, StrId::AskReplaceRepaired, StrId::AskChangeLocation}));
+    QFile again(ProgramStore());
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), damaged);
+    again.close();
+    EXPECT_FALSE(QFile::exists(repaired));
+    EXPECT_FALSE(QFile::exists(kept));
+
+    // Taken: the program starts on the rescued store with both days; the damaged one is kept.
+    m_ui->Clear();
+    m_ui->answers = {EAnswer::Yes, EAnswer::Yes};
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(m_ui->questions, (std::vector<int>{StrId::AskRepairStore, StrId::AskReplaceRepaired}));
+    EXPECT_EQ(app->Store().ReadPlainText(first), QStringLiteral("本文1"));
+    EXPECT_EQ(app->Store().ReadPlainText(second), QStringLiteral("本文2"));
+    CEntryRecord e;
+    EXPECT_NE(app->Store().ReadEntry(second, &e), 0u);
+    EXPECT_EQ(e.title, QStringLiteral("題2"));
+    app->MainFrame()->close();
+    app->ExitInstance(0);
+    QFile keptFile(kept);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), damaged);
+    EXPECT_FALSE(QFile::exists(repaired));
+    EXPECT_EQ(MarkOf(ProgramStore()), QStringLiteral("rescued"));
 }
 
 TEST_F(StartupTest, StoreInUseByAnotherProgramAsks188) {
