@@ -75,8 +75,8 @@ void CSignalWatch::Watch(QWidget* mainWindow) {
 
 void CSignalWatch::OnSignal() {
     char bytes[16];
-    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
-    }
+    ssize_t got = 0;
+    while ((got = ::read(g_pipe[0], bytes, sizeof bytes)) > 0) m_signal = bytes[got - 1];
     Request();
 }
 
@@ -84,19 +84,45 @@ void CSignalWatch::Request() {
     // A second request while the first is being carried out changes nothing.
     if (m_requested) return;
     m_requested = true;
-    if (m_watching) TryToFinish();
+    if (m_watching)
+        TryToFinish();
+    else
+        m_retry.start(0);
 }
 
-bool CSignalWatch::Busy() {
-    if (QApplication::activeModalWidget()) return true;
+bool CSignalWatch::Busy() { return QApplication::activeModalWidget() || ProgressShown(); }
+
+bool CSignalWatch::ProgressShown() {
     const auto windows = QApplication::topLevelWidgets();
     for (const QWidget* w : windows)
         if (w->isVisible() && w->inherits("CProgressWnd")) return true;
     return false;
 }
 
+void CSignalWatch::EndBeforeStartupIsOver() {
+    // The desktop's logout needs nothing from a program that has no window yet.
+    if (m_signal == 0) {
+        m_requested = false;
+        return;
+    }
+    m_done = true;
+    ::signal(m_signal, SIG_DFL);
+    ::raise(m_signal);
+}
+
 void CSignalWatch::TryToFinish() {
     if (m_done) return;
+    if (!m_watching) {
+        // Start-up is not over (a question may be waiting for an answer): no diary is open,
+        // so nothing typed can be lost. Only a copy or other long write under its progress
+        // window is let finish.
+        if (ProgressShown()) {
+            m_retry.start();
+            return;
+        }
+        EndBeforeStartupIsOver();
+        return;
+    }
     if (Busy()) {
         // Whatever runs now finishes its writes first.
         m_retry.start();

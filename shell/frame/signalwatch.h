@@ -49,6 +49,9 @@ private:
     void TryToFinish();
     // A modal window or a long operation's progress window is up.
     static bool Busy();
+    static bool ProgressShown();
+    // Before the main window is watched: ends the program as the signal would have.
+    void EndBeforeStartupIsOver();
 
     QSocketNotifier* m_notifier = nullptr;
     QPointer<QWidget> m_window;
@@ -57,4 +60,5 @@ private:
     bool m_watching = false;
     bool m_requested = false;
     bool m_done = false;
+    int m_signal = 0;  // the last signal received, 0 for the desktop's logout
 };

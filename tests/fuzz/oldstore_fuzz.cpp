@@ -74,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CDiaryStore source(&ui, &fs);
     source.SetStoreKey(CStoreKey::Application());
+    // The oldest versions keep attachment data further in, as the migration reads them.
+    source.SetRecordLayout(version <= COldRecordConversion::kLastAnsiVersion
+                               ? StoreFormat::ERecordLayout::AnsiAttachmentNames
+                               : StoreFormat::ERecordLayout::Current);
     FUZZ_EXPECT(source.OpenStore(oldPath, true) == CDiaryStore::kOpened);
     FUZZ_EXPECT(source.ValidateStore());
     CDiaryStore merged(&ui, &fs);

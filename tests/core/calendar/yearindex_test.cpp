@@ -456,8 +456,9 @@ TEST_F(YearIndexTest, ReadsOldOneBlockEntriesAndSkipsDamagedRecords) {
     ASSERT_NE(store->FindRecord(kPlainText, CDateKey::Day(2024, 8, 2)), 0u);
     ASSERT_TRUE(store->FreeRecord(store->FindRecord(kPlainText, CDateKey::Day(2024, 8, 2))));
     ASSERT_TRUE(store->WriteRecord(text));
-    // An attachment record too short to hold a name, on a day of its own.
-    ASSERT_TRUE(store->WriteRecord(image(kAttachment, CDateKey::Day(2024, 8, 3), 1)));
+    // An attachment record too short to hold a name, on a day of its own: the store refuses
+    // it, so the day keeps nothing.
+    EXPECT_FALSE(store->WriteRecord(image(kAttachment, CDateKey::Day(2024, 8, 3), 1)));
     Attach(*store, CDateKey::Day(2024, 8, 4), QStringLiteral("ok.png"), 1);
 
     ui.Clear();
@@ -641,7 +642,12 @@ TEST_F(FirstLineReadTest, StoredUnpackedBodiesEndingOnABlockBoundary) {
     using namespace StoreFormat;
     auto store = NewStore();
     // An unpacked body: the first block holds 84 bytes of text (42 units) after its header.
-    const auto unpacked = [](const QString& text, std::uint32_t blocks) {
+    const auto unpacked = [](const QString& text) {
+        // As many blocks as the text needs, which is what the store accepts for it.
+        const std::uint64_t bytes = std::uint64_t(text.size() + 1) * 2;
+        const std::uint64_t inFirst = kBlockSize - kPlainTextDataOffset;
+        const std::uint32_t blocks =
+            std::uint32_t(bytes <= inFirst ? 1 : 1 + BlocksFor(bytes - inFirst));
         QByteArray image(qsizetype(blocks * kBlockSize), '\0');
         auto* b = reinterpret_cast<std::uint8_t*>(image.data());
         SRecordHeader h;
@@ -664,7 +670,7 @@ TEST_F(FirstLineReadTest, StoredUnpackedBodiesEndingOnABlockBoundary) {
     };
     for (const QString& text : cases) {
         SCOPED_TRACE(text.left(20).toStdString());
-        const std::uint64_t pos = Write(*store, unpacked(text, 12));
+        const std::uint64_t pos = Write(*store, unpacked(text));
         const std::optional<QString> start = Start(*store, pos);
         const std::optional<QString> whole = store->ReadPlainTextAt(pos);
         ASSERT_TRUE(start && whole);
@@ -683,21 +689,29 @@ TEST_F(FirstLineReadTest, DamageInTheReadPartFailsAsAWholeReadDoes) {
         change(reinterpret_cast<std::uint8_t*>(image.data()), image);
         return image;
     };
+    // A stored size the record's length does not fit is refused by the store when written
+    // (and makes a file invalid at open), so it never reaches a read.
     const struct {
         const char* what;
         QByteArray image;
+        bool refused;
     } cases[] = {
-        {"no zlib stream", edit([](std::uint8_t* b, QByteArray&) { std::memset(b + 44, 0x5A, 40); })},
-        {"stream cut short", edit([](std::uint8_t* b, QByteArray&) { Put32(b + 32, 12); })},
-        {"inflates past the declared size", edit([](std::uint8_t* b, QByteArray&) { Put32(b + 24, 6); })},
+        {"no zlib stream", edit([](std::uint8_t* b, QByteArray&) { std::memset(b + 44, 0x5A, 40); }), false},
+        {"stream cut short", edit([](std::uint8_t* b, QByteArray&) { Put32(b + 32, 12); }), false},
+        {"inflates past the declared size", edit([](std::uint8_t* b, QByteArray&) { Put32(b + 24, 6); }), false},
         {"stored size past the record", edit([](std::uint8_t* b, QByteArray& image) {
              Put32(b + 32, std::uint32_t(image.size()));
-         })},
+         }), true},
         {"declared size past any body",
-         edit([](std::uint8_t* b, QByteArray&) { Put32(b + 24, std::uint32_t(CDiaryStore::kMaxBodyBytes + 1)); })},
+         edit([](std::uint8_t* b, QByteArray&) { Put32(b + 24, std::uint32_t(CDiaryStore::kMaxBodyBytes + 1)); }),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.refused) {
+            EXPECT_FALSE(store->WriteRecord(c.image));
+            continue;
+        }
         const std::uint64_t pos = Write(*store, c.image);
         ui.Clear();
         EXPECT_FALSE(store->ReadPlainTextAt(pos).has_value());

@@ -42,12 +42,10 @@ TEST_F(SignalWatchTest, SignalsSaveTheEditedEntryAndEndTheRunOnce) {
     CSignalWatch watch;
     ASSERT_TRUE(watch.Install());
     QSignalSpy finished(&watch, &CSignalWatch::finished);
-    // A signal before the window is watched waits for it.
+    watch.Watch(&Frame());
     ASSERT_EQ(::raise(SIGTERM), 0);
     QTest::qWait(50);
     EXPECT_TRUE(watch.Requested());
-    EXPECT_TRUE(Frame().isVisible());
-    watch.Watch(&Frame());
     // More signals while the first is carried out change nothing (and do not kill us).
     ASSERT_EQ(::raise(SIGHUP), 0);
     ASSERT_EQ(::raise(SIGTERM), 0);
