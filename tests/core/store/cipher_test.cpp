@@ -136,7 +136,8 @@ TEST(BlowfishCipher, EqualsOpenSslOnRandomKeysLengthsAndAlignments) {
         CBlowfishCipher cipher;
         cipher.SetKey(key);
         const QByteArray plain = randomBytes(length);
-        std::vector<std::uint8_t> ours(length + offset), reference(length);
+        // One spare byte each, so even an empty buffer has an address.
+        std::vector<std::uint8_t> ours(length + offset + 1), reference(length + 1);
         std::memcpy(ours.data() + offset, plain.constData(), length);
         std::memcpy(reference.data(), plain.constData(), length);
 
