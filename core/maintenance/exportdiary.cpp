@@ -344,12 +344,7 @@ EExportImportResult CExportDiary::ExportDiary(CDiaryStore& store, const SExportO
             goOn = job < entryJobs ? writeEntry(job) : writeAttachment(job - entryJobs);
         }
         if (!goOn) return false;
-        if (port.Step(++done, total)) {
-            port.ReportCancelled();
-            result = EExportImportResult::Cancelled;
-            return false;
-        }
-        return true;
+        return port.StepOrCancel(++done, total, result);
     };
 
     port.Begin();

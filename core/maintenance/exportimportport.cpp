@@ -46,6 +46,14 @@ void CExportImportPort::ReportCancelled() {
     ShowMessage(StrId::Cancelled, {}, EIcon::Information);
 }
 
+bool CExportImportPort::StepOrCancel(std::uint64_t done, std::uint64_t total,
+                                     EExportImportResult& result) {
+    if (!Step(done, total)) return true;
+    ReportCancelled();
+    result = EExportImportResult::Cancelled;
+    return false;
+}
+
 bool CExportImportPort::ShownSince(std::size_t mark, std::initializer_list<int> ids) const {
     for (std::size_t i = mark; i < m_shown.size(); ++i)
         if (std::find(ids.begin(), ids.end(), m_shown[i]) != ids.end()) return true;

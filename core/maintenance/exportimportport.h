@@ -58,6 +58,10 @@ public:
     [[nodiscard]] bool Step(std::uint64_t done, std::uint64_t total);
     // Closes the progress window and shows 217 "処理を中止しました。".
     void ReportCancelled();
+    // Step, and when the user asked to cancel, ReportCancelled and `result` set to
+    // Cancelled; false then, so that the run stops.
+    [[nodiscard]] bool StepOrCancel(std::uint64_t done, std::uint64_t total,
+                                    EExportImportResult& result);
 
     // A mark in the list of messages that passed, and whether one of `ids` passed since.
     std::size_t Mark() const { return m_shown.size(); }

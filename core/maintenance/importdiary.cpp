@@ -255,12 +255,7 @@ EExportImportResult CImportDiary::ImportDiary(CDiaryStore& store, const SImportO
         const bool goOn = job < texts.size() ? deliverText(job, failed)
                                              : deliverFile(job - texts.size(), failed);
         if (!goOn) return false;
-        if (port.Step(++done, total)) {
-            port.ReportCancelled();
-            result = EExportImportResult::Cancelled;
-            return false;
-        }
-        return true;
+        return port.StepOrCancel(++done, total, result);
     };
 
     port.Begin();

@@ -1,5 +1,7 @@
 #include "shell/frame/signalwatch.h"
 
+#include "shell/common/progresswnd.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -95,7 +97,7 @@ bool CSignalWatch::Busy() { return QApplication::activeModalWidget() || Progress
 bool CSignalWatch::ProgressShown() {
     const auto windows = QApplication::topLevelWidgets();
     for (const QWidget* w : windows)
-        if (w->isVisible() && w->inherits("CProgressWnd")) return true;
+        if (w->isVisible() && qobject_cast<const CProgressWnd*>(w)) return true;
     return false;
 }
 

@@ -105,10 +105,12 @@ case "$mode" in
         depends=$(sed -n 's/^ Depends: //p' <<<"$info")
         depend_names=$(sed 's/, /\n/g' <<<"$depends" | awk '{print $1}')
         # The libraries the programs link, as dpkg-shlibdeps names their packages.
-        for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 \
-                       libqt6printsupport6 libssl3 zlib1g; do
+        for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
+                       libqt6printsupport6 libssl3 zlib1g libxcb1; do
             grep -qxF "$package" <<<"$depend_names" || fail "Depends lacks $package: $depends"
         done
+        # Nothing of the program speaks over a network: starting it loads no network library.
+        if grep -qxF libqt6network6 <<<"$depend_names"; then fail "Depends names libqt6network6: $depends"; fi
         # Unpacked into a scratch root, the package's files lie under usr/.
         contents=$(dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./||')
         while read -r f; do

@@ -59,6 +59,23 @@ protected:
         return direct->FindRecord(kind, CDateKey::Day(2024, 4, day));
     }
 
+    // `check` calls the store invalid (142); a put, a compaction and a list fail, and none
+    // of them writes to it.
+    void ExpectRefusedUntouched(const QString& store) {
+        const QByteArray damaged = ReadFile(store);
+        const SRun check = Run({QStringLiteral("check"), store});
+        EXPECT_EQ(check.exitCode, 1);
+        EXPECT_TRUE(check.Err().contains(invalidText)) << check.err.toStdString();
+        for (const QStringList& args :
+             {QStringList{kPut, store, QStringLiteral("2024-05-01"), QStringLiteral("--title"), QStringLiteral("x")},
+              QStringList{QStringLiteral("--yes"), QStringLiteral("compact"), store},
+              QStringList{QStringLiteral("list"), store}}) {
+            const SRun r = Run(args);
+            EXPECT_EQ(r.exitCode, 1) << args.join(u' ').toStdString();
+        }
+        EXPECT_EQ(ReadFile(store), damaged) << "the damaged store was written to";
+    }
+
     const QString invalidText = QStringLiteral("[142] ") + CStringTable::Text(StrId::StoreInvalid);
 };
 
@@ -90,18 +107,7 @@ TEST_F(cliDamageFixture, ABlockCountBelowTheFileIsRefusedAndNothingIsCutOff) {
             ASSERT_TRUE(f.seek(0));
             ASSERT_EQ(f.write(block0), 128);
         }
-        const QByteArray damaged = ReadFile(store);
-        const SRun check = Run({QStringLiteral("check"), store});
-        EXPECT_EQ(check.exitCode, 1);
-        EXPECT_TRUE(check.Err().contains(invalidText)) << check.err.toStdString();
-        for (const QStringList& args :
-             {QStringList{kPut, store, QStringLiteral("2024-05-01"), QStringLiteral("--title"), QStringLiteral("x")},
-              QStringList{QStringLiteral("--yes"), QStringLiteral("compact"), store},
-              QStringList{QStringLiteral("list"), store}}) {
-            const SRun r = Run(args);
-            EXPECT_EQ(r.exitCode, 1) << args.join(u' ').toStdString();
-        }
-        EXPECT_EQ(ReadFile(store), damaged) << "the damaged store was written to";
+        ExpectRefusedUntouched(store);
     }
 }
 
@@ -267,18 +273,7 @@ TEST_F(cliDamageFixture, RecordsLongerThanTheirKindAllowsMakeTheStoreInvalid) {
             if (c.swallow) Put32(h + 8, std::uint32_t(blocks - entry));
             if (c.kind == kStoreHeader) Put32(h + 8, 1);
         });
-        const QByteArray damaged = ReadFile(store);
-        const SRun check = Run({QStringLiteral("check"), store});
-        EXPECT_EQ(check.exitCode, 1);
-        EXPECT_TRUE(check.Err().contains(invalidText)) << check.err.toStdString();
-        for (const QStringList& args :
-             {QStringList{kPut, store, QStringLiteral("2024-05-01"), QStringLiteral("--title"), QStringLiteral("x")},
-              QStringList{QStringLiteral("--yes"), QStringLiteral("compact"), store},
-              QStringList{QStringLiteral("list"), store}}) {
-            const SRun r = Run(args);
-            EXPECT_EQ(r.exitCode, 1) << args.join(u' ').toStdString();
-        }
-        EXPECT_EQ(ReadFile(store), damaged) << "the damaged store was written to";
+        ExpectRefusedUntouched(store);
     }
 }
 

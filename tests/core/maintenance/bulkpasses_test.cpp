@@ -3,7 +3,12 @@
 // messages, questions and counts are the same on all cores with a tiny window as one record
 // after the other, and equal to what the store's own reads give; a cancel midway stops both
 // at the same place.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDate>
+#include <QDirIterator>
+#include <QFile>
 
 #include "core/resources/stringids.h"
 #include "core/maintenance/exportdiary.h"
@@ -14,6 +19,17 @@
 using namespace StoreFormat;
 
 namespace {
+
+// Gives every file under `folder` one fixed access time in the future, so that reading them
+// (which moves an older access time to now) changes nothing an import stores.
+void PinAccessTimes(const QString& folder) {
+    const timespec ahead{4102444800, 0};  // 2100-01-01
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const timespec times[2] = {ahead, {0, UTIME_OMIT}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(it.next()).constData(), times, 0), 0);
+    }
+}
 
 enum class EStore { Empty, OneEntry, DamagedInTheMiddle, Attachments };
 
@@ -238,6 +254,8 @@ TEST_F(BulkPasses, ImportIsTheSameOnAllCoresAsOneFileAfterTheOther) {
             ui.Clear();
             SImportOptions o;
             o.folder = PathOf(folder);
+            // An attachment keeps its file's access time, which the run before moved.
+            PinAccessTimes(o.folder);
             o.threads = way.threads;
             o.windowBytes = way.window;
             SImportStats stats;

@@ -19,6 +19,7 @@
 #include "core/settings/settingsfile.h"
 #include "buildsettings.h"
 #include "tests/support/faultyfilesystem.h"
+#include "tests/support/filebytes.h"
 
 // Blowfish ECB under the settings key, each 8-byte unit taken as two little-endian halves:
 // OpenSSL reads the halves big-endian, so each half is byte-swapped around the call.
@@ -53,15 +54,9 @@ protected:
     QString PathOf(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
     QString DatPath() const { return PathOf(QStringLiteral("setting.dat")); }
 
-    QByteArray ReadBytes(const QString& path) const {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        return f.readAll();
-    }
+    QByteArray ReadBytes(const QString& path) const { return TestFiles::ReadBytes(path); }
     void WriteBytes(const QString& path, const QByteArray& bytes) const {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        ASSERT_EQ(f.write(bytes), bytes.size());
+        TestFiles::WriteBytes(path, bytes);
     }
     // Writes "setting.dat" holding `ini` (UTF-16 text stored as CP932), enciphered by the
     // reference cipher.

@@ -11,6 +11,7 @@
 #include "core/store/filesystem.h"
 #include "core/store/filesystemwrapper.h"
 #include "tests/support/faultyfilesystem.h"
+#include "tests/support/filebytes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -58,21 +59,31 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     QString PathOf(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
-    static QByteArray ReadBytes(const QString& path) {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        return f.readAll();
-    }
+    static QByteArray ReadBytes(const QString& path) { return TestFiles::ReadBytes(path); }
     static void WriteBytes(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        ASSERT_EQ(f.write(bytes), bytes.size());
+        TestFiles::WriteBytes(path, bytes);
     }
     std::unique_ptr<CFileHandle> OpenNative(const QString& path, EOpenMode mode) {
         EIoError e = EIoError::Ok;
         auto h = CFileSystem::Native().Open(path, mode, &e);
         EXPECT_TRUE(h) << path.toStdString();
         return h;
+    }
+
+    // Writes `old` to "target", then copies `size` bytes of "source" from `sourceOffset` to
+    // `offset` of it, in the kernel or (not `kernel`) through a handle that is no real file;
+    // `reads` gets that handle's reads. The target is closed afterwards.
+    SIoResult CopyIntoTarget(bool kernel, const QByteArray& old, std::uint64_t sourceOffset,
+                             std::uint64_t offset, std::uint64_t size, int* reads = nullptr) {
+        WriteBytes(PathOf(u"target"_s), old);
+        auto in = OpenNative(PathOf(u"source"_s), EOpenMode::ReadOnly);
+        auto out = OpenNative(PathOf(u"target"_s), EOpenMode::ReadWrite);
+        if (!in || !out) return {0, EIoError::Other};
+        if (kernel) return out->CopyRangeFrom(*in, sourceOffset, offset, size);
+        CForwardingHandle wrapped(std::move(in));
+        const SIoResult r = out->CopyRangeFrom(wrapped, sourceOffset, offset, size);
+        if (reads) *reads = wrapped.reads;
+        return r;
     }
 
     QTemporaryDir m_dir;
@@ -108,22 +119,10 @@ TEST_F(CopyRangeTest, CopiesExactlyTheRangeInTheKernelAndThroughReadsAndWrites) 
     for (const SCase& c : cases) {
         for (const bool kernel : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.name << (kernel ? ", kernel" : ", read and write"));
-            WriteBytes(PathOf(u"target"_s), old);
-            auto in = OpenNative(PathOf(u"source"_s), EOpenMode::ReadOnly);
-            auto out = OpenNative(PathOf(u"target"_s), EOpenMode::ReadWrite);
-            ASSERT_TRUE(in && out);
-            SIoResult r;
             int reads = 0;
-            if (kernel) {
-                r = out->CopyRangeFrom(*in, c.sourceOffset, c.offset, c.size);
-            } else {
-                CForwardingHandle wrapped(std::move(in));
-                r = out->CopyRangeFrom(wrapped, c.sourceOffset, c.offset, c.size);
-                reads = wrapped.reads;
-            }
+            const SIoResult r = CopyIntoTarget(kernel, old, c.sourceOffset, c.offset, c.size, &reads);
             EXPECT_TRUE(r.Ok()) << int(r.error);
             EXPECT_EQ(r.bytes, c.size);
-            out.reset();
             EXPECT_EQ(ReadBytes(PathOf(u"target"_s)),
                       Expected(old, source, c.sourceOffset, c.offset, c.size));
             // Through reads and writes a chunk at a time.
@@ -148,22 +147,11 @@ TEST_F(CopyRangeTest, ASourceThatEndsFirstGivesWhatItHadAndSaysShort) {
     for (const SCase& c : cases) {
         for (const bool kernel : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.name << (kernel ? ", kernel" : ", read and write"));
-            WriteBytes(PathOf(u"target"_s), old);
-            auto in = OpenNative(PathOf(u"source"_s), EOpenMode::ReadOnly);
-            auto out = OpenNative(PathOf(u"target"_s), EOpenMode::ReadWrite);
-            ASSERT_TRUE(in && out);
-            SIoResult r;
-            if (kernel) {
-                r = out->CopyRangeFrom(*in, c.sourceOffset, 0, c.size);
-            } else {
-                CForwardingHandle wrapped(std::move(in));
-                r = out->CopyRangeFrom(wrapped, c.sourceOffset, 0, c.size);
-            }
+            const SIoResult r = CopyIntoTarget(kernel, old, c.sourceOffset, 0, c.size);
             const std::uint64_t available =
                 c.sourceOffset >= std::uint64_t(source.size()) ? 0 : std::uint64_t(source.size()) - c.sourceOffset;
             EXPECT_EQ(r.error, EIoError::Short);
             EXPECT_EQ(r.bytes, available);
-            out.reset();
             // What the source had arrived; the rest of the target is as it was.
             EXPECT_EQ(ReadBytes(PathOf(u"target"_s)), Expected(old, source, c.sourceOffset, 0, available));
         }

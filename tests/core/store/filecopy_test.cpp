@@ -13,6 +13,7 @@
 
 #include "core/resources/stringids.h"
 #include "tests/support/faultyfilesystem.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/scriptedui.h"
 
 using namespace Qt::StringLiterals;
@@ -39,15 +40,9 @@ protected:
     QString Source() const { return PathOf(u"LumVan42.dat"_s); }
     QString Target() const { return PathOf(u"LumVan42(水).backup"_s); }
 
-    static QByteArray ReadBytes(const QString& path) {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        return f.readAll();
-    }
+    static QByteArray ReadBytes(const QString& path) { return TestFiles::ReadBytes(path); }
     static void WriteBytes(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        ASSERT_EQ(f.write(bytes), bytes.size());
+        TestFiles::WriteBytes(path, bytes);
     }
     // A folder some cases copy from or to.
     const QString kFolder = u"folder"_s;
