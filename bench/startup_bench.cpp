@@ -161,8 +161,13 @@ int main(int argc, char** argv) {
         auto b = TimeChild({QStringLiteral("--child-bare")});
         auto a = TimeChild({QStringLiteral("--child-app"), program.path()});
         auto k = TimeChild({QStringLiteral("--child-app"), backupProgram.path()});
-        if (!b.count("paint") || !a.count("paint") || !a.count("ready") || !k.count("ready")) {
-            std::fprintf(stderr, "a child did not report its marks\n");
+        const char* missing = !b.count("paint")   ? "bare window: paint"
+                              : !a.count("paint") ? "ordinary start: paint"
+                              : !a.count("ready") ? "ordinary start: ready"
+                              : !k.count("ready") ? "start with the backup: ready"
+                                                  : nullptr;
+        if (missing) {
+            std::fprintf(stderr, "a child did not report its marks (%s)\n", missing);
             return 1;
         }
         bare.push_back(b["paint"]);

@@ -14,9 +14,11 @@ void CBackupFinisher::Start(std::unique_ptr<CUnfinishedCopy> copy, FDone done) {
     m_copy = std::move(copy);
     m_done = std::move(done);
     m_pending = true;
+    m_finished = false;
     CUnfinishedCopy* job = m_copy.get();
     m_worker = std::thread([this, job] {
         m_error = job->Finish();
+        m_finished = true;
         // Queued to the owner's thread; dropped if this object is gone by then (its
         // destructor joined this thread and Wait delivered).
         QMetaObject::invokeMethod(&m_context, [this] { Deliver(); }, Qt::QueuedConnection);
@@ -24,6 +26,10 @@ void CBackupFinisher::Start(std::unique_ptr<CUnfinishedCopy> copy, FDone done) {
 }
 
 void CBackupFinisher::Wait() { Deliver(); }
+
+void CBackupFinisher::Join() {
+    if (m_worker.joinable()) m_worker.join();
+}
 
 void CBackupFinisher::Deliver() {
     if (m_worker.joinable()) m_worker.join();

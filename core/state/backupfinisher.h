@@ -1,10 +1,11 @@
 // CBackupFinisher: makes a copied backup durable while the user works.
 //
-// The automatic backup at start-up copies the store into the backup's temporary file on the
-// user-interface thread, where the store is closed for it; syncing that file, renaming it
-// over the backup and syncing the folder take as long as the disk needs and touch nothing the
-// program uses, so they run here on a worker thread of their own. Until the rename the old
-// backup stays in place, whole, whatever happens to the process.
+// The automatic backup at start-up makes the backup's temporary file on the user-interface
+// thread; copying the store's bytes into it, syncing it, renaming it over the backup and
+// syncing the folder take as long as the disk needs and touch nothing the program uses (the
+// store's first write waits for the bytes), so they run here on a worker thread of their
+// own. Until the rename the old backup stays in place, whole, whatever happens to the
+// process.
 //
 // Contract on failure: the outcome (EIoError::Ok or the error) reaches the `done` handler on
 // the thread that owns this object, through its event loop, or from Wait, whichever comes
@@ -38,6 +39,11 @@ public:
     // Blocks until the running finish has ended and delivers its outcome now, if it was
     // not delivered yet. Nothing to do when none is running.
     void Wait();
+    // Whether the worker is still at work (its outcome may be delivered later).
+    bool IsRunning() const { return m_pending && !m_finished; }
+    // Blocks until the worker has ended; its outcome is still delivered through the event
+    // loop (or Wait), not here.
+    void Join();
 
 private:
     void Deliver();
@@ -47,5 +53,6 @@ private:
     std::unique_ptr<CUnfinishedCopy> m_copy;
     FDone m_done;
     std::atomic<EIoError> m_error{EIoError::Ok};
+    std::atomic<bool> m_finished{false};
     bool m_pending = false;
 };

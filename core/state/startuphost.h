@@ -49,10 +49,18 @@ public:
     // The last step: today's entry posted when wanted, input method and bars as the
     // settings say.
     virtual void FinishStartup(bool /*openToday*/) {}
-    // The automatic backup's bytes are in its temporary file. A host that finishes it in the
-    // background (sync and rename while the user works, reporting a failure itself) takes
-    // `copy` and answers true; by default it is finished at once, before start-up goes on.
+    // Whether the host finishes the automatic backup in the background. Then the backup's
+    // bytes are not copied during start-up: FinishBackupInBackground gets a copy that still
+    // has them to copy, and the store's first write waits until they are.
+    virtual bool BacksUpInBackground() const { return false; }
+    // The automatic backup's temporary file is made. A host that finishes it in the
+    // background (bytes, sync and rename while the user works, reporting a failure itself)
+    // takes `copy` and answers true; by default it is finished at once, before start-up
+    // goes on.
     virtual bool FinishBackupInBackground(std::unique_ptr<CUnfinishedCopy>& /*copy*/) { return false; }
     // Before any copy to or from a backup file: a backup still being finished is waited for.
     virtual void WaitForBackgroundBackup() {}
+    // Before the store's first write after a background backup began: its bytes are copied
+    // (the rest of its finish, and its outcome, may come later).
+    virtual void WaitForBackupBytes() {}
 };

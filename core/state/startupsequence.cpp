@@ -297,12 +297,21 @@ bool CStartupSequence::RunBackup(bool manual) {
     if (manual)
         return CFileCopy::CopyFile(m_fs, m_storePath, *path, m_ui, StrId::BackingUp) ==
                CFileCopy::EResult::Copied;
-    // The automatic backup holds the start-up only while the store's bytes are copied; the
-    // host may make the copy durable in the background.
+    // The automatic backup holds the start-up only while the store's bytes are copied, or,
+    // where the host finishes it in the background, not at all: the store's first write
+    // then waits for the copy's bytes, so the backup is the store as it was at start.
+    if (m_host.BacksUpInBackground()) {
+        std::unique_ptr<CUnfinishedCopy> copy = CFileCopy::StartCopy(m_fs, m_storePath, *path, m_ui);
+        if (!copy) return false;
+        if (m_host.FinishBackupInBackground(copy)) {
+            m_store.SetWriteGate([&host = m_host] { host.WaitForBackupBytes(); });
+            return true;
+        }
+        return CFileCopy::Finish(*copy, m_ui) == CFileCopy::EResult::Copied;
+    }
     std::unique_ptr<CUnfinishedCopy> copy =
         CFileCopy::CopyUnfinished(m_fs, m_storePath, *path, m_ui, StrId::BackingUp);
     if (!copy) return false;
-    if (m_host.FinishBackupInBackground(copy)) return true;
     return CFileCopy::Finish(*copy, m_ui) == CFileCopy::EResult::Copied;
 }
 

@@ -86,6 +86,7 @@ int CBlockStore::OpenStore(const QString& path, bool readOnlyWanted) {
         &err);
     if (!handle) return err == EIoError::InUse ? kInUse : kOpenFailed;
     m_file = CZQFile(std::move(handle));
+    m_file.SetWriteGate(&m_writeGate);
     NewChangeStamp();
     m_path = path;
     m_header = QByteArray(kBlockSize, '\0');

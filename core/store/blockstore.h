@@ -40,6 +40,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/store/blowfishcipher.h"
@@ -88,6 +89,10 @@ public:
     // becomes the store only by a rename after its final Sync (a merge working on a copy)
     // turns it off: nothing written to it counts before that Sync, so it needs no order.
     void SetOrderedWrites(bool on) { m_ordered = on; }
+    // `gate` is called once, before the first write to the store file of this open or a
+    // later one: a copy of the file being made elsewhere (the background backup) finishes
+    // before its bytes change.
+    void SetWriteGate(std::function<void()> gate) { m_writeGate = std::move(gate); }
     bool OrderedWrites() const { return m_ordered; }
     // Removes what a killed whole-store operation left beside this store: "lumvan.tmp"
     // (compaction, rebuild), "<name>.mtemp" (merge, migration) and "<file>.lvpart" (a
@@ -232,6 +237,7 @@ private:
     bool m_tailDamaged = false;  // the file holds blocks past the count that are not free
     bool m_storeFull = false;
     bool m_ordered = true;
+    std::function<void()> m_writeGate;
     std::uint64_t m_changeStamp = 0;
     void NewChangeStamp();
 };

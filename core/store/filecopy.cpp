@@ -23,8 +23,9 @@ public:
         if (m_progress) m_ui.ProgressOpen(*progressTitleId);
     }
 
-    // Everything up to the copy's bytes in the temporary file; the rest is the result's Finish.
-    std::unique_ptr<CUnfinishedCopy> Run(CFileCopy::EResult* result) {
+    // Everything up to the copy's bytes in the temporary file (with `bytesLater`, up to the
+    // temporary file's reservation); the rest is the result's Finish.
+    std::unique_ptr<CUnfinishedCopy> Run(CFileCopy::EResult* result, bool bytesLater = false) {
         m_result = result;
         if (SameFile()) return Fail(EIoError::InUse);
 
@@ -53,6 +54,13 @@ public:
             if (const EIoError r = m_out->SetLength(total); r != EIoError::Ok) return Fail(r);
         }
         if (Pump(0)) return Cancel();
+        if (bytesLater) {
+            CloseProgress();
+            m_tempMade = false;
+            *result = CFileCopy::EResult::Copied;
+            return std::unique_ptr<CUnfinishedCopy>(new CUnfinishedCopy(
+                m_fs, m_temp, m_target, std::move(m_out), std::move(m_targetLock), std::move(m_in)));
+        }
 
         // File to file, in the kernel where it can; a chunk at a time for progress and cancel.
         const std::uint64_t chunk = CFileCopy::ChunkFor(total);
@@ -139,24 +147,49 @@ QString CFileCopy::TemporaryPath(const QString& target) {
 
 CUnfinishedCopy::CUnfinishedCopy(CFileSystem& fs, QString temp, QString target,
                                  std::unique_ptr<CFileHandle> out,
-                                 std::unique_ptr<CFileHandle> targetLock)
+                                 std::unique_ptr<CFileHandle> targetLock,
+                                 std::unique_ptr<CFileHandle> in)
     : m_fs(fs),
       m_temp(std::move(temp)),
       m_target(std::move(target)),
       m_out(std::move(out)),
-      m_targetLock(std::move(targetLock)) {}
+      m_targetLock(std::move(targetLock)),
+      m_in(std::move(in)) {}
 
 CUnfinishedCopy::~CUnfinishedCopy() { Drop(); }
 
 void CUnfinishedCopy::Drop() {
+    m_in.reset();
     if (!m_out) return;
     m_out.reset();
     (void)m_fs.Remove(m_temp);
     m_targetLock.reset();
 }
 
+EIoError CUnfinishedCopy::CopyBytes() {
+    // The temporary file was reserved at the source's length when the copy started.
+    const std::uint64_t total = m_out->Length();
+    const std::uint64_t chunk = CFileCopy::ChunkFor(total);
+    for (std::uint64_t done = 0; done < total;) {
+        const std::uint64_t size = std::min<std::uint64_t>(total - done, chunk);
+        const SIoResult copied = m_out->CopyRangeFrom(*m_in, done, done, size);
+        if (!copied.Ok()) return copied.error;
+        done += size;
+    }
+    // A source that grew meanwhile is not a copy of one moment: its writer should have waited.
+    if (m_in->Length() != total) return EIoError::Short;
+    m_in.reset();
+    return EIoError::Ok;
+}
+
 EIoError CUnfinishedCopy::Finish() {
     if (!m_out) return EIoError::Other;
+    if (m_in) {
+        if (const EIoError r = CopyBytes(); r != EIoError::Ok) {
+            Drop();
+            return r;
+        }
+    }
     if (const EIoError r = m_out->Sync(); r != EIoError::Ok) {
         Drop();
         return r;
@@ -179,6 +212,12 @@ std::unique_ptr<CUnfinishedCopy> CFileCopy::CopyUnfinished(CFileSystem& fs, cons
                                                            EResult* result) {
     EResult ignored = EResult::Failed;
     return CFileCopyRun(fs, source, target, ui, progressTitleId).Run(result ? result : &ignored);
+}
+
+std::unique_ptr<CUnfinishedCopy> CFileCopy::StartCopy(CFileSystem& fs, const QString& source,
+                                                      const QString& target, CUiPort& ui) {
+    EResult result = EResult::Failed;
+    return CFileCopyRun(fs, source, target, ui, std::nullopt).Run(&result, /*bytesLater=*/true);
 }
 
 CFileCopy::EResult CFileCopy::CopyFile(CFileSystem& fs, const QString& source,

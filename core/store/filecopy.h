@@ -43,9 +43,10 @@ public:
     CUnfinishedCopy(const CUnfinishedCopy&) = delete;
     CUnfinishedCopy& operator=(const CUnfinishedCopy&) = delete;
 
-    // Syncs the temporary file, renames it over the target and syncs the folder. Shows
-    // nothing (safe on any thread, one at a time); on failure the temporary file is removed
-    // and the error returned. Once only.
+    // Copies the bytes still to copy (a copy started by StartCopy), syncs the temporary
+    // file, renames it over the target and syncs the folder. Shows nothing (safe on any
+    // thread, one at a time); on failure the temporary file is removed and the error
+    // returned. Once only.
     [[nodiscard]] EIoError Finish();
     const QString& Target() const { return m_target; }
 
@@ -53,14 +54,16 @@ private:
     friend class CFileCopy;
     friend class CFileCopyRun;
     CUnfinishedCopy(CFileSystem& fs, QString temp, QString target, std::unique_ptr<CFileHandle> out,
-                    std::unique_ptr<CFileHandle> targetLock);
+                    std::unique_ptr<CFileHandle> targetLock, std::unique_ptr<CFileHandle> in = nullptr);
     void Drop();
+    EIoError CopyBytes();
 
     CFileSystem& m_fs;
     const QString m_temp;
     const QString m_target;
     std::unique_ptr<CFileHandle> m_out;
     std::unique_ptr<CFileHandle> m_targetLock;
+    std::unique_ptr<CFileHandle> m_in;  // the source, while its bytes are still to copy
 };
 
 class CFileCopy {
@@ -77,6 +80,12 @@ public:
                                           std::optional<int> progressTitleId);
     // CopyFile up to the bytes in the temporary file (progress, cancel and failures as
     // CopyFile shows them). Null unless `result` says Copied.
+    // The checks and the reservation of CopyFile (failures shown as CopyFile shows them),
+    // no bytes copied: Finish copies them, on any thread. The source is held open, so a
+    // source replaced by a rename meanwhile is copied as it was; one written in place is
+    // not, so its writer waits for the copy. Null when it failed.
+    [[nodiscard]] static std::unique_ptr<CUnfinishedCopy> StartCopy(CFileSystem& fs, const QString& source,
+                                                                    const QString& target, CUiPort& ui);
     [[nodiscard]] static std::unique_ptr<CUnfinishedCopy> CopyUnfinished(
         CFileSystem& fs, const QString& source, const QString& target, CUiPort& ui,
         std::optional<int> progressTitleId, EResult* result = nullptr);

@@ -9,6 +9,7 @@
 // exceptions.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/store/filesystem.h"
@@ -24,6 +25,10 @@ public:
 
     // Allows the next write to touch block 0.
     void AllowHeaderWrite() { m_headerWriteAllowed = true; }
+    // `gate`, when it holds a function, is called (and emptied) before the first write,
+    // copy into or length change of the file: someone reading the file's bytes elsewhere
+    // gets to finish first. The gate belongs to the caller and outlives this object.
+    void SetWriteGate(std::function<void()>* gate) { m_gate = gate; }
 
     [[nodiscard]] SIoResult Read(std::uint64_t offset, void* buffer, std::size_t size) const;
     // Refused with EIoError::ReadOnly when the file is not open or not writable, and with
@@ -41,6 +46,9 @@ public:
     std::uint64_t Length() const { return m_handle ? m_handle->Length() : 0; }
 
 private:
+    void PassGate();
+
     std::unique_ptr<CFileHandle> m_handle;
     bool m_headerWriteAllowed = false;
+    std::function<void()>* m_gate = nullptr;
 };

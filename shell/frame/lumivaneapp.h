@@ -109,8 +109,10 @@ public:
     // true when at least one migration worked. The store must be open and writable.
     bool MigrateOldData(const QString& folder);
     void FinishStartup(bool openToday) override;
+    bool BacksUpInBackground() const override { return m_services.backupInBackground; }
     bool FinishBackupInBackground(std::unique_ptr<CUnfinishedCopy>& copy) override;
     void WaitForBackgroundBackup() override;
+    void WaitForBackupBytes() override;
 
 signals:
     // Posted at the end of start-up when ETC/TODAYOPEN is 1; handled after start-up returned.

@@ -325,6 +325,46 @@ TEST_F(FileCopyFixture, AnUnfinishedCopyLeavesTheOldTargetUntilItIsFinished) {
     }
 }
 
+// A copy started without its bytes: no progress window, the temporary file reserved, the
+// target untouched; Finish copies the bytes of the source as it is then, and a failure or a
+// source that changed length leaves the old target and nothing else.
+TEST_F(FileCopyFixture, AStartedCopyCopiesItsBytesWhenFinished) {
+    const QByteArray data = RandomBytes(2 * kChunk + 77, 25);
+    const QByteArray old = RandomBytes(kChunk / 3, 26);
+    enum class EEnd { Finish, BytesFail, SourceGrew };
+    for (EEnd end : {EEnd::Finish, EEnd::BytesFail, EEnd::SourceGrew}) {
+        SCOPED_TRACE(int(end));
+        ui = CScriptedUiPort();
+        WriteBytes(Source(), data);
+        WriteBytes(Target(), old);
+        auto copy = CFileCopy::StartCopy(fs, Source(), Target(), ui);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(ui.progressOpened, 0);
+        EXPECT_EQ(ReadBytes(Target()), old);
+        EXPECT_EQ(ReadBytes(CFileCopy::TemporaryPath(Target())).size(), data.size());
+        switch (end) {
+            case EEnd::Finish:
+                EXPECT_EQ(copy->Finish(), EIoError::Ok);
+                EXPECT_EQ(ReadBytes(Target()), data);
+                break;
+            case EEnd::BytesFail:
+                fs.FailAt(2, CFaultyFileSystem::EFault::DiskFull);  // the second chunk
+                EXPECT_EQ(copy->Finish(), EIoError::DiskFull);
+                fs.Disarm();
+                EXPECT_EQ(ReadBytes(Target()), old);
+                break;
+            case EEnd::SourceGrew:
+                WriteBytes(Source(), data + "more");
+                EXPECT_EQ(copy->Finish(), EIoError::Short);
+                EXPECT_EQ(ReadBytes(Target()), old);
+                break;
+        }
+        copy.reset();
+        EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
 // A failed copy hands back nothing and shows what CopyFile shows.
 TEST_F(FileCopyFixture, AnUnfinishedCopyThatFailsHandsBackNothing) {
     WriteBytes(Source(), RandomBytes(kChunk + 1, 23));

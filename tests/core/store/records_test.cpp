@@ -7,6 +7,7 @@
 #include "core/store/streamcodec.h"
 #include <functional>
 #include "tests/support/rawstore.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/storefixture.h"
 
 using namespace StoreFormat;
@@ -481,6 +482,45 @@ TEST_F(StoreRecords, DamagedBodiesGiveMessage122AndNoText) {
     ASSERT_TRUE(raw.Save(StorePath()));
     ASSERT_EQ(store->OpenStore(StorePath()), CDiaryStore::kOpened);
     EXPECT_EQ(store->ReadPlainText(key), QStringLiteral("abc"));
+}
+
+}  // namespace
+
+namespace {
+
+// The write gate runs once, before the first change to the file, of this open or a later
+// one; opening, reading and a read-only open never run it.
+TEST_F(StoreRecords, TheWriteGateRunsOnceBeforeTheFirstChange) {
+    const CDateKey key = CDateKey::Day(2024, 3, 1);
+    SEntryContent c;
+    c.entry.title = QStringLiteral("前");
+    c.plainText = QStringLiteral("本文");
+    ASSERT_TRUE(store->SaveEntry(key, c));
+    store->CloseStore();
+
+    int calls = 0;
+    const QByteArray before = TestFiles::ReadBytes(StorePath());
+    store->SetWriteGate([&] {
+        ++calls;
+        // Whatever waits here sees the file as it was: nothing was written yet.
+        EXPECT_EQ(TestFiles::ReadBytes(StorePath()), before);
+    });
+    ASSERT_EQ(store->OpenStore(StorePath(), /*readOnlyWanted=*/true), CDiaryStore::kOpened);
+    EXPECT_EQ(store->ReadPlainText(key), QStringLiteral("本文"));
+    store->CloseStore();
+    ASSERT_EQ(store->OpenStore(StorePath()), CDiaryStore::kOpened);
+    EXPECT_TRUE(store->ValidateStore());
+    EXPECT_EQ(store->ReadPlainText(key), QStringLiteral("本文"));
+    EXPECT_EQ(calls, 0);
+
+    c.plainText = QStringLiteral("後の本文");
+    ASSERT_TRUE(store->SaveEntry(key, c));
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(store->SaveEntry(CDateKey::Day(2024, 3, 2), c));
+    store = Reopen(std::move(store));
+    ASSERT_TRUE(store->SaveEntry(CDateKey::Day(2024, 3, 3), c));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(store->ReadPlainText(key), QStringLiteral("後の本文"));
 }
 
 }  // namespace

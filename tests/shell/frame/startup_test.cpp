@@ -2,6 +2,12 @@
 // dialogs in temporary program and data folders, with a fixed clock.
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+
 #include "core/resources/stringids.h"
 #include "core/store/filesystemwrapper.h"
 #include "core/store/blowfishcipher.h"
@@ -429,6 +435,91 @@ TEST_F(StartupTest, AutomaticBackupIsFinishedInTheBackgroundAndAFailureAsks181) 
             EXPECT_EQ(app->ExitInstance(0), 0);
         }
     }
+}
+
+// The copy's reads of the store wait until the test lets them go.
+class CHeldStoreReads : public CFileSystemWrapper {
+public:
+    explicit CHeldStoreReads(QString store) : CFileSystemWrapper(CFileSystem::Native()), m_store(std::move(store)) {}
+    std::unique_ptr<CFileHandle> Open(const QString& path, EOpenMode mode, EIoError* error) override {
+        auto inner = CFileSystemWrapper::Open(path, mode, error);
+        if (!inner || path != m_store || mode != EOpenMode::ReadOnly) return inner;
+        return std::make_unique<CHeld>(std::move(inner), *this);
+    }
+    void Release() {
+        std::call_once(m_once, [this] { m_released.set_value(); });
+    }
+    std::atomic<int> waiting{0};
+
+private:
+    class CHeld : public CFileHandle {
+    public:
+        CHeld(std::unique_ptr<CFileHandle> inner, CHeldStoreReads& owner) : m_inner(std::move(inner)), m_owner(owner) {}
+        SIoResult ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+            ++m_owner.waiting;
+            m_owner.m_gate.wait();
+            --m_owner.waiting;
+            return m_inner->ReadAt(offset, buffer, size);
+        }
+        SIoResult WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+            return m_inner->WriteAt(offset, data, size);
+        }
+        EIoError SetLength(std::uint64_t length) override { return m_inner->SetLength(length); }
+        EIoError Sync() override { return m_inner->Sync(); }
+        std::uint64_t Length() const override { return m_inner->Length(); }
+        bool IsWritable() const override { return m_inner->IsWritable(); }
+
+    private:
+        std::unique_ptr<CFileHandle> m_inner;
+        CHeldStoreReads& m_owner;
+    };
+    const QString m_store;
+    std::once_flag m_once;
+    std::promise<void> m_released;
+    std::shared_future<void> m_gate = m_released.get_future().share();
+};
+
+// The start of a day does not wait for the backup's bytes: the window is up while the copy
+// still reads the store. The first write to the store waits for the copy, so the backup is
+// the store as it was at start, and the write lands after it.
+TEST_F(StartupTest, TheFirstWriteWaitsForTheBackgroundBackupsBytes) {
+    const QString backup = m_program + QStringLiteral("LumVan42.backup");
+    MakeStore(ProgramStore(), QStringLiteral("at start"));
+    MakeStore(backup, QStringLiteral("previous"));
+    ChangeSettings([](CAppSettings& s) { s.backupWeekday = 0; });
+    CHeldStoreReads fs(ProgramStore());
+    m_fs = &fs;
+    m_backupInBackground = true;
+    // Lets the copy go 100 ms after the test says so, or after 5 s in any case (a start-up
+    // that waited for the copy would otherwise never return).
+    std::atomic<bool> letGo{false};
+    std::thread release([&] {
+        for (int i = 0; i < 500 && !letGo; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (letGo) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        fs.Release();
+    });
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(app->Store().IsOpen());
+    // Start-up is over and the copy has not read a byte yet.
+    for (int i = 0; i < 500 && fs.waiting == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(fs.waiting, 1);
+    EXPECT_TRUE(QFile::exists(backup + QStringLiteral(".lvpart")));
+
+    // Without the wait, this write would land before the copy reads the store.
+    letGo = true;
+    QStringList names = CDiaryStore::DefaultWeatherList();
+    names[0] = QStringLiteral("changed");
+    EXPECT_TRUE(app->Store().WriteWeatherList(names));
+    release.join();
+    app->WaitForBackgroundBackup();
+    EXPECT_EQ(MarkOf(backup), QStringLiteral("at start"));
+    EXPECT_FALSE(QFile::exists(backup + QStringLiteral(".lvpart")));
+    app->MainFrame()->close();
+    EXPECT_EQ(app->ExitInstance(0), 0);
+    EXPECT_EQ(MarkOf(ProgramStore()), QStringLiteral("changed"));
+    EXPECT_TRUE(m_ui->messages.empty());
+    EXPECT_TRUE(m_ui->questions.empty());
 }
 
 // Exit does not end before the backup is in place.
