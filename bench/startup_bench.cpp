@@ -167,7 +167,10 @@ int main(int argc, char** argv) {
                               : !k.count("ready") ? "start with the backup: ready"
                                                   : nullptr;
         if (missing) {
-            std::fprintf(stderr, "a child did not report its marks (%s)\n", missing);
+            std::fprintf(stderr, "a child did not report its marks (%s); it said:", missing);
+            for (const auto* m : {&b, &a, &k})
+                for (const auto& [name, t] : *m) std::fprintf(stderr, " %s@%.0f", name.c_str(), t);
+            std::fprintf(stderr, "\n");
             return 1;
         }
         bare.push_back(b["paint"]);

@@ -80,8 +80,9 @@ bool CStartupSequence::OpenDataAtStartup() {
         if (outcome == EOutcome::Exit) return false;
         if (outcome == EOutcome::Retry) continue;
 
-        // The store was just validated; it can still vanish or be taken by another
-        // process before this open, which the next pass then reports.
+        // The store was just validated and is still open; a store created just now is
+        // opened here (it can still vanish or be taken by another process before this
+        // open, which the next pass then reports).
         if (!ReadHeaderSettings()) continue;
         m_host.SetWaitCursor(false);
 
@@ -103,9 +104,13 @@ bool CStartupSequence::OpenDataAtStartup() {
         }
 
         if (!m_readOnly) {
+            // The store is opened afresh after a migration, which may have changed it.
+            const bool oldData = COldVersionMigration::HoldsOldData(m_dataFolder);
             m_host.OfferMigration(m_dataFolder);
-            m_store.CloseStore();
-            if (m_store.OpenStore(m_storePath) != CDiaryStore::kOpened) continue;
+            if (oldData || !m_store.IsOpen()) {
+                m_store.CloseStore();
+                if (m_store.OpenStore(m_storePath) != CDiaryStore::kOpened) continue;
+            }
         }
 
         // A read-only store cannot record the answer, so it is not asked there.
@@ -124,7 +129,9 @@ bool CStartupSequence::OpenDataAtStartup() {
 }
 
 bool CStartupSequence::ReadHeaderSettings() {
-    if (m_store.OpenStore(m_storePath) != CDiaryStore::kOpened) return false;
+    if (!(m_store.IsOpen() && m_store.Path() == m_storePath) &&
+        m_store.OpenStore(m_storePath) != CDiaryStore::kOpened)
+        return false;
     m_readOnly = m_store.IsReadOnly();
     m_withoutEnter = m_store.GetPasswordWithoutEnter();
     m_plainTextMode = m_store.GetPlainTextMode();
@@ -187,7 +194,9 @@ CStartupSequence::EOpenState CStartupSequence::ProbeStore() {
     // With the lock held, what a killed compaction, merge or copy left beside a sound store
     // can only be a leftover. Beside a damaged one it may be the last good copy: kept.
     if (valid && !m_readOnly) (void)m_store.RemoveStaleTemporaries();
-    m_store.CloseStore();
+    // A sound store stays open (and locked) for the steps that follow: opening walks every
+    // record, which on a large diary is worth doing once.
+    if (!valid) m_store.CloseStore();
     return valid ? EOpenState::Valid : EOpenState::Damaged;
 }
 
