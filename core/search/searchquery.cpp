@@ -10,7 +10,10 @@ CSearchQuery::CSearchQuery(const SSearchOptions& options)
       m_t1(Normalise(options.text)),
       m_t2(Normalise(options.text2)),
       m_m1(m_t1),
-      m_m2(m_t2) {}
+      m_m2(m_t2) {
+    m_unnormalised = CSearchNormaliser::IsFixedText(m_t1, options.distinction) &&
+                     (!SecondInUse() || CSearchNormaliser::IsFixedText(m_t2, options.distinction));
+}
 
 bool CSearchQuery::InRange(const QString& keyText) const {
     return CDateKey::InRange(keyText, m_options.fromKey, m_options.toKey);

@@ -54,6 +54,11 @@ public:
     qsizetype MatchNormalised(QStringView s) const;
     // The same on an original text: the match position as an index into `text`, or -1.
     qsizetype Match(QStringView text) const;
+    // Whether MatchNormalised on a text as it is tells match or no match exactly as on its
+    // normalised form (the texts in use are made only of units the normalisation neither
+    // changes nor produces; see CSearchNormaliser::IsFixedUnit), so a pass over many texts
+    // may skip normalising them. The position it gives is then one in the text as it is.
+    bool MatchesUnnormalised() const { return m_unnormalised; }
     // Within `text` from `from` on (downwards) or before `from` (upwards): the first (last)
     // occurrence of the first text, or with the second text in use the nearer of both;
     // start and length in `text`, or start -1. The body of an open entry is searched so, once
@@ -72,4 +77,5 @@ private:
     QString m_t2;
     QStringMatcher m_m1;
     QStringMatcher m_m2;
+    bool m_unnormalised = false;
 };

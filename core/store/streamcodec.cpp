@@ -177,6 +177,12 @@ bool CStreamCodec::CompressAppend(const char* data, std::size_t size, QByteArray
 
 bool CStreamCodec::Expand(const char* data, std::size_t size, QByteArray& out, std::uint64_t maxOutput) {
     out.clear();
+    return ExpandReusing(data, size, out, maxOutput);
+}
+
+bool CStreamCodec::ExpandReusing(const char* data, std::size_t size, QByteArray& out,
+                                 std::uint64_t maxOutput) {
+    out.resize(0);  // keeps the capacity
     if (size > std::numeric_limits<uInt>::max() / 2) {
         auto writer = [&out](const char* p, std::size_t n) {
             out.append(p, qsizetype(n));

@@ -32,6 +32,10 @@ public:
     [[nodiscard]] static bool CompressAppend(const char* data, std::size_t size, QByteArray& out);
     [[nodiscard]] static bool Expand(const char* data, std::size_t size, QByteArray& out,
                                      std::uint64_t maxOutput);
+    // Expand into a buffer that keeps its capacity from one call to the next (a pass that
+    // inflates many records allocates once); the same verdict and bytes.
+    [[nodiscard]] static bool ExpandReusing(const char* data, std::size_t size, QByteArray& out,
+                                            std::uint64_t maxOutput);
 
     // Inflates only the start of a stream. Input is pulled through `source` as inflation
     // needs it (the source may hand over fewer bytes than asked); output is appended to

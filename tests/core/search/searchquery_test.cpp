@@ -2,6 +2,8 @@
 // combinations of the two texts, the match position, and the search within one text.
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "core/search/searchquery.h"
 
 namespace {
@@ -113,6 +115,42 @@ TEST(SearchQuery, EmptyFirstTextMatchesNothing) {
     o.text2 = QStringLiteral("雨");
     o.useOr = true;
     EXPECT_EQ(CSearchQuery(o).Match(QStringLiteral("雨")), -1);
+}
+
+// A query may skip normalising the searched texts only when both texts in use are fixed
+// under its switches; then the verdict on a text as it is equals the one on its normal form.
+TEST(SearchQuery, MatchesUnnormalisedOnlyWhenEveryTextInUseIsFixed) {
+    const struct {
+        const char* t1;
+        const char* t2;
+        bool useAnd, useOr, contain;
+        bool kana;
+        bool unnormalised;
+    } cases[] = {
+        {"花見", "", false, false, true, false, true},
+        {"さくら", "", false, false, true, false, false},
+        {"さくら", "", false, false, true, true, true},
+        {"花見", "さくら", true, false, true, false, false},  // AND: the second is searched too
+        {"花見", "さくら", false, true, true, false, false},  // OR
+        {"花見", "さくら", true, false, false, false, false},  // AND NOT
+        {"花見", "さくら", false, false, true, false, true},   // second text not in use
+        {"花見", "温泉", false, true, true, false, true},
+    };
+    const QStringList texts = {QStringLiteral("花見とさくら"), QStringLiteral("花見とサクラ"),
+                               QStringLiteral("ｻｸﾗと温泉"), QStringLiteral("温泉"), QString()};
+    for (const auto& c : cases) {
+        SSearchOptions o = Options(QString::fromUtf8(c.t1), false, false, c.kana);
+        o.text2 = QString::fromUtf8(c.t2);
+        o.useAnd = c.useAnd;
+        o.useOr = c.useOr;
+        o.contain = c.contain;
+        const CSearchQuery q(o);
+        SCOPED_TRACE(std::string(c.t1) + " / " + c.t2);
+        EXPECT_EQ(q.MatchesUnnormalised(), c.unnormalised);
+        if (!q.MatchesUnnormalised()) continue;
+        for (const QString& t : texts)
+            EXPECT_EQ(q.MatchNormalised(t) >= 0, q.MatchNormalised(q.Normalise(t)) >= 0) << t.toStdString();
+    }
 }
 
 }  // namespace
