@@ -146,10 +146,11 @@ bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
 
     // The records of the range, in file order.
     std::vector<SWork> work;
+    work.reserve(m_store.Index().Records().size());
     for (const auto& [pos, e] : m_store.Index().Records()) {
         if (pos == 0 || (e.kind != kEntry && e.kind != kPlainText && e.kind != kAttachment))
             continue;
-        if (!query.InRange(e.key.ToText())) continue;
+        if (!query.InRange(e.key)) continue;
         SWork w;
         w.position = pos;
         w.kind = e.kind;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/search/searchquery.h"
+#include "core/store/datekey.h"
 
 namespace {
 
@@ -151,6 +152,28 @@ TEST(SearchQuery, MatchesUnnormalisedOnlyWhenEveryTextInUseIsFixed) {
         for (const QString& t : texts)
             EXPECT_EQ(q.MatchNormalised(t) >= 0, q.MatchNormalised(q.Normalise(t)) >= 0) << t.toStdString();
     }
+}
+
+// The key form of InRange gives the verdict of the text form, with and without a period,
+// for ordinary keys and for the odd years damaged records may carry.
+TEST(SearchQuery, InRangeOfAKeyAgreesWithItsText) {
+    const CDateKey keys[] = {CDateKey::Day(2024, 5, 3), CDateKey::Month(2024, 5), CDateKey::Year(2024),
+                             CDateKey::Day(0, 1, 1),    CDateKey(-1, 1, 1),        CDateKey(10000, 1, 1),
+                             CDateKey(9999, 12, 31),    CDateKey(2024, 200, 1)};
+    const QString periods[][2] = {{QString(), QString()},
+                                  {QStringLiteral("20240100"), QString()},
+                                  {QString(), QStringLiteral("20240599")},
+                                  {QStringLiteral("20240500"), QStringLiteral("20240599")}};
+    for (const auto& period : periods) {
+        SSearchOptions o = Options(QStringLiteral("雨"));
+        o.fromKey = period[0];
+        o.toKey = period[1];
+        const CSearchQuery q(o);
+        for (const CDateKey& key : keys)
+            EXPECT_EQ(q.InRange(key), q.InRange(key.ToText())) << key.ToText().toStdString() << " in "
+                                                               << period[0].toStdString() << ".." << period[1].toStdString();
+    }
+    EXPECT_FALSE(CSearchQuery(Options(QStringLiteral("雨"))).InRange(CDateKey(-1, 1, 1)));
 }
 
 }  // namespace
