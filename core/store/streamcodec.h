@@ -5,6 +5,11 @@
 // bytes. Expansion refuses streams that are damaged, truncated, or that would produce
 // more than the caller's limit (the size the record declares), so a lying record can
 // never make us allocate without bound. Neither function shows a message: callers do.
+//
+// Expand (a whole stream in memory) first tries libdeflate, which inflates about twice as
+// fast; a stream it does not take (damaged, longer than the first buffer, anything) is
+// inflated by zlib as before, so zlib alone decides what is refused, and what libdeflate
+// takes is a complete stream with a correct checksum, which zlib takes alike.
 #pragma once
 
 #include <QByteArray>
