@@ -8,10 +8,11 @@ cd "$(dirname "$0")"
 
 # What the build and the tests use; xvfb and xauth let `run` start under xvfb-run on a machine
 # without a display; ccache makes rebuilds in another clone or build folder cheap; libexiv2
-# copies picture metadata, and Qt's image format plugins decode WebP (and TIFF).
+# copies picture metadata, and Qt's image format plugins decode WebP (and TIFF); libdeflate
+# inflates whole zlib streams in memory faster than zlib (which stays the reference).
 PACKAGES=(cmake g++ pkg-config ninja-build ccache qt6-base-dev qt6-base-dev-tools zlib1g-dev
           libssl-dev libxcb1-dev libgtest-dev libgmock-dev xvfb xauth fonts-noto-cjk qt6-translations-l10n
-          libexiv2-dev qt6-image-formats-plugins
+          libexiv2-dev qt6-image-formats-plugins libdeflate-dev
           # the installation and package checks: menu entry and AppStream validators, the
           # Debian package tools cpack uses (dpkg-shlibdeps, file)
           desktop-file-utils appstream dpkg-dev file

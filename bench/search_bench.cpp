@@ -186,6 +186,13 @@ double RunProcessMs(const QString& program, const QStringList& args, int* exitCo
     return ms;
 }
 
+// The one-minute load average of the machine (the bench shares it with other work).
+QString LoadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 0);
+}
+
 CSearchQuery Query(const QString& word) {
     SSearchOptions o;
     o.text = word;
@@ -229,13 +236,23 @@ int main(int argc, char** argv) {
     std::printf("store %s: %zu plain-text records; UTF-8 export of %d files in %s\n",
                 qPrintable(storePath), plainRecords, files, qPrintable(exportDir.path()));
 
-    // Warm the page cache for every contender alike.
+    // Warm the page cache for every contender alike. Without rg there is no baseline: say
+    // so rather than print ratios to a process that never ran.
     (void)CipherFloor(store);
-    (void)RunProcessMs(QStringLiteral("rg"), {QStringLiteral("-F"), QStringLiteral("-l"), word, exportDir.path()});
+    {
+        QProcess rg;
+        rg.start(QStringLiteral("rg"), {QStringLiteral("-F"), QStringLiteral("-l"), word, exportDir.path()});
+        if (!rg.waitForStarted(-1)) {
+            std::fprintf(stderr, "cannot run rg (sudo apt-get install ripgrep)\n");
+            return 1;
+        }
+        rg.waitForFinished(-1);
+    }
     store.CloseStore();
     (void)RunProcessMs(cli, {QStringLiteral("search"), storePath, word});
     if (store.OpenStore(storePath, true) != CDiaryStore::kOpened) return 1;
 
+    const QString loadAtStart = LoadAverage();
     std::vector<double> cliMs, rgMs, floorMs, firstMs, repeatMs, listMs;
     std::vector<double> cliCpu, rgCpu, floorCpu, firstCpu, repeatCpu, listCpu;
     int rows = 0;
@@ -296,7 +313,8 @@ int main(int argc, char** argv) {
     const double rgC = CBenchStats::Median(rgCpu);
     const double floorC = CBenchStats::Median(floorCpu);
     auto M = [](const std::vector<double>& v) { return CBenchStats::Median(v); };
-    std::printf("median of %d runs; wall ms / CPU ms (user + system, all threads)\n", runs);
+    std::printf("median of %d runs; wall ms / CPU ms (user + system, all threads); load average %s at the start, %s at the end\n",
+                runs, qPrintable(loadAtStart), qPrintable(LoadAverage()));
     std::printf("cli search %s, cold process (%d rows)          %8.1f / %8.1f\n", qPrintable(word), rows, cliMed, cliC);
     std::printf("  rg -F -l over the UTF-8 export (%d files)   %8.1f / %8.1f   ratio wall %.2f, CPU %.2f (target <= 2)\n",
                 rgFiles, rgMed, rgC, cliMed / rgMed, cliC / rgC);

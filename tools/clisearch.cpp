@@ -101,6 +101,7 @@ int CCliSearch::Search(const SCliArgs& a, CTerminalUiPort& ui, std::FILE* out) {
     CTerminalProgressPort port(ui);
     port.CancelOnInterrupt();
     CStoreSearch search(store);
+    search.SetKeepTexts(false);  // one search, then the tool ends
     CStoreSearch::SListResult result = search.ListSearch(CSearchQuery(o), &port);
     if (!result.cancelled && result.hits.empty()) {
         ui.ShowMessage(StrId::TextNotFound, {}, CUiPort::EIcon::Information);

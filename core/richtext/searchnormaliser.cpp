@@ -116,3 +116,22 @@ QString CSearchNormaliser::Normalise(QStringView text, const SOptions& o) {
 QString CSearchNormaliser::Normalise(QStringView text, const SOptions& o, std::vector<int>& origin) {
     return NormaliseText<true>(text, o, &origin);
 }
+
+bool CSearchNormaliser::IsFixedUnit(char16_t c, const SOptions& o) {
+    if (IsIdentity(o)) return true;
+    // The mapping copies these before any switch is looked at, and no mapping produces them.
+    if (c >= 0x3400 && c <= 0x9FFF) return true;
+    // With kana kept apart only katakana (full width, joined or not) come out of the kana
+    // mappings; the voiced marks ゛゜ and the iteration marks are left out.
+    if (o.matchKana && c >= 0x3041 && c <= 0x3096) return true;
+    // With width and kana kept apart only case is mapped, and kana and CJK punctuation have
+    // none.
+    if (o.matchKana && o.matchWidth && c >= 0x3000 && c <= 0x30FF) return true;
+    return false;
+}
+
+bool CSearchNormaliser::IsFixedText(QStringView text, const SOptions& o) {
+    for (QChar c : text)
+        if (!IsFixedUnit(c.unicode(), o)) return false;
+    return true;
+}

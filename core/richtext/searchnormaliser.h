@@ -29,4 +29,13 @@ public:
     static QString Normalise(QStringView text, const SOptions& options, std::vector<int>& origin);
     // Whether any mapping applies at all.
     static bool IsIdentity(const SOptions& o) { return o.matchCase && o.matchWidth && o.matchKana; }
+    // Whether `c` is a unit the mapping under `o` leaves alone wherever it stands, and that no
+    // other unit or pair of units becomes: a text normalised under `o` then holds `c` exactly
+    // where the text itself does, so a search text made only of such units is found in the
+    // normalised text exactly when it is found in the text as it is. Conservative: kanji
+    // always; hiragana when kana matter; CJK punctuation and kana when width and kana matter;
+    // everything when no mapping applies.
+    static bool IsFixedUnit(char16_t c, const SOptions& o);
+    // Whether every unit of `text` is such a unit.
+    static bool IsFixedText(QStringView text, const SOptions& o);
 };

@@ -10,10 +10,11 @@
 #pragma once
 
 #include <QString>
-#include <QStringMatcher>
 #include <QStringView>
 
 #include "core/richtext/searchnormaliser.h"
+
+class CDateKey;
 
 struct SSearchOptions {
     QString text;   // TEXT
@@ -45,6 +46,8 @@ public:
     // Whether there is anything to look for (TEXT or TEXT2 not empty).
     bool IsEmpty() const { return m_options.text.isEmpty() && m_options.text2.isEmpty(); }
     bool InRange(const QString& keyText) const;
+    // The same for a key, without formatting it when no period is set.
+    bool InRange(const CDateKey& key) const;
 
     // The normalised form of a searched text under this query's switches.
     QString Normalise(QStringView text) const;
@@ -54,6 +57,11 @@ public:
     qsizetype MatchNormalised(QStringView s) const;
     // The same on an original text: the match position as an index into `text`, or -1.
     qsizetype Match(QStringView text) const;
+    // Whether MatchNormalised on a text as it is tells match or no match exactly as on its
+    // normalised form (the texts in use are made only of units the normalisation neither
+    // changes nor produces; see CSearchNormaliser::IsFixedUnit), so a pass over many texts
+    // may skip normalising them. The position it gives is then one in the text as it is.
+    bool MatchesUnnormalised() const { return m_unnormalised; }
     // Within `text` from `from` on (downwards) or before `from` (upwards): the first (last)
     // occurrence of the first text, or with the second text in use the nearer of both;
     // start and length in `text`, or start -1. The body of an open entry is searched so, once
@@ -65,11 +73,12 @@ public:
     SSpan FindIn(QStringView text, qsizetype from, bool down) const;
 
 private:
+    // The first occurrence of `needle` (not empty) in `s`, or -1.
+    static qsizetype Find(QStringView s, QStringView needle);
     bool SecondInUse() const { return !m_t2.isEmpty() && (m_options.useAnd || m_options.useOr); }
 
     SSearchOptions m_options;
     QString m_t1;
     QString m_t2;
-    QStringMatcher m_m1;
-    QStringMatcher m_m2;
+    bool m_unnormalised = false;
 };

@@ -140,19 +140,24 @@ bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
     if (query.Options().text.isEmpty() || !m_store.IsOpen()) return false;
     PrepareCache(query);
 
+    // Without kept texts, nothing of an earlier search is reused either.
+    if (!m_keepTexts) m_texts.clear();
+    const bool unnormalised = m_matchUnnormalised && query.MatchesUnnormalised();
+
     // The records of the range, in file order.
     std::vector<SWork> work;
+    work.reserve(m_store.Index().Records().size());
     for (const auto& [pos, e] : m_store.Index().Records()) {
         if (pos == 0 || (e.kind != kEntry && e.kind != kPlainText && e.kind != kAttachment))
             continue;
-        if (!query.InRange(e.key.ToText())) continue;
+        if (!query.InRange(e.key)) continue;
         SWork w;
         w.position = pos;
         w.kind = e.kind;
         w.key = e.key;
         w.number = e.number;
         w.blocks = NeededBlocks(e.kind, e.length);
-        w.text = &m_texts[pos];
+        w.text = m_keepTexts ? &m_texts[pos] : nullptr;
         work.push_back(w);
     }
 
@@ -165,21 +170,61 @@ bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
     for (std::size_t i = 0; i < work.size(); i += perJob) {
         firstOfJob.push_back(i);
         std::vector<SBulkSpan> spans;
-        for (std::size_t k = i; k < std::min(work.size(), i + perJob); ++k)
-            spans.push_back(work[k].text->decoded ? SBulkSpan{} : SBulkSpan{work[k].position, work[k].blocks});
+        for (std::size_t k = i; k < std::min(work.size(), i + perJob); ++k) {
+            const bool known = work[k].text && work[k].text->decoded;
+            spans.push_back(known ? SBulkSpan{} : SBulkSpan{work[k].position, work[k].blocks});
+        }
         jobs.push_back(std::move(spans));
     }
     firstOfJob.push_back(work.size());
     std::vector<std::vector<SSearchHit>> found(jobs.size());
     std::atomic<std::size_t> decoded{0};
 
-    // On a worker: decode what is new, normalise what is stale, match.
-    auto decode = [&](std::size_t job, unsigned, std::vector<QByteArray>& records) {
+    CBulkRecordReader reader(m_store, m_threads ? m_threads : CBulkPipeline::kAllCores);
+    // Per worker: the buffer bodies are inflated into when texts are not kept.
+    std::vector<QByteArray> buffers(reader.Workers());
+
+    auto matches = [&](QStringView text, const QString* normalised) {
+        if (unnormalised) return query.MatchNormalised(text) >= 0;
+        if (normalised) return query.MatchNormalised(*normalised) >= 0;
+        return query.MatchNormalised(query.Normalise(text)) >= 0;
+    };
+    auto addHit = [&](std::size_t job, const SWork& w, const QString& text) {
+        SSearchHit hit;
+        hit.key = w.key;
+        hit.place = PlaceOf(w.kind, w.number);
+        hit.position = std::max<qsizetype>(0, query.Match(text));
+        hit.found = w.kind == kPlainText ? BodyExcerpt(text, hit.position) : text;
+        found[job].push_back(std::move(hit));
+    };
+
+    // On a worker: decode what is new, normalise what is stale (unless the query needs no
+    // normalising), match.
+    auto decode = [&](std::size_t job, unsigned worker, std::vector<QByteArray>& records) {
         for (std::size_t k = firstOfJob[job]; k < firstOfJob[job + 1]; ++k) {
             SWork& w = work[k];
+            QByteArray& raw = records[k - firstOfJob[job]];
+            if (!w.text) {
+                // Nothing kept: a body is looked at where it was inflated.
+                decoded.fetch_add(1, std::memory_order_relaxed);
+                QStringView view;
+                QString owned;
+                if (w.kind == kPlainText) {
+                    if (RecordContent::PlainTextView(raw, CDiaryStore::kMaxBodyBytes, buffers[worker],
+                                                     view) != RecordContent::EBody::Ok)
+                        continue;
+                } else {
+                    std::optional<QString> text = DecodeText(w.kind, raw);
+                    if (!text) continue;
+                    owned = std::move(*text);
+                    view = owned;
+                }
+                if (view.isEmpty() || !matches(view, nullptr)) continue;
+                addHit(job, w, w.kind == kPlainText ? view.toString() : owned);
+                continue;
+            }
             SText& t = *w.text;
             if (!t.decoded) {
-                QByteArray& raw = records[k - firstOfJob[job]];
                 const std::optional<QString> text = DecodeText(w.kind, raw);
                 raw = QByteArray();
                 t.decoded = true;
@@ -188,17 +233,12 @@ bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
                 decoded.fetch_add(1, std::memory_order_relaxed);
             }
             if (t.broken || t.text.isEmpty()) continue;
-            if (!t.normalised) {
+            if (!unnormalised && !t.normalised) {
                 t.norm = query.Normalise(t.text);
                 t.normalised = true;
             }
-            if (query.MatchNormalised(t.norm) < 0) continue;
-            SSearchHit hit;
-            hit.key = w.key;
-            hit.place = PlaceOf(w.kind, w.number);
-            hit.position = std::max<qsizetype>(0, query.Match(t.text));
-            hit.found = w.kind == kPlainText ? BodyExcerpt(t.text, hit.position) : t.text;
-            found[job].push_back(std::move(hit));
+            if (!matches(t.text, &t.norm)) continue;
+            addHit(job, w, t.text);
         }
     };
 
@@ -214,7 +254,6 @@ bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
         return !stopped;
     };
 
-    CBulkRecordReader reader(m_store, m_threads ? m_threads : CBulkPipeline::kAllCores);
     (void)reader.Run(jobs, decode, deliver);
     m_lastDecoded = decoded.load();
     return stopped;

@@ -7,8 +7,10 @@
 // (entry records: their two blocks; attachment records: header and name blocks, never their
 // data; plain-text records: whole, then inflated) by the bulk reader (CBulkRecordReader),
 // which deciphers, decodes and matches them on all cores while it reads ahead. Each text is
-// normalised once. Decoded and normalised texts are kept for the
-// next search of the same store and thrown away as soon as the store's change stamp moves
+// normalised once, and not at all when the query's texts are made of units the
+// normalisation leaves alone (kanji, say): then the text as it is gives the same verdict.
+// Decoded and normalised texts are kept for the next search of the same store (unless
+// SetKeepTexts turns that off) and thrown away as soon as the store's change stamp moves
 // (every write, open and close), so a repeated search reuses them and a save is never missed.
 //
 // ListSearch yields one hit per matching place in file order (SortHits orders them as the
@@ -82,6 +84,14 @@ public:
     // threads a batch is spread over (0: one per core).
     void SetBatchSize(std::size_t records) { m_batchSize = records ? records : 1; }
     void SetThreads(unsigned threads) { m_threads = threads; }
+    // Whether decoded texts are kept for the next search (the default). A search made once
+    // (the command-line tool) turns it off: each body is then inflated into a buffer of its
+    // worker and matched there, and only the texts that match become strings.
+    void SetKeepTexts(bool keep) { m_keepTexts = keep; }
+    // Whether texts are matched without normalising them when the query allows it
+    // (CSearchQuery::MatchesUnnormalised; the default). Off, every text is normalised: the
+    // plain path that tests compare the fast one with.
+    void SetMatchUnnormalised(bool on) { m_matchUnnormalised = on; }
     // Texts decoded from the store by the last search (not taken from the previous one).
     std::size_t LastDecodedCount() const { return m_lastDecoded; }
 
@@ -101,5 +111,7 @@ private:
     bool m_normalisedAny = false;
     std::size_t m_batchSize = 4096;
     unsigned m_threads = 0;
+    bool m_keepTexts = true;
+    bool m_matchUnnormalised = true;
     std::size_t m_lastDecoded = 0;
 };

@@ -296,7 +296,7 @@ bool CBlockStore::ReadBlocks(std::uint64_t block, std::uint64_t count, QByteArra
 }
 
 bool CBlockStore::ReadRawBlocks(std::uint64_t block, std::uint64_t count, QByteArray& out) const {
-    out.clear();
+    out.resize(0);  // keeps the capacity: a loop of reads into one buffer allocates once
     if (count == 0 || block >= m_blockCount || count > m_blockCount - block) return false;
     const std::uint64_t bytes = count * kBlockSize;
     if (bytes > std::uint64_t(std::numeric_limits<qsizetype>::max() / 2)) return false;

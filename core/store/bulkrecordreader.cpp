@@ -9,6 +9,10 @@ using StoreFormat::kBlockSize;
 
 namespace {
 
+// A span read alone is handed on in its read buffer from this size on; a smaller one is
+// copied out of it.
+constexpr std::uint64_t kHandOnBytes = std::uint64_t(256) << 10;
+
 // The read that is being cut into spans: blocks [start, end) of the store.
 struct SRun {
     std::uint64_t start = 0;
@@ -75,11 +79,13 @@ bool CBulkRecordReader::Run(const std::vector<std::vector<SBulkSpan>>& jobs, con
             const bool inFailed = span.block >= failedStart && span.block < failedEnd;
             if (!run.Covers(span) && !inFailed) readFrom(j, s);
             if (run.Covers(span)) {
-                if (run.start == span.block && run.end == span.block + span.count) {
-                    // The read is this span alone: hand its buffer on without a copy.
+                if (run.start == span.block && run.end == span.block + span.count &&
+                    span.count * kBlockSize >= kHandOnBytes) {
+                    // The read is this (large) span alone: hand its buffer on without a copy.
                     out[s] = std::move(run.bytes);
                     run = SRun();
                 } else {
+                    // A copy, so that the read buffer and its pages serve the next read.
                     out[s] = QByteArray(run.bytes.constData() + (span.block - run.start) * kBlockSize,
                                         qsizetype(span.count * kBlockSize));
                 }

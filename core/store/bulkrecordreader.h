@@ -31,7 +31,7 @@ public:
     // Blocks between two spans that are read with them rather than skipped by a new read.
     static constexpr std::uint64_t kMaxGapBlocks = 64;
     // The longest joined read; a single longer span is read alone.
-    static constexpr std::uint64_t kMaxReadBytes = std::uint64_t(8) << 20;
+    static constexpr std::uint64_t kMaxReadBytes = std::uint64_t(1) << 20;
 
     explicit CBulkRecordReader(const CBlockStore& store,
                                unsigned threads = CBulkPipeline::kAllCores,

@@ -42,15 +42,50 @@ QString Utf16Text(const char* data, std::size_t bytes) {
     return s;
 }
 
-EBody PlainText(const QByteArray& record, std::uint64_t maxBytes, QString& text) {
+EBody PlainTextView(const QByteArray& record, std::uint64_t maxBytes, QByteArray& buffer,
+                    QStringView& text) {
+    text = QStringView();
     if (record.size() < qsizetype(kBlockSize)) return EBody::WrongKind;
     const auto* b = reinterpret_cast<const std::uint8_t*>(record.constData());
     if (b[0] != kPlainText) return EBody::WrongKind;
-    const auto bytes =
-        UnpackBody(record, kPlainTextDataOffset, Get32(b + 24), b[28] == 1, Get32(b + 32), maxBytes);
-    if (!bytes) return EBody::Damaged;
-    text = Utf16Text(bytes->constData(), std::size_t(bytes->size()));
+    // The checks of UnpackBody, without its copy.
+    const std::uint64_t unpacked = Get32(b + 24);
+    const bool packed = b[28] == 1;
+    const std::uint64_t stored = Get32(b + 32);
+    const std::uint64_t size = std::uint64_t(record.size());
+    const std::uint64_t capacity = size - std::min(kPlainTextDataOffset, size);
+    const char* data = record.constData() + std::min(kPlainTextDataOffset, size);
+    if (unpacked > maxBytes) return EBody::Damaged;
+    const char* bytes = data;
+    std::size_t length = 0;
+    if (!packed) {
+        if (unpacked > capacity) return EBody::Damaged;
+        length = std::size_t(unpacked);
+    } else {
+        if (stored > capacity || !CStreamCodec::ExpandReusing(data, std::size_t(stored), buffer, unpacked))
+            return EBody::Damaged;
+        bytes = buffer.constData();
+        length = std::size_t(buffer.size());
+    }
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
+        // The store's text is little-endian: turned in a copy of our own.
+        if (bytes != buffer.constData()) buffer = QByteArray(bytes, qsizetype(length));
+        auto* u = reinterpret_cast<char16_t*>(buffer.data());
+        for (std::size_t i = 0; i < length / 2; ++i) u[i] = qFromLittleEndian(u[i]);
+        bytes = buffer.constData();
+    }
+    QStringView view(reinterpret_cast<const char16_t*>(bytes), qsizetype(length / 2));
+    const qsizetype end = view.indexOf(QChar(0));
+    text = end >= 0 ? view.left(end) : view;
     return EBody::Ok;
+}
+
+EBody PlainText(const QByteArray& record, std::uint64_t maxBytes, QString& text) {
+    QByteArray buffer;
+    QStringView view;
+    const EBody verdict = PlainTextView(record, maxBytes, buffer, view);
+    if (verdict == EBody::Ok) text = view.toString();
+    return verdict;
 }
 
 SAttachment AttachmentData(const QByteArray& record, std::uint64_t maxBytes) {

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <optional>
 
@@ -26,6 +27,11 @@ QString Utf16Text(const char* data, std::size_t bytes);
 enum class EBody { Ok, WrongKind, Damaged };
 // The text of a whole deciphered plain-text record.
 EBody PlainText(const QByteArray& record, std::uint64_t maxBytes, QString& text);
+// The same verdict and text without a QString of its own: `text` views `record` (a body
+// stored unpacked) or `buffer` (inflated into it; the buffer keeps its capacity, so a pass
+// over many records that reuses one buffer allocates once). Valid while both are unchanged.
+EBody PlainTextView(const QByteArray& record, std::uint64_t maxBytes, QByteArray& buffer,
+                    QStringView& text);
 
 // The data of a whole deciphered attachment or thumbnail record.
 struct SAttachment {

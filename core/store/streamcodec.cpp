@@ -1,5 +1,6 @@
 #include "core/store/streamcodec.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -51,6 +52,18 @@ private:
     bool m_deflating;
     bool m_ready = false;
 };
+
+// One libdeflate decompressor per thread (it holds tables of a few KB).
+libdeflate_decompressor* FastInflater() {
+    struct SHolder {
+        libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+        ~SHolder() {
+            if (d) libdeflate_free_decompressor(d);
+        }
+    };
+    thread_local SHolder holder;
+    return holder.d;
+}
 
 z_stream* Deflater() {
     thread_local CReusedStream stream(true);
@@ -177,6 +190,12 @@ bool CStreamCodec::CompressAppend(const char* data, std::size_t size, QByteArray
 
 bool CStreamCodec::Expand(const char* data, std::size_t size, QByteArray& out, std::uint64_t maxOutput) {
     out.clear();
+    return ExpandReusing(data, size, out, maxOutput);
+}
+
+bool CStreamCodec::ExpandReusing(const char* data, std::size_t size, QByteArray& out,
+                                 std::uint64_t maxOutput) {
+    out.resize(0);  // keeps the capacity
     if (size > std::numeric_limits<uInt>::max() / 2) {
         auto writer = [&out](const char* p, std::size_t n) {
             out.append(p, qsizetype(n));
@@ -190,6 +209,18 @@ bool CStreamCodec::Expand(const char* data, std::size_t size, QByteArray& out, s
     const std::uint64_t limit = std::min<std::uint64_t>(maxOutput, std::uint64_t(1) << 40);
     std::uint64_t capacity = std::min<std::uint64_t>(limit, std::uint64_t(size) * 1032 + 1024);
     capacity = std::min<std::uint64_t>(capacity, std::uint64_t(1) << 30);
+    if (libdeflate_decompressor* fast = FastInflater()) {
+        // The whole stream in one call into the first buffer; success means a complete
+        // stream with a correct checksum that fits the limit. Anything else goes to zlib.
+        out.resize(qsizetype(capacity));
+        std::size_t produced = 0;
+        if (libdeflate_zlib_decompress(fast, data, size, out.data(), std::size_t(capacity), &produced) ==
+            LIBDEFLATE_SUCCESS) {
+            out.truncate(qsizetype(produced));
+            return true;
+        }
+        out.resize(0);
+    }
     z_stream* stream = Inflater();
     if (!stream) return false;
     z_stream& zs = *stream;

@@ -5,6 +5,11 @@
 // bytes. Expansion refuses streams that are damaged, truncated, or that would produce
 // more than the caller's limit (the size the record declares), so a lying record can
 // never make us allocate without bound. Neither function shows a message: callers do.
+//
+// Expand (a whole stream in memory) first tries libdeflate, which inflates about twice as
+// fast; a stream it does not take (damaged, longer than the first buffer, anything) is
+// inflated by zlib as before, so zlib alone decides what is refused, and what libdeflate
+// takes is a complete stream with a correct checksum, which zlib takes alike.
 #pragma once
 
 #include <QByteArray>
@@ -32,6 +37,10 @@ public:
     [[nodiscard]] static bool CompressAppend(const char* data, std::size_t size, QByteArray& out);
     [[nodiscard]] static bool Expand(const char* data, std::size_t size, QByteArray& out,
                                      std::uint64_t maxOutput);
+    // Expand into a buffer that keeps its capacity from one call to the next (a pass that
+    // inflates many records allocates once); the same verdict and bytes.
+    [[nodiscard]] static bool ExpandReusing(const char* data, std::size_t size, QByteArray& out,
+                                            std::uint64_t maxOutput);
 
     // Inflates only the start of a stream. Input is pulled through `source` as inflation
     // needs it (the source may hand over fewer bytes than asked); output is appended to

@@ -87,4 +87,65 @@ TEST(SearchNormaliser, MappingIsIdempotentOnRandomText) {
     }
 }
 
+// IsFixedUnit promises that a normalised text holds a fixed unit exactly where the text
+// does. Checked over every unit of the basic plane under all eight switch settings: a fixed
+// unit maps to itself, no other unit maps to it, no joined pair (half-width kana and voiced
+// mark) or surrogate pair produces it, and it is never half of such a pair.
+TEST(SearchNormaliser, FixedUnitsAreLeftAloneAndProducedByNothingElse) {
+    for (int bits = 0; bits < 8; ++bits) {
+        const Opt o{bool(bits & 1), bool(bits & 2), bool(bits & 4)};
+        SCOPED_TRACE(bits);
+        if (CSearchNormaliser::IsIdentity(o)) {
+            EXPECT_TRUE(CSearchNormaliser::IsFixedUnit(u'a', o));
+            EXPECT_EQ(CSearchNormaliser::Normalise(QStringLiteral("aｶﾞ😀"), o), QStringLiteral("aｶﾞ😀"));
+            continue;
+        }
+        std::vector<bool> fixed(0x10000);
+        int count = 0;
+        for (int u = 0; u < 0x10000; ++u) count += (fixed[std::size_t(u)] = CSearchNormaliser::IsFixedUnit(char16_t(u), o));
+        EXPECT_GT(count, 0x5000);  // the kanji at least
+        int wrong = 0;
+        auto expectNoFixed = [&](const QString& in, int self) {
+            for (QChar x : CSearchNormaliser::Normalise(in, o))
+                if (fixed[x.unicode()] && int(x.unicode()) != self && ++wrong < 10)
+                    ADD_FAILURE() << "U+" << std::hex << int(x.unicode()) << " comes from " << in.toStdString();
+        };
+        for (int u = 0; u < 0x10000; ++u) {
+            const QChar c{char16_t(u)};
+            if (fixed[std::size_t(u)]) {
+                EXPECT_EQ(CSearchNormaliser::Normalise(QString(c), o), QString(c)) << std::hex << u;
+                EXPECT_FALSE(c.isSurrogate() || (u >= 0xFF61 && u <= 0xFF9F)) << std::hex << u;
+            }
+            expectNoFixed(QString(c), u);
+        }
+        for (char16_t kana = 0xFF61; kana <= 0xFF9D; ++kana)
+            for (char16_t mark : {char16_t(0xFF9E), char16_t(0xFF9F)})
+                expectNoFixed(QString(QChar(kana)) + QChar(mark), -1);
+        for (char32_t cp : {U'\U0001F600', U'\U00010428', U'\U00010400', U'\U00020B9F'})
+            expectNoFixed(QString::fromUcs4(&cp, 1), -1);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(SearchNormaliser, FixedTextsByTheSwitches) {
+    const Opt ignoreAll{false, false, false};
+    const Opt matchKana{false, false, true};
+    const Opt matchWidthKana{false, true, true};
+    const Opt matchAll{true, true, true};
+    const struct {
+        const char* text;
+        Opt options;
+        bool fixed;
+    } cases[] = {
+        {"花見", ignoreAll, true},     {"花見", matchKana, true},         {"さくら", ignoreAll, false},
+        {"さくら", matchKana, true},   {"サクラ", matchKana, false},      {"サクラ", matchWidthKana, true},
+        {"花見。", ignoreAll, false},  {"花見。", matchWidthKana, true},  {"ABC", matchWidthKana, false},
+        {"ABC", matchAll, true},       {"ｻｸﾗ", matchAll, true},           {"", ignoreAll, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CSearchNormaliser::IsFixedText(QString::fromUtf8(c.text), c.options), c.fixed);
+    }
+}
+
 }  // namespace

@@ -2,7 +2,10 @@
 // combinations of the two texts, the match position, and the search within one text.
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "core/search/searchquery.h"
+#include "core/store/datekey.h"
 
 namespace {
 
@@ -113,6 +116,64 @@ TEST(SearchQuery, EmptyFirstTextMatchesNothing) {
     o.text2 = QStringLiteral("雨");
     o.useOr = true;
     EXPECT_EQ(CSearchQuery(o).Match(QStringLiteral("雨")), -1);
+}
+
+// A query may skip normalising the searched texts only when both texts in use are fixed
+// under its switches; then the verdict on a text as it is equals the one on its normal form.
+TEST(SearchQuery, MatchesUnnormalisedOnlyWhenEveryTextInUseIsFixed) {
+    const struct {
+        const char* t1;
+        const char* t2;
+        bool useAnd, useOr, contain;
+        bool kana;
+        bool unnormalised;
+    } cases[] = {
+        {"花見", "", false, false, true, false, true},
+        {"さくら", "", false, false, true, false, false},
+        {"さくら", "", false, false, true, true, true},
+        {"花見", "さくら", true, false, true, false, false},  // AND: the second is searched too
+        {"花見", "さくら", false, true, true, false, false},  // OR
+        {"花見", "さくら", true, false, false, false, false},  // AND NOT
+        {"花見", "さくら", false, false, true, false, true},   // second text not in use
+        {"花見", "温泉", false, true, true, false, true},
+    };
+    const QStringList texts = {QStringLiteral("花見とさくら"), QStringLiteral("花見とサクラ"),
+                               QStringLiteral("ｻｸﾗと温泉"), QStringLiteral("温泉"), QString()};
+    for (const auto& c : cases) {
+        SSearchOptions o = Options(QString::fromUtf8(c.t1), false, false, c.kana);
+        o.text2 = QString::fromUtf8(c.t2);
+        o.useAnd = c.useAnd;
+        o.useOr = c.useOr;
+        o.contain = c.contain;
+        const CSearchQuery q(o);
+        SCOPED_TRACE(std::string(c.t1) + " / " + c.t2);
+        EXPECT_EQ(q.MatchesUnnormalised(), c.unnormalised);
+        if (!q.MatchesUnnormalised()) continue;
+        for (const QString& t : texts)
+            EXPECT_EQ(q.MatchNormalised(t) >= 0, q.MatchNormalised(q.Normalise(t)) >= 0) << t.toStdString();
+    }
+}
+
+// The key form of InRange gives the verdict of the text form, with and without a period,
+// for ordinary keys and for the odd years damaged records may carry.
+TEST(SearchQuery, InRangeOfAKeyAgreesWithItsText) {
+    const CDateKey keys[] = {CDateKey::Day(2024, 5, 3), CDateKey::Month(2024, 5), CDateKey::Year(2024),
+                             CDateKey::Day(0, 1, 1),    CDateKey(-1, 1, 1),        CDateKey(10000, 1, 1),
+                             CDateKey(9999, 12, 31),    CDateKey(2024, 200, 1)};
+    const QString periods[][2] = {{QString(), QString()},
+                                  {QStringLiteral("20240100"), QString()},
+                                  {QString(), QStringLiteral("20240599")},
+                                  {QStringLiteral("20240500"), QStringLiteral("20240599")}};
+    for (const auto& period : periods) {
+        SSearchOptions o = Options(QStringLiteral("雨"));
+        o.fromKey = period[0];
+        o.toKey = period[1];
+        const CSearchQuery q(o);
+        for (const CDateKey& key : keys)
+            EXPECT_EQ(q.InRange(key), q.InRange(key.ToText())) << key.ToText().toStdString() << " in "
+                                                               << period[0].toStdString() << ".." << period[1].toStdString();
+    }
+    EXPECT_FALSE(CSearchQuery(Options(QStringLiteral("雨"))).InRange(CDateKey(-1, 1, 1)));
 }
 
 }  // namespace

@@ -222,4 +222,88 @@ TEST_F(StoreSearchTest, ThreadsAndBatchesGiveTheSameRowsAsOneThread) {
     EXPECT_EQ(inJanuary.size(), januaryExpected);
 }
 
+// The fast paths (texts matched without normalising when the query allows it; texts not
+// kept, bodies matched where they were inflated) against the plain path: the same rows for
+// every query under every switch setting, over texts where width, case and kana matter.
+TEST_F(StoreSearchTest, FastPathsGiveTheRowsOfThePlainPathUnderEverySwitch) {
+    auto store = NewStore();
+    const QStringList bodies = {
+        QStringLiteral("花見に行った。サクラが満開で、ｻｸﾗ餅も食べた。"),
+        QStringLiteral("ガイドブックを買う。ｶﾞｲﾄﾞﾌﾞｯｸではない。花見は来週。"),
+        QStringLiteral("ABC と ａｂｃ と abc。花 見ではない。花\n見でもない。"),
+        QStringLiteral("さくら さくら 弥生の空は。花見😀の帰りに温泉。"),
+        QStringLiteral("温泉。おんせん。オンセン。ｵﾝｾﾝ。"),
+        QStringLiteral("ﾊﾟﾝとバンとパン。日記　２０２４と日記 2024。"),
+        QString(),
+    };
+    const QStringList titles = {QStringLiteral("花見"), QStringLiteral("ｻｸﾗ"), QStringLiteral("abc"),
+                                QString(), QStringLiteral("温泉の花見"), QStringLiteral("パン"), QStringLiteral("空")};
+    for (int d = 0; d < bodies.size(); ++d)
+        Put(*store, CDateKey::Day(2024, 4, d + 1), titles[d], bodies[d]);
+    Attach(*store, CDateKey::Day(2024, 4, 2), 1, QStringLiteral("花見のｻｸﾗ.jpg"));
+    Attach(*store, CDateKey::Day(2024, 4, 3), 1, QStringLiteral("ABC温泉.txt"));
+
+    const struct {
+        const char* t1;
+        const char* t2;
+        int mode;  // 0 alone, 1 AND, 2 AND NOT, 3 OR
+    } queries[] = {
+        {"花見", "", 0},         {"温泉", "", 0},         {"花見", "温泉", 1},     {"花見", "温泉", 2},
+        {"花見", "温泉", 3},     {"さくら", "", 0},       {"サクラ", "", 0},       {"ｻｸﾗ", "", 0},
+        {"ガイド", "", 0},       {"abc", "", 0},          {"ABC", "", 0},          {"ａｂｃ", "", 0},
+        {"パン", "", 0},         {"日記 2024", "", 0},    {"花見", "さくら", 1},   {"花見", "ｻｸﾗ", 3},
+        {"花", "", 0},           {"見", "", 0},           {"空", "", 0},           {"おんせん", "温泉", 3},
+    };
+    int fastQueries = 0;
+    for (const auto& q : queries) {
+        for (int bits = 0; bits < 8; ++bits) {
+            SSearchOptions o;
+            o.text = QString::fromUtf8(q.t1);
+            o.text2 = QString::fromUtf8(q.t2);
+            o.useAnd = q.mode == 1 || q.mode == 2;
+            o.useOr = q.mode == 3;
+            o.contain = q.mode != 2;
+            o.distinction = {bool(bits & 1), bool(bits & 2), bool(bits & 4)};
+            const CSearchQuery query(o);
+            fastQueries += query.MatchesUnnormalised();
+            SCOPED_TRACE(std::string(q.t1) + " " + q.t2 + " mode " + std::to_string(q.mode) +
+                         " switches " + std::to_string(bits));
+            CStoreSearch plain(*store);
+            plain.SetMatchUnnormalised(false);
+            const auto expected = plain.ListSearch(query).hits;
+            CStoreSearch fast(*store);
+            EXPECT_EQ(fast.ListSearch(query).hits, expected);
+            CStoreSearch once(*store);
+            once.SetKeepTexts(false);
+            EXPECT_EQ(once.ListSearch(query).hits, expected);
+            CStoreSearch oncePlain(*store);
+            oncePlain.SetKeepTexts(false);
+            oncePlain.SetMatchUnnormalised(false);
+            EXPECT_EQ(oncePlain.ListSearch(query).hits, expected);
+            // And both ways of choosing the date.
+            EXPECT_EQ(once.FindAdjacent(query, std::nullopt, true), plain.FindAdjacent(query, std::nullopt, true));
+        }
+    }
+    EXPECT_GT(fastQueries, 40);  // the fast path was taken, not only the plain one
+    // A few rows the table must find, so that agreeing on nothing cannot pass.
+    CStoreSearch once(*store);
+    once.SetKeepTexts(false);
+    EXPECT_EQ(Rows(once.ListSearch(Query(QStringLiteral("花見"))).hits).size(), 6);
+    EXPECT_EQ(once.ListSearch(Query(QStringLiteral("ガイド"))).hits.size(), 1u);
+}
+
+// A search that keeps no texts reuses nothing either, and still sees every save.
+TEST_F(StoreSearchTest, SearchWithoutKeptTextsDecodesEveryRecordEachTime) {
+    auto store = NewStore();
+    for (int d = 1; d <= 3; ++d) Put(*store, CDateKey::Day(2024, 1, d), QStringLiteral("題"), QStringLiteral("雨の日"));
+    CStoreSearch search(*store);
+    search.SetKeepTexts(false);
+    EXPECT_EQ(search.ListSearch(Query(QStringLiteral("雨"))).hits.size(), 3u);
+    EXPECT_EQ(search.LastDecodedCount(), 6u);
+    EXPECT_EQ(search.ListSearch(Query(QStringLiteral("雨"))).hits.size(), 3u);
+    EXPECT_EQ(search.LastDecodedCount(), 6u);
+    Put(*store, CDateKey::Day(2024, 1, 2), QStringLiteral("題"), QStringLiteral("晴れ"));
+    EXPECT_EQ(search.ListSearch(Query(QStringLiteral("雨"))).hits.size(), 2u);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/blowfish.h>
+#include <zlib.h>
 
 #include <QByteArray>
 #include <cstring>
@@ -244,6 +245,56 @@ TEST(StreamCodec, RefusesDamagedTruncatedAndOversizedStreams) {
         EXPECT_FALSE(CStreamCodec::Expand(c.input.constData(), c.input.size(), out, c.limit));
     }
     EXPECT_TRUE(CStreamCodec::Expand(packed.constData(), packed.size(), out, data.size()));
+}
+
+// Expand takes a stream exactly when zlib's own uncompress does, with the same bytes:
+// whole streams first go through the faster inflater, and none of its verdicts may differ.
+// Random flips, cuts and trailing bytes of several streams, at limits below, at and above
+// their size, into a fresh and into a reused buffer.
+TEST(StreamCodec, ExpandAgreesWithZlibOnDamagedStreams) {
+    std::mt19937 rng(11);
+    std::vector<QByteArray> streams;
+    for (std::size_t size : {std::size_t(0), std::size_t(300), std::size_t(5000), std::size_t(70000)}) {
+        QByteArray packed;
+        ASSERT_TRUE(CStreamCodec::Compress(MixedBytes(size, unsigned(size) + 1).constData(), qsizetype(size), packed));
+        streams.push_back(packed);
+    }
+    // One that packs very tightly.
+    const QByteArray repeated = QByteArray("日記の本文です。").repeated(20000);
+    QByteArray packedRepeated;
+    ASSERT_TRUE(CStreamCodec::Compress(repeated.constData(), repeated.size(), packedRepeated));
+    streams.push_back(packedRepeated);
+    QByteArray reused;
+    int accepted = 0, refused = 0;
+    for (int round = 0; round < 600; ++round) {
+        QByteArray in = streams[std::size_t(round) % streams.size()];
+        const int how = round % 4;
+        if (how == 1 && !in.isEmpty()) in[qsizetype(rng() % std::uint32_t(in.size()))] ^= char(1 << (rng() % 8));
+        if (how == 2) in.truncate(qsizetype(rng() % std::uint32_t(in.size() + 1)));
+        if (how == 3) in.append(char(rng()));
+        uLongf full = 400000;
+        QByteArray reference(qsizetype(full), '\0');
+        const bool whole = uncompress(reinterpret_cast<Bytef*>(reference.data()), &full,
+                                      reinterpret_cast<const Bytef*>(in.constData()), uLong(in.size())) == Z_OK;
+        for (std::uint64_t limit : {std::uint64_t(full) - (full > 0), std::uint64_t(full), std::uint64_t(full) + 100}) {
+            SCOPED_TRACE(std::to_string(round) + " limit " + std::to_string(limit));
+            uLongf n = uLongf(limit);
+            QByteArray expected(qsizetype(limit), '\0');
+            const bool ok = whole && uncompress(reinterpret_cast<Bytef*>(expected.data()), &n,
+                                                reinterpret_cast<const Bytef*>(in.constData()), uLong(in.size())) == Z_OK;
+            expected.truncate(qsizetype(n));
+            QByteArray fresh;
+            ASSERT_EQ(CStreamCodec::Expand(in.constData(), std::size_t(in.size()), fresh, limit), ok);
+            ASSERT_EQ(CStreamCodec::ExpandReusing(in.constData(), std::size_t(in.size()), reused, limit), ok);
+            if (ok) {
+                EXPECT_EQ(fresh, expected);
+                EXPECT_EQ(reused, expected);
+            }
+            (ok ? accepted : refused)++;
+        }
+    }
+    EXPECT_GT(accepted, 300);
+    EXPECT_GT(refused, 300);
 }
 
 TEST(StreamCodec, StreamsPullAndPushInChunksOfHalfAMillionBytes) {
