@@ -259,7 +259,14 @@ EExportImportResult CImportDiary::ImportDiary(CDiaryStore& store, const SImportO
     };
 
     port.Begin();
+    // Many records in a row: the store grows ahead instead of once a record, and one sync
+    // at the end makes everything durable instead of one after every entry.
+    store.BeginBulkWrite(kImportGrowthBlocks);
     (void)pipeline.Run(std::size_t(total), load, work, deliver);
+    if (!store.EndBulkWrite() && result == EExportImportResult::Done) {
+        port.Warn(StrId::DiskWriteFailed);
+        result = EExportImportResult::Failed;
+    }
     return result;
 }
 

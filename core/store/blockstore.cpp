@@ -397,7 +397,7 @@ std::uint64_t CBlockStore::ClaimBlocks(std::uint64_t n, bool& failed,
     return 0;
 }
 
-std::uint64_t CBlockStore::GrowStore(std::uint64_t newCount) {
+std::uint64_t CBlockStore::GrowStore(std::uint64_t newCount, bool quietWhenFull) {
     if (!CanWrite() || newCount <= m_blockCount || newCount > 0xFFFFFFFFull) return 0;
     const std::uint64_t oldCount = m_blockCount;
     const std::uint64_t oldLength = m_file.Length();
@@ -407,7 +407,7 @@ std::uint64_t CBlockStore::GrowStore(std::uint64_t newCount) {
     NewChangeStamp();
     const EIoError grown = m_file.SetLength(newCount * kBlockSize);
     if (grown != EIoError::Ok) {
-        if (grown == EIoError::DiskFull) Message(StrId::DiskFull);
+        if (grown == EIoError::DiskFull && !quietWhenFull) Message(StrId::DiskFull);
         (void)m_file.SetLength(oldLength);
         return 0;
     }
@@ -456,6 +456,21 @@ bool CBlockStore::WriteRawRecord(const QByteArray& cipherImage, const SRecordHea
 
 bool CBlockStore::WriteRecords(std::vector<QByteArray> images, std::vector<std::uint64_t>* positions) {
     if (!CanWrite()) return false;
+    std::vector<std::pair<QByteArray, SRecordHeader>> records;
+    records.reserve(images.size());
+    for (QByteArray& image : images) {
+        if (image.size() < qsizetype(kBlockSize) || image.size() % qsizetype(kBlockSize) != 0) return false;
+        const SRecordHeader h = SRecordHeader::Decode(Bytes(image));
+        if (h.length == 0 || std::uint64_t(h.length) * kBlockSize != std::uint64_t(image.size())) return false;
+        m_cipher.Encipher(Bytes(image), std::size_t(image.size()));
+        records.emplace_back(std::move(image), h);
+    }
+    return WriteRawRecords(std::move(records), positions);
+}
+
+bool CBlockStore::WriteRawRecords(std::vector<std::pair<QByteArray, SRecordHeader>> records,
+                                  std::vector<std::uint64_t>* positions) {
+    if (!CanWrite()) return false;
     std::vector<SPendingHead> pending;
     std::vector<std::uint64_t> placed;
     auto undo = [&] {
@@ -467,11 +482,7 @@ bool CBlockStore::WriteRecords(std::vector<QByteArray> images, std::vector<std::
         ReloadIndex();
         return false;
     };
-    for (QByteArray& image : images) {
-        if (image.size() < qsizetype(kBlockSize) || image.size() % qsizetype(kBlockSize) != 0) return undo();
-        const SRecordHeader h = SRecordHeader::Decode(Bytes(image));
-        if (h.length == 0 || std::uint64_t(h.length) * kBlockSize != std::uint64_t(image.size())) return undo();
-        m_cipher.Encipher(Bytes(image), std::size_t(image.size()));
+    for (auto& [image, h] : records) {
         if (!PlaceRecord(image, h, pending)) return undo();
         placed.push_back(pending.back().block);
         image = QByteArray();  // the first block is kept in `pending`
@@ -539,9 +550,45 @@ std::uint64_t CBlockStore::ClaimRecordSpace(std::uint64_t n, std::vector<SPendin
             m_storeFull = true;
             return 0;
         }
-        s = GrowStore(m_blockCount + n);
+        if (m_growthBlocks <= n) return GrowStore(m_blockCount + n);
+        // A bulk write grows ahead, as far as the size limit and the disk let it, and takes
+        // the record from the new free run as from any other.
+        const std::uint64_t most = kMaxStoreBytes / kBlockSize;
+        if (GrowStore(std::min(m_blockCount + m_growthBlocks, most), /*quietWhenFull=*/true) == 0)
+            return GrowStore(m_blockCount + n);
+        s = ClaimBlocks(n, claimFailed, pending);
     }
     return s;
+}
+
+void CBlockStore::BeginBulkWrite(std::uint64_t growthBlocks) {
+    m_bulkWrite = true;
+    m_growthBlocks = growthBlocks;
+}
+
+bool CBlockStore::EndBulkWrite() {
+    const bool was = m_bulkWrite;
+    m_bulkWrite = false;
+    m_growthBlocks = 0;
+    if (!was || !CanWrite()) return true;
+    return TrimFreeTail() && Sync();
+}
+
+bool CBlockStore::TrimFreeTail() {
+    const auto& records = m_index.Records();
+    if (records.empty() || m_tailDamaged) return true;
+    const auto last = std::prev(records.end());
+    const std::uint64_t s = last->first;
+    if (last->second.kind != kFree || s == 0 || s + last->second.length != m_blockCount) return true;
+    // Everything before the free record is on the disk before the count leaves it out; a cut
+    // between the count and the length leaves a free tail that the next open takes back.
+    QByteArray header = m_header;
+    Put32(Bytes(header) + Header::kBlockCount, std::uint32_t(s));
+    if (!Barrier() || !WriteStoreHeader(header) || !Barrier()) return false;
+    m_blockCount = s;
+    m_index.Remove(s);
+    NewChangeStamp();
+    return m_file.SetLength(s * kBlockSize) == EIoError::Ok;
 }
 
 bool CBlockStore::CopyRawRecord(const CBlockStore& source, std::uint64_t sourcePosition,
@@ -612,7 +659,7 @@ bool CBlockStore::FreeRecords(const std::vector<std::uint64_t>& blocks) {
     return ok;
 }
 
-bool CBlockStore::Durable(bool ok) { return ok && Barrier(); }
+bool CBlockStore::Durable(bool ok) { return ok && (m_bulkWrite || Barrier()); }
 
 bool CBlockStore::CommitReplacement(const std::vector<std::uint64_t>& old,
                                     const std::vector<std::uint64_t>& written) {

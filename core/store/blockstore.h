@@ -41,6 +41,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/store/blowfishcipher.h"
@@ -93,6 +94,13 @@ public:
     // later one: a copy of the file being made elsewhere (the background backup) finishes
     // before its bytes change.
     void SetWriteGate(std::function<void()> gate) { m_writeGate = std::move(gate); }
+    // A bulk write (an import) of many records: until EndBulkWrite the file grows by at
+    // least `growthBlocks` at a time, and a finished change is not synced on its own (the
+    // syncs that order each change stay, so a power cut still leaves a valid store holding
+    // what was synced). EndBulkWrite gives the free blocks at the end of the file back and
+    // syncs; false when that failed.
+    void BeginBulkWrite(std::uint64_t growthBlocks);
+    [[nodiscard]] bool EndBulkWrite();
     bool OrderedWrites() const { return m_ordered; }
     // Removes what a killed whole-store operation left beside this store: "lumvan.tmp"
     // (compaction, rebuild), "<name>.mtemp" (merge, migration) and "<file>.lvpart" (a
@@ -125,7 +133,8 @@ public:
     // First fit with coalescing; 0 when no free run is long enough.
     [[nodiscard]] std::uint64_t AllocateBlocks(std::uint64_t n);
     // Extends the file to `newCount` blocks; returns the first new block, 0 on failure.
-    [[nodiscard]] std::uint64_t GrowStore(std::uint64_t newCount);
+    // A full disk is reported (StrId::DiskFull) unless `quietWhenFull`.
+    [[nodiscard]] std::uint64_t GrowStore(std::uint64_t newCount, bool quietWhenFull = false);
     // Writes a complete record image (its first 24 bytes a filled-in record header).
     [[nodiscard]] bool WriteRecord(const QByteArray& image, std::uint64_t* position = nullptr);
     // The same, enciphering the image in place instead of copying it.
@@ -144,6 +153,9 @@ public:
     // sync, then their headers. On failure none of them is in the store.
     [[nodiscard]] bool WriteRecords(std::vector<QByteArray> images,
                                     std::vector<std::uint64_t>* positions = nullptr);
+    // WriteRecords of enciphered images of this store's key, each with its header.
+    [[nodiscard]] bool WriteRawRecords(std::vector<std::pair<QByteArray, StoreFormat::SRecordHeader>> records,
+                                       std::vector<std::uint64_t>* positions = nullptr);
     [[nodiscard]] bool FreeRecord(std::uint64_t block);
 
     const CRecordIndex& Index() const { return m_index; }
@@ -238,6 +250,10 @@ private:
     bool m_storeFull = false;
     bool m_ordered = true;
     std::function<void()> m_writeGate;
+    bool m_bulkWrite = false;
+    std::uint64_t m_growthBlocks = 0;  // during a bulk write
+    // Gives back a free record that ends the file: the header's count first, then the length.
+    bool TrimFreeTail();
     std::uint64_t m_changeStamp = 0;
     void NewChangeStamp();
 };

@@ -69,15 +69,9 @@ bool CDiaryStore::SavePackedEntry(const CDateKey& key, const SPackedEntry& packe
     for (std::uint8_t kind : {kEntry, kPlainText, kRichText}) {
         if (const auto* s = Index().Find(kind, key)) old.insert(old.end(), s->begin(), s->end());
     }
+    // The new records as one step: their data, one sync, their headers.
     std::vector<std::uint64_t> written;
-    for (const auto& [image, header] : packed.records) {
-        std::uint64_t pos = 0;
-        if (!WriteRawRecord(image, header, &pos)) {
-            (void)FreeRecords(written);
-            return false;
-        }
-        written.push_back(pos);
-    }
+    if (!WriteRawRecords(packed.records, &written)) return false;
     return CommitReplacement(old, written);
 }
 

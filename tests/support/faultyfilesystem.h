@@ -49,12 +49,19 @@ public:
 
     // Arms a fault at write number `n` (counted from now, 1-based).
     void FailAt(int n, EFault fault) {
+        m_failFrom = false;
         m_writes = 0;
         m_failAt = n;
         m_fault = fault;
         m_crashed = false;
     }
+    // Arms a fault at write number `n` and at every write after it: a disk that stays full.
+    void FailFrom(int n, EFault fault) {
+        FailAt(n, fault);
+        m_failFrom = true;
+    }
     void Disarm() {
+        m_failFrom = false;
         m_failAt = 0;
         m_fault = EFault::None;
         m_crashed = false;
@@ -73,7 +80,7 @@ public:
         (void)size;
         if (m_crashed || m_powerCut) return EIoError::Short;  // lost: nothing reaches the disk
         ++m_writes;
-        if (m_failAt == 0 || m_writes != m_failAt) return EIoError::Ok;
+        if (m_failAt == 0 || m_writes < m_failAt || (!m_failFrom && m_writes != m_failAt)) return EIoError::Ok;
         m_fired = true;
         switch (m_fault) {
             case EFault::None:
@@ -136,6 +143,7 @@ private:
 
     int m_writes = 0;
     int m_failAt = 0;
+    bool m_failFrom = false;  // every write from m_failAt on fails
     EFault m_fault = EFault::None;
     bool m_crashed = false;
     bool m_fired = false;

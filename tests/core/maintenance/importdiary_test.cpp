@@ -8,6 +8,7 @@
 #include "core/resources/stringids.h"
 #include "core/maintenance/exportdiary.h"
 #include "tests/core/maintenance/exportimportfixture.h"
+#include "tests/support/filebytes.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ TEST_F(ImportDiary, TextFileTooLargeToHoldEndsTheImport) {
 TEST_F(ImportDiary, AStoreThatCannotGrowEndsTheImportAtOnce) {
     for (int d = 1; d <= 4; ++d) In(QStringLiteral("2024-01-0%1.txt").arg(d), "text");
     In(QStringLiteral("2024-01-01/a.bin"), "a");
-    fs.FailAt(1, CFaultyFileSystem::EFault::DiskFull);
+    fs.FailFrom(1, CFaultyFileSystem::EFault::DiskFull);
     SImportStats stats;
     EXPECT_EQ(CImportDiary::ImportDiary(*store, Options(), &stats), EResult::Failed);
     fs.Disarm();
@@ -412,3 +413,107 @@ TEST_F(ImportDiary, WhatExportWritesImportReadsBack) {
     }
     EXPECT_TRUE(ui.messages.empty());
 }
+
+namespace {
+
+// An import grows the store ahead of its records and gives back what it did not use: the
+// file ends on its last record, as if every record had grown it.
+TEST_F(ImportDiary, AnImportGrowsAheadAndLeavesNoFreeTail) {
+    for (int d = 1; d <= 28; ++d) {
+        In(QStringLiteral("2024-02-%1.txt").arg(d, 2, 10, QLatin1Char('0')),
+           Utf16(QStringLiteral("TITLE:題%1\r\nWEATHER:晴れ\r\n\r\n本文%1").arg(d)));
+    }
+    In(QStringLiteral("2024-02-03/a.bin"), QByteArray(5000, 'a'));
+    SImportStats stats;
+    ASSERT_EQ(CImportDiary::ImportDiary(*store, Options(EEncoding::Utf16), &stats), EResult::Done);
+    EXPECT_EQ(stats.entries, 28u);
+    EXPECT_EQ(stats.attachments, 1u);
+    EXPECT_TRUE(store->IndexMatchesFile());
+    EXPECT_TRUE(store->ValidateStore());
+    const auto& records = store->Index().Records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_NE(std::prev(records.end())->second.kind, StoreFormat::kFree);
+    EXPECT_EQ(QFileInfo(PathOf(QStringLiteral("LumVan42.dat"))).size(),
+              qint64(store->BlockCount() * StoreFormat::kBlockSize));
+    for (int d = 1; d <= 28; ++d) {
+        const SEntry e = EntryOf(*store, CDateKey::Day(2024, 2, d));
+        EXPECT_EQ(e.title, QStringLiteral("題%1").arg(d));
+        EXPECT_EQ(e.body, QStringLiteral("本文%1").arg(d));
+    }
+}
+
+// A power cut at any write of an import, with any of the losses a file system may show:
+// the store opens valid, and each part of each date's entry (title, body) is its old one or
+// the imported one, whole; an import that finished holds every imported entry.
+TEST_F(ImportDiary, APowerCutDuringAnImportLeavesEachEntryOldOrNew) {
+    const QString path = PathOf(QStringLiteral("LumVan42.dat"));
+    PutEntry(*store, CDateKey::Day(2024, 3, 1), QStringLiteral("旧1"), {}, QStringLiteral("旧本文1"));
+    PutEntry(*store, CDateKey::Day(2024, 3, 2), QStringLiteral("旧2"), {}, QStringLiteral("旧本文2"));
+    store->CloseStore();
+    const QByteArray pristine = TestFiles::ReadBytes(path);
+    for (int d = 1; d <= 4; ++d)
+        In(QStringLiteral("2024-03-0%1.txt").arg(d), Utf16(QStringLiteral("TITLE:新%1\r\nWEATHER:晴れ\r\n\r\n新本文%1").arg(d)));
+    In(QStringLiteral("2024-03-04/a.bin"), QByteArray(3000, 'x'));
+
+    auto restore = [&] {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(f.write(pristine), pristine.size());
+    };
+    auto open = [&] {
+        auto s = std::make_unique<CDiaryStore>(&ui, &fs);
+        s->SetStoreKey(CStoreKey::Application());
+        EXPECT_EQ(s->OpenStore(path), CDiaryStore::kOpened);
+        return s;
+    };
+    restore();
+    store = open();
+    fs.FailAt(0, CFaultyFileSystem::EFault::None);
+    ASSERT_EQ(CImportDiary::ImportDiary(*store, Options(EEncoding::Utf16)), EResult::Done);
+    const int total = fs.Writes();
+    store.reset();
+    ASSERT_GT(total, 4);
+
+    using ELoss = CFaultyFileSystem::ELoss;
+    const struct {
+        ELoss loss;
+        std::uint32_t seed;
+    } patterns[] = {{ELoss::All, 0}, {ELoss::None, 0}, {ELoss::Random, 1}, {ELoss::Random, 2}};
+    for (int n = 1; n <= total + 1; ++n) {
+        restore();
+        store = open();
+        fs.TrackPowerLoss();
+        fs.FailAt(n <= total ? n : 0, n <= total ? CFaultyFileSystem::EFault::Crash : CFaultyFileSystem::EFault::None);
+        const bool done = CImportDiary::ImportDiary(*store, Options(EEncoding::Utf16)) == EResult::Done && n > total;
+        fs.CutPower();
+        store.reset();
+        for (const auto& p : patterns) {
+            SCOPED_TRACE(testing::Message() << "cut at write " << n << " of " << total << ", loss "
+                                            << int(p.loss) << " seed " << p.seed);
+            fs.ApplyPowerLoss(p.loss, p.seed);
+            auto after = std::make_unique<CDiaryStore>(&ui, &CFileSystem::Native());
+            after->SetStoreKey(CStoreKey::Application());
+            ASSERT_EQ(after->OpenStore(path, true), CDiaryStore::kOpened);
+            EXPECT_TRUE(after->ValidateStore());
+            for (int d = 1; d <= 4; ++d) {
+                const SEntry e = EntryOf(*after, CDateKey::Day(2024, 3, d));
+                const QString newTitle = QStringLiteral("新%1").arg(d);
+                const QString newBody = QStringLiteral("新本文%1").arg(d);
+                const QString oldTitle = d <= 2 ? QStringLiteral("旧%1").arg(d) : QString();
+                const std::optional<QString> oldBody =
+                    d <= 2 ? std::optional<QString>(QStringLiteral("旧本文%1").arg(d)) : std::nullopt;
+                EXPECT_TRUE(e.title == newTitle || e.title == oldTitle) << "day " << d << ": " << e.title.toStdString();
+                EXPECT_TRUE(e.body == newBody || e.body == oldBody) << "day " << d << " body " << (e.body ? e.body->toStdString() : std::string("<none>")) << " title " << e.title.toStdString();
+                if (done) {
+                    EXPECT_EQ(e.title, newTitle);
+                    EXPECT_EQ(e.body, newBody);
+                }
+            }
+        }
+        fs.StopTracking();
+        fs.Disarm();
+        ui.Clear();
+    }
+}
+
+}  // namespace
