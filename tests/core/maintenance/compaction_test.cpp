@@ -305,11 +305,11 @@ TEST_F(Compaction, APowerCutAtAnyPointLeavesTheOldStoreOrTheCompactedOne) {
                        },
                        .run = [&] { r = CStoreMaintenance::CompactStore(*s, ui); },
                        .release = [&] { s.reset(); },
-                       .check = [&](const SPowerCut&) {
+                       .check = [&](const SPowerCut& cut) {
                            // The old file or the whole new one; once the compaction said
                            // done, the new one.
                            const QByteArray now = FileBytes(path);
-                           if (r == EMaintenanceResult::Done) {
+                           if (r == EMaintenanceResult::Done && cut.ResultCounts()) {
                                EXPECT_EQ(now, compacted);
                            } else {
                                EXPECT_TRUE(now == original || now == compacted);

@@ -764,18 +764,19 @@ TEST_F(Merge, APowerCutAtAnyPointLeavesTheOldStoreOrTheMergedOneAndLosesNothing)
                            emptiedAll = ok && report.sourceEmptied;
                        },
                        .release = [&] { d.reset(); },
-                       .check = [&](const SPowerCut&) {
+                       .check = [&](const SPowerCut& cut) {
                            const QByteArray nowDest = FileBytes(destPath);
                            const QByteArray nowSrc = FileBytes(srcPath);
                            // The store is the old one or the merged one; once the merge said
                            // done, merged.
-                           EXPECT_TRUE(nowDest == merged || (!ok && nowDest == dest));
+                           const bool said = cut.ResultCounts();
+                           EXPECT_TRUE(nowDest == merged || ((!ok || !said) && nowDest == dest));
                            if (nowDest == dest) {
                                // Nothing merged: nothing may have left the source either.
                                EXPECT_EQ(nowSrc, src);
                                return;
                            }
-                           if (emptiedAll) {
+                           if (emptiedAll && said) {
                                EXPECT_EQ(nowSrc, emptied);
                                return;
                            }

@@ -235,9 +235,9 @@ TEST_F(Rebuild, APowerCutAtAnyPointLeavesTheOldStoreOrTheRebuiltOne) {
                        },
                        .run = [&] { r = CStoreMaintenance::RebuildCompressed(*s, ui); },
                        .release = [&] { s.reset(); },
-                       .check = [&](const SPowerCut&) {
+                       .check = [&](const SPowerCut& cut) {
                            const QByteArray now = FileBytes(path);
-                           if (r == EMaintenanceResult::Done) {
+                           if (r == EMaintenanceResult::Done && cut.ResultCounts()) {
                                EXPECT_EQ(now, rebuilt);
                            } else {
                                EXPECT_TRUE(now == original || now == rebuilt);

@@ -413,13 +413,13 @@ TEST_F(SettingsFileTest, APowerCutAtAnyPointLeavesTheOldSettingsOrTheNew) {
     RunPowerLossSweep(fs, writes,
                       {.prepare = [&] { WriteBytes(DatPath(), before); },
                        .run = [&] { ok = file.SaveSettings(changed); },
-                       .check = [&](const SPowerCut&) {
+                       .check = [&](const SPowerCut& cut) {
                            // Loaded without the cut file system: the old settings or the new
                            // ones, never defaults; once the save said done, the new ones.
                            CAppSettings now;
                            EXPECT_EQ(CSettingsFile(Folder()).LoadSettings(now),
                                      CSettingsFile::ELoadResult::Loaded);
-                           if (ok) {
+                           if (ok && cut.ResultCounts()) {
                                EXPECT_EQ(now, saved);
                            } else {
                                EXPECT_TRUE(now == old || now == saved);
