@@ -107,7 +107,9 @@ bool CCheckHoliday::LoadHolidayFile(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    // Sized by the file rather than by the limit: a buffer of the limit's size would be
+    // allocated (and given back) on every load, whatever the file holds.
+    const QByteArray bytes = file.read(std::min(file.size(), kMaxFileBytes) + 1);
     if (bytes.size() > kMaxFileBytes || file.error() != QFileDevice::NoError) return false;
     return ParseRules(bytes);
 }

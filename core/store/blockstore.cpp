@@ -621,6 +621,47 @@ bool CBlockStore::CopyRawRecord(const CBlockStore& source, std::uint64_t sourceP
     return true;
 }
 
+bool CBlockStore::ReplaceRecordHead(std::uint64_t position, QByteArray head,
+                                    std::uint64_t* newPosition) {
+    if (!CanWrite()) return false;
+    const SIndexEntry* e = m_index.At(position);
+    if (!e || e->kind == kFree || head.isEmpty() || head.size() % qsizetype(kBlockSize) != 0)
+        return false;
+    const SIndexEntry old = *e;
+    const std::uint64_t n = old.length;
+    const std::uint64_t k = std::uint64_t(head.size()) / kBlockSize;
+    const SRecordHeader h = SRecordHeader::Decode(Bytes(head));
+    if (k > n || h.kind != old.kind || h.length != old.length || !(h.key == old.key) ||
+        !RecordLengthFits(1, Bytes(head), m_layout))
+        return false;
+    std::uint32_t number = 0;
+    if (h.kind == kAttachment || h.kind == kThumbnail) number = Get32(Bytes(head) + 24);
+    m_cipher.Encipher(Bytes(head), std::size_t(head.size()));
+
+    const std::uint64_t s = ClaimRecordSpace(n, nullptr);
+    if (s == 0) return false;
+    // As in WriteRawRecord: the rest of the record first (the unchanged blocks copied, then
+    // the new ones after the first), the free headers it relies on durable, its header last.
+    NewChangeStamp();
+    bool ok = true;
+    if (n > k) {
+        const std::uint64_t bytes = (n - k) * kBlockSize;
+        const SIoResult r = m_file.CopyFrom(m_file, (position + k) * kBlockSize, (s + k) * kBlockSize, bytes);
+        ok = r.Ok() && r.bytes == bytes;
+    }
+    if (ok && k > 1)
+        ok = WriteCipherRawAt((s + 1) * kBlockSize, head.constData() + kBlockSize, (k - 1) * kBlockSize);
+    if (ok) ok = Barrier() && WriteCipherRawAt(s * kBlockSize, head.constData(), kBlockSize);
+    if (!ok) {
+        ReloadIndex();
+        return false;
+    }
+    m_index.Put(s, SIndexEntry{old.kind, old.key, old.length, number});
+    if (!CommitReplacement({position}, {s})) return false;
+    if (newPosition) *newPosition = s;
+    return true;
+}
+
 bool CBlockStore::FreeRecord(std::uint64_t block) { return SetRecordKind(block, kFree); }
 
 bool CBlockStore::SetRecordKind(std::uint64_t block, std::uint8_t kind) {

@@ -149,6 +149,14 @@ public:
     [[nodiscard]] bool CopyRawRecord(const CBlockStore& source, std::uint64_t sourcePosition,
                                      const StoreFormat::SRecordHeader& header,
                                      std::uint32_t number, std::uint64_t* position = nullptr);
+    // Replaces the record at `position` by a copy of it whose first blocks are `head`
+    // (deciphered, whole blocks, its first 24 bytes the record's unchanged header) and whose
+    // other blocks are copied as they stand, file to file without deciphering. The copy is
+    // written as a new record would be and the old record freed after it (CommitReplacement),
+    // so a power cut leaves the old record, the new one, or both, never a mixture of the two
+    // within one record. On failure the store holds the old record alone.
+    [[nodiscard]] bool ReplaceRecordHead(std::uint64_t position, QByteArray head,
+                                         std::uint64_t* newPosition = nullptr);
     // Writes several complete record images as one step: the data of all of them, one
     // sync, then their headers. On failure none of them is in the store.
     [[nodiscard]] bool WriteRecords(std::vector<QByteArray> images,

@@ -564,10 +564,15 @@ bool CDiaryStore::RenameAttachment(const CDateKey& key, std::uint32_t number,
         return false;
     const std::uint64_t pos = FindAttachment(key, number);
     if (pos == 0 || Index().At(pos)->length < CAttachmentHeader::kFixedBlocks) return false;
-    // The whole 512-byte name area, so no tail of a longer old name survives.
-    QByteArray area(qsizetype(4 * kBlockSize), '\0');
-    PutText16(Bytes(area), CAttachmentHeader::kNameUnits, newName);
-    return Durable(WriteBlocks(pos + 1, area));
+    // The first block as it is and the whole 512-byte name area anew, so no tail of a
+    // longer old name survives. The name area spans two disk sectors unless the record
+    // happens to start just before a sector, so rewriting it in place could leave a name
+    // torn by a power cut: the record is written anew and the old one freed after it.
+    QByteArray head;
+    if (!ReadBlocks(pos, 1, head)) return false;
+    head.resize(qsizetype(CAttachmentHeader::kFixedBlocks * kBlockSize), '\0');
+    PutText16(Bytes(head) + kBlockSize, CAttachmentHeader::kNameUnits, newName);
+    return ReplaceRecordHead(pos, std::move(head));
 }
 
 // ---- Saving to a file --------------------------------------------------------------------

@@ -12,29 +12,28 @@
 
 namespace {
 
-const QString& RuleFilePath() {
-    static const QString path = [] {
+// The rule file of this process, removed at exit. The path lives in the same object as the
+// removal, so it is still there when the removal runs.
+struct SRuleFile {
+    QString path;
+    SRuleFile() {
         const QString shm = QStringLiteral("/dev/shm");
         const QString folder = QDir(shm).exists() ? shm : QDir::tempPath();
-        return folder + QStringLiteral("/lumivane-holiday-fuzz-%1.xml").arg(::getpid());
-    }();
-    return path;
-}
-
-struct SRemoveAtExit {
-    ~SRemoveAtExit() { QFile::remove(RuleFilePath()); }
+        path = folder + QStringLiteral("/lumivane-holiday-fuzz-%1.xml").arg(::getpid());
+    }
+    ~SRuleFile() { QFile::remove(path); }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static SRemoveAtExit removeAtExit;
+    static const SRuleFile ruleFile;
     {
-        QFile file(RuleFilePath());
+        QFile file(ruleFile.path);
         FUZZ_EXPECT(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         FUZZ_EXPECT(file.write(Fuzz::Bytes(data, size)) == qint64(size));
     }
-    CCheckHoliday holidays(RuleFilePath());
+    CCheckHoliday holidays(ruleFile.path);
     FUZZ_EXPECT(holidays.Rules().size() <= std::size_t(CCheckHoliday::kMaxRules));
     for (const CCheckHoliday::SRule& rule : holidays.Rules())
         FUZZ_EXPECT(rule.name.size() <= CCheckHoliday::kMaxNameLength);

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets one after the other, each for a given time, under libFuzzer with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Runs the fuzz targets one after the other, each for a given time (or until a given number
+# of executions), under libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer.
 #
-#   tests/fuzz/run.sh [-t SECONDS] [-b BUILD-FOLDER] [-w WORK-FOLDER] [TARGET...]
+#   tests/fuzz/run.sh [-t SECONDS] [-r RUNS] [-b BUILD-FOLDER] [-w WORK-FOLDER] [TARGET...]
+#
+# Needs clang and libFuzzer's runtime (Debian: libclang-rt-<version>-dev, here
+# libclang-rt-14-dev, which the clang package pulls in).
 #
 # Builds the fuzz programs first (clang, -DLUMIVANE_FUZZ=ON) in BUILD-FOLDER (default
 # build-fuzz). Each target starts from its corpus in tests/fuzz/corpus/<target>, copied to
@@ -13,16 +16,18 @@
 set -euo pipefail
 
 seconds=60
+runs=-1
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build="$root/build-fuzz"
 work="${TMPDIR:-/tmp}/lumivane-fuzz-$(id -un)"
-while getopts "t:b:w:" opt; do
+while getopts "t:r:b:w:" opt; do
     case $opt in
         t) seconds=$OPTARG ;;
+        r) runs=$OPTARG ;;
         b) build=$OPTARG ;;
         w) work=$OPTARG ;;
-        *) sed -n '2,13p' "$0"; exit 2 ;;
+        *) sed -n '2,16p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -47,11 +52,11 @@ for t in "${targets[@]}"; do
     findings="$work/$t-findings"
     mkdir -p "$corpus" "$findings"
     cp -n "$here/corpus/$t/"* "$corpus/" 2>/dev/null || true
-    args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048
+    args=(-max_total_time="$seconds" -runs="$runs" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048
           -artifact_prefix="$findings/" -max_len="${maxlen[$t]:-8192}")
     [ -f "$here/dict/$t.dict" ] && args+=(-dict="$here/dict/$t.dict")
     log="$work/$t.log"
-    echo "== $t: ${seconds}s, log $log"
+    echo "== $t: ${seconds}s or $runs runs, log $log"
     # The holiday target writes its rule file per input; the shared memory folder keeps
     # that off the disk.
     set +e

@@ -60,14 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_EXPECT(file.LoadSettings(again) == CSettingsFile::ELoadResult::Loaded);
     // Bytes that are not CP932 read as U+FFFD and are saved as '?': such a file keeps its
     // settings from the second save on; any other file from the first.
+    // Each saved form is made once: writing every setting out is most of an input's time.
     const bool lossless = !text.contains(QChar(0xFFFD));
-    if (lossless && SavedForm(again) != SavedForm(settings))
-        PrintDifference(SavedForm(settings), SavedForm(again));
-    FUZZ_EXPECT(!lossless || SavedForm(again) == SavedForm(settings));
+    const QString savedAgain = SavedForm(again);
+    if (lossless) {
+        const QString savedFirst = SavedForm(settings);
+        if (savedAgain != savedFirst) PrintDifference(savedFirst, savedAgain);
+        FUZZ_EXPECT(savedAgain == savedFirst);
+    }
     FUZZ_EXPECT(file.SaveSettings(again));
     CAppSettings third;
     FUZZ_EXPECT(file.LoadSettings(third) == CSettingsFile::ELoadResult::Loaded);
-    if (SavedForm(third) != SavedForm(again)) PrintDifference(SavedForm(again), SavedForm(third));
-    FUZZ_EXPECT(SavedForm(third) == SavedForm(again));
+    const QString savedThird = SavedForm(third);
+    if (savedThird != savedAgain) PrintDifference(savedAgain, savedThird);
+    FUZZ_EXPECT(savedThird == savedAgain);
     return 0;
 }

@@ -65,7 +65,7 @@ public:
         return e;
     }
     EIoError Sync() override {
-        if (m_fs.PowerCut()) return EIoError::Other;
+        if (!m_fs.OnSync()) return EIoError::Other;
         const EIoError e = m_real->Sync();
         if (e == EIoError::Ok && m_fs.Tracking()) {
             m_state->sectors.clear();
@@ -224,7 +224,7 @@ EIoError CFaultyFileSystem::Remove(const QString& path) {
 }
 
 EIoError CFaultyFileSystem::SyncFolder(const QString& folder) {
-    if (m_powerCut) return EIoError::Other;
+    if (!OnSync()) return EIoError::Other;
     const EIoError e = Inner().SyncFolder(folder);
     if (e == EIoError::Ok && Tracking()) m_unsyncedNames.erase(Absolute(folder));
     return e;
@@ -289,7 +289,9 @@ void CFaultyFileSystem::ApplyPowerLoss(ELoss loss, std::uint32_t seed) {
     for (const auto& [path, state] : m_files)
         if (Dirty(*state)) rewrite.insert(path);
     for (const auto& [folder, log] : m_unsyncedNames) {
-        const std::size_t keep = loss == ELoss::None ? log.size() : loss == ELoss::All ? 0 : pick(log.size());
+        const std::size_t keep = loss == ELoss::None || loss == ELoss::Alternate ? log.size()
+                                 : loss == ELoss::All                            ? 0
+                                                                                 : pick(log.size());
         for (std::size_t i = log.size(); i-- > keep;) {
             const SNameChange& c = log[i];
             switch (c.kind) {
@@ -316,13 +318,15 @@ void CFaultyFileSystem::ApplyPowerLoss(ELoss loss, std::uint32_t seed) {
     auto contentOf = [&](const SFileState& s) {
         QByteArray bytes = s.content;
         if (loss == ELoss::None) return bytes;
-        if (!s.lengths.empty()) {
+        if (!s.lengths.empty() && loss != ELoss::Alternate) {
             const std::size_t i = loss == ELoss::All ? 0 : pick(s.lengths.size() - 1);
             bytes.resize(qsizetype(s.lengths[i]), '\0');
         }
         for (const auto& [sector, versions] : s.sectors) {
             // Index versions.size() stands for the state at the cut, already in `bytes`.
-            const std::size_t i = loss == ELoss::All ? 0 : pick(versions.size());
+            const std::size_t i = loss == ELoss::All         ? 0
+                                  : loss == ELoss::Alternate ? ((sector + seed) % 2 == 0 ? 0 : versions.size())
+                                                             : pick(versions.size());
             if (i == versions.size()) continue;
             const std::uint64_t at = sector * kSector;
             if (at >= std::uint64_t(bytes.size())) continue;

@@ -13,9 +13,11 @@
 // any it had since its last Sync; a create, rename or remove in a folder not synced since
 // may be undone (the folder's journal keeps their order, so what is undone is the tail of
 // what happened there). TrackPowerLoss() takes what is on disk now as durable and starts
-// recording; a crash armed with FailAt, or CutPower(), cuts the power (nothing more reaches
-// the disk: writes, syncs, renames, removes and creates all fail); ApplyPowerLoss() then
-// writes one sampled outcome onto the real files, and may be called again for another.
+// recording; a crash armed with FailAt, a cut armed at a sync with CutAtSync (the power
+// goes while that file or folder sync is under way, so what it was to make durable is not),
+// or CutPower(), cuts the power (nothing more reaches the disk: writes, syncs, renames,
+// removes and creates all fail); ApplyPowerLoss() then writes one sampled outcome onto the
+// real files, and may be called again for another.
 #pragma once
 
 #include <QByteArray>
@@ -31,8 +33,11 @@ class CFaultyFileSystem : public CFileSystemWrapper {
 public:
     enum class EFault { None, DiskFull, IoError, ShortWrite, Crash };
     // Which of the allowed losses a power cut applies: every unsynced change, none of them,
-    // or a random choice per sector, length and folder drawn from a seed.
-    enum class ELoss { All, None, Random };
+    // a random choice per sector, length and folder drawn from a seed, or every other
+    // unsynced sector back in its synced state (the even ones for an even seed, else the
+    // odd ones; lengths and folders as at the cut), so that a write over two sectors comes
+    // back torn one way or the other whatever a random choice would have given.
+    enum class ELoss { All, None, Random, Alternate };
 
     // What the power-loss mode knows of one file (by identity, whatever its name now).
     struct SFileState {
@@ -63,6 +68,7 @@ public:
     void Disarm() {
         m_failFrom = false;
         m_failAt = 0;
+        m_cutAtSync = 0;
         m_fault = EFault::None;
         m_crashed = false;
     }
@@ -116,6 +122,24 @@ public:
     // How many changes a cut may undo now: unsynced sectors, lengths and folder entries.
     int UnsyncedChanges() const;
 
+    // Arms a power cut at sync number `n` (file and folder syncs, counted from now,
+    // 1-based; 0 arms none) and restarts the count of syncs.
+    void CutAtSync(int n) {
+        m_syncs = 0;
+        m_cutAtSync = n;
+    }
+    int Syncs() const { return m_syncs; }
+    // Decides the fate of one sync: false when the power is cut (now or before).
+    bool OnSync() {
+        if (m_powerCut) return false;
+        ++m_syncs;
+        if (m_tracking && m_cutAtSync != 0 && m_syncs == m_cutAtSync) {
+            m_powerCut = true;
+            return false;
+        }
+        return true;
+    }
+
     // For the files this file system opens.
     bool Tracking() const { return m_tracking && !m_powerCut; }
     std::shared_ptr<SFileState> StateFor(const QString& path);
@@ -149,14 +173,16 @@ private:
     bool m_fired = false;
     bool m_tear = false;
 
+    int m_syncs = 0;
+    int m_cutAtSync = 0;
     bool m_tracking = false;
     bool m_powerCut = false;
     std::map<QString, std::shared_ptr<SFileState>> m_files;        // by current absolute path
     std::map<QString, std::vector<SNameChange>> m_unsyncedNames;  // by folder
 };
 
-// The losses a power-loss sweep tries at each cut: every unsynced change lost, none, and
-// random choices under fixed seeds.
+// The losses a power-loss sweep tries at each cut: every unsynced change lost, none,
+// random choices under fixed seeds, and every other sector lost, both ways.
 struct SPowerLossPattern {
     CFaultyFileSystem::ELoss loss;
     std::uint32_t seed;
@@ -165,4 +191,6 @@ inline constexpr SPowerLossPattern kPowerLossPatterns[] = {{CFaultyFileSystem::E
                                                            {CFaultyFileSystem::ELoss::None, 0},
                                                            {CFaultyFileSystem::ELoss::Random, 1},
                                                            {CFaultyFileSystem::ELoss::Random, 2},
-                                                           {CFaultyFileSystem::ELoss::Random, 3}};
+                                                           {CFaultyFileSystem::ELoss::Random, 3},
+                                                           {CFaultyFileSystem::ELoss::Alternate, 0},
+                                                           {CFaultyFileSystem::ELoss::Alternate, 1}};

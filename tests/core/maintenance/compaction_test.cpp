@@ -10,6 +10,7 @@
 #include "core/maintenance/storemaintenance.h"
 #include "core/store/temporarystore.h"
 #include "tests/core/maintenance/maintenancefixture.h"
+#include "tests/support/powerlosssweep.h"
 #include "tests/support/rawstore.h"
 
 using namespace StoreFormat;
@@ -295,31 +296,25 @@ TEST_F(Compaction, APowerCutAtAnyPointLeavesTheOldStoreOrTheCompactedOne) {
     s->CloseStore();
     const QByteArray compacted = FileBytes(path);
     ASSERT_NE(compacted, original);
-    std::printf("power-loss sweep: %d cut points x %zu loss patterns\n", total + 1, std::size(kPowerLossPatterns));
-    for (int n = 1; n <= total + 1; ++n) {
-        PutFile(path, original);
-        ui = CQuestionRecordingUiPort();
-        s = OpenStore(path);
-        fs.TrackPowerLoss();
-        fs.FailAt(n <= total ? n : 0, n <= total ? EFault::Crash : EFault::None);
-        const EMaintenanceResult r = CStoreMaintenance::CompactStore(*s, ui);
-        fs.CutPower();
-        s.reset();
-        for (const SPowerLossPattern& p : kPowerLossPatterns) {
-            SCOPED_TRACE(testing::Message() << "power cut at write " << n << " of " << total << ", loss "
-                                            << int(p.loss) << " seed " << p.seed);
-            fs.ApplyPowerLoss(p.loss, p.seed);
-            // The old file or the whole new one; once the compaction said done, the new one.
-            const QByteArray now = FileBytes(path);
-            if (r == EMaintenanceResult::Done) {
-                EXPECT_EQ(now, compacted);
-            } else {
-                EXPECT_TRUE(now == original || now == compacted);
-            }
-        }
-        fs.StopTracking();
-        fs.Disarm();
-    }
+    EMaintenanceResult r = EMaintenanceResult::Failed;
+    RunPowerLossSweep(fs, total,
+                      {.prepare = [&] {
+                           PutFile(path, original);
+                           ui = CQuestionRecordingUiPort();
+                           s = OpenStore(path);
+                       },
+                       .run = [&] { r = CStoreMaintenance::CompactStore(*s, ui); },
+                       .release = [&] { s.reset(); },
+                       .check = [&](const SPowerCut& cut) {
+                           // The old file or the whole new one; once the compaction said
+                           // done, the new one.
+                           const QByteArray now = FileBytes(path);
+                           if (r == EMaintenanceResult::Done && cut.ResultCounts()) {
+                               EXPECT_EQ(now, compacted);
+                           } else {
+                               EXPECT_TRUE(now == original || now == compacted);
+                           }
+                       }});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/maintenance/mergestore.h"
 #include "core/store/filesystemwrapper.h"
 #include "tests/core/maintenance/maintenancefixture.h"
+#include "tests/support/powerlosssweep.h"
 #include "tests/support/rawstore.h"
 
 using namespace StoreFormat;
@@ -748,47 +749,48 @@ TEST_F(Merge, APowerCutAtAnyPointLeavesTheOldStoreOrTheMergedOneAndLosesNothing)
         PutFile(srcPath, src);
         sourceRecords = LiveRecords(*OpenStore(srcPath, true));
     }
-    std::printf("power-loss sweep: %d cut points x %zu loss patterns\n", total + 1, std::size(kPowerLossPatterns));
-    for (int n = 1; n <= total + 1; ++n) {
-        PutFile(destPath, dest);
-        PutFile(srcPath, src);
-        ui = CQuestionRecordingUiPort();
-        ui.answers.push_back(CUiPort::EAnswer::Yes);
-        d = OpenStore(destPath);
-        fs.TrackPowerLoss();
-        fs.FailAt(n <= total ? n : 0, n <= total ? EFault::Crash : EFault::None);
-        const bool ok = Run(*d, true);
-        const bool emptiedAll = ok && report.sourceEmptied;
-        fs.CutPower();
-        d.reset();
-        for (const SPowerLossPattern& p : kPowerLossPatterns) {
-            SCOPED_TRACE(testing::Message() << "power cut at write " << n << " of " << total << ", loss "
-                                            << int(p.loss) << " seed " << p.seed);
-            fs.ApplyPowerLoss(p.loss, p.seed);
-            const QByteArray nowDest = FileBytes(destPath);
-            const QByteArray nowSrc = FileBytes(srcPath);
-            // The store is the old one or the merged one; once the merge said done, merged.
-            EXPECT_TRUE(nowDest == merged || (!ok && nowDest == dest));
-            if (nowDest == dest) {
-                // Nothing merged: nothing may have left the source either.
-                EXPECT_EQ(nowSrc, src);
-                continue;
-            }
-            if (emptiedAll) {
-                EXPECT_EQ(nowSrc, emptied);
-                continue;
-            }
-            // Merged, the source partly emptied: a valid store holding only its own records.
-            CDiaryStore s(&ui);
-            s.SetStoreKey(CStoreKey::Application());
-            ASSERT_EQ(s.OpenStore(srcPath, true), CDiaryStore::kOpened);
-            EXPECT_TRUE(s.ValidateStore());
-            for (const SLiveRecord& r : LiveRecords(s))
-                EXPECT_NE(std::find(sourceRecords.begin(), sourceRecords.end(), r), sourceRecords.end()) << r;
-        }
-        fs.StopTracking();
-        fs.Disarm();
-    }
+    bool ok = false;
+    bool emptiedAll = false;
+    RunPowerLossSweep(fs, total,
+                      {.prepare = [&] {
+                           PutFile(destPath, dest);
+                           PutFile(srcPath, src);
+                           ui = CQuestionRecordingUiPort();
+                           ui.answers.push_back(CUiPort::EAnswer::Yes);
+                           d = OpenStore(destPath);
+                       },
+                       .run = [&] {
+                           ok = Run(*d, true);
+                           emptiedAll = ok && report.sourceEmptied;
+                       },
+                       .release = [&] { d.reset(); },
+                       .check = [&](const SPowerCut& cut) {
+                           const QByteArray nowDest = FileBytes(destPath);
+                           const QByteArray nowSrc = FileBytes(srcPath);
+                           // The store is the old one or the merged one; once the merge said
+                           // done, merged.
+                           const bool said = cut.ResultCounts();
+                           EXPECT_TRUE(nowDest == merged || ((!ok || !said) && nowDest == dest));
+                           if (nowDest == dest) {
+                               // Nothing merged: nothing may have left the source either.
+                               EXPECT_EQ(nowSrc, src);
+                               return;
+                           }
+                           if (emptiedAll && said) {
+                               EXPECT_EQ(nowSrc, emptied);
+                               return;
+                           }
+                           // Merged, the source partly emptied: a valid store holding only its
+                           // own records.
+                           CDiaryStore s(&ui);
+                           s.SetStoreKey(CStoreKey::Application());
+                           ASSERT_EQ(s.OpenStore(srcPath, true), CDiaryStore::kOpened);
+                           EXPECT_TRUE(s.ValidateStore());
+                           for (const SLiveRecord& r : LiveRecords(s))
+                               EXPECT_NE(std::find(sourceRecords.begin(), sourceRecords.end(), r),
+                                         sourceRecords.end())
+                                   << r;
+                       }});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/maintenance/storemaintenance.h"
 #include "core/store/temporarystore.h"
 #include "tests/core/maintenance/maintenancefixture.h"
+#include "tests/support/powerlosssweep.h"
 
 using namespace StoreFormat;
 using EFault = CFaultyFileSystem::EFault;
@@ -225,30 +226,23 @@ TEST_F(Rebuild, APowerCutAtAnyPointLeavesTheOldStoreOrTheRebuiltOne) {
     const int total = fs.Writes();
     s->CloseStore();
     const QByteArray rebuilt = FileBytes(path);
-    std::printf("power-loss sweep: %d cut points x %zu loss patterns\n", total + 1, std::size(kPowerLossPatterns));
-    for (int n = 1; n <= total + 1; ++n) {
-        PutFile(path, original);
-        ui = CQuestionRecordingUiPort();
-        s = OpenStore(path);
-        fs.TrackPowerLoss();
-        fs.FailAt(n <= total ? n : 0, n <= total ? EFault::Crash : EFault::None);
-        const EMaintenanceResult r = CStoreMaintenance::RebuildCompressed(*s, ui);
-        fs.CutPower();
-        s.reset();
-        for (const SPowerLossPattern& p : kPowerLossPatterns) {
-            SCOPED_TRACE(testing::Message() << "power cut at write " << n << " of " << total << ", loss "
-                                            << int(p.loss) << " seed " << p.seed);
-            fs.ApplyPowerLoss(p.loss, p.seed);
-            const QByteArray now = FileBytes(path);
-            if (r == EMaintenanceResult::Done) {
-                EXPECT_EQ(now, rebuilt);
-            } else {
-                EXPECT_TRUE(now == original || now == rebuilt);
-            }
-        }
-        fs.StopTracking();
-        fs.Disarm();
-    }
+    EMaintenanceResult r = EMaintenanceResult::Failed;
+    RunPowerLossSweep(fs, total,
+                      {.prepare = [&] {
+                           PutFile(path, original);
+                           ui = CQuestionRecordingUiPort();
+                           s = OpenStore(path);
+                       },
+                       .run = [&] { r = CStoreMaintenance::RebuildCompressed(*s, ui); },
+                       .release = [&] { s.reset(); },
+                       .check = [&](const SPowerCut& cut) {
+                           const QByteArray now = FileBytes(path);
+                           if (r == EMaintenanceResult::Done && cut.ResultCounts()) {
+                               EXPECT_EQ(now, rebuilt);
+                           } else {
+                               EXPECT_TRUE(now == original || now == rebuilt);
+                           }
+                       }});
 }
 
 }  // namespace

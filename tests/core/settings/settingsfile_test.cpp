@@ -11,6 +11,7 @@
 #include "core/settings/inifile.h"
 #include "core/store/blowfishcipher.h"
 #include "tests/core/settings/settingsfixture.h"
+#include "tests/support/powerlosssweep.h"
 
 namespace {
 
@@ -408,31 +409,22 @@ TEST_F(SettingsFileTest, APowerCutAtAnyPointLeavesTheOldSettingsOrTheNew) {
     const int writes = fs.Writes();
     const CAppSettings saved = Load();
 
-    using EFault = CFaultyFileSystem::EFault;
-    std::printf("power-loss sweep: %d cut points x %zu loss patterns\n", writes + 1, std::size(kPowerLossPatterns));
-    for (int n = 1; n <= writes + 1; ++n) {
-        WriteBytes(DatPath(), before);
-        fs.TrackPowerLoss();
-        fs.FailAt(n <= writes ? n : 0, n <= writes ? EFault::Crash : EFault::None);
-        const bool ok = file.SaveSettings(changed);
-        fs.CutPower();
-        for (const SPowerLossPattern& p : kPowerLossPatterns) {
-            SCOPED_TRACE(testing::Message() << "power cut at write " << n << " of " << writes << ", loss "
-                                            << int(p.loss) << " seed " << p.seed);
-            fs.ApplyPowerLoss(p.loss, p.seed);
-            // Loaded without the cut file system: the old settings or the new ones, never
-            // defaults; once the save said done, the new ones.
-            CAppSettings now;
-            EXPECT_EQ(CSettingsFile(Folder()).LoadSettings(now), CSettingsFile::ELoadResult::Loaded);
-            if (ok) {
-                EXPECT_EQ(now, saved);
-            } else {
-                EXPECT_TRUE(now == old || now == saved);
-            }
-        }
-        fs.StopTracking();
-        fs.Disarm();
-    }
+    bool ok = false;
+    RunPowerLossSweep(fs, writes,
+                      {.prepare = [&] { WriteBytes(DatPath(), before); },
+                       .run = [&] { ok = file.SaveSettings(changed); },
+                       .check = [&](const SPowerCut& cut) {
+                           // Loaded without the cut file system: the old settings or the new
+                           // ones, never defaults; once the save said done, the new ones.
+                           CAppSettings now;
+                           EXPECT_EQ(CSettingsFile(Folder()).LoadSettings(now),
+                                     CSettingsFile::ELoadResult::Loaded);
+                           if (ok && cut.ResultCounts()) {
+                               EXPECT_EQ(now, saved);
+                           } else {
+                               EXPECT_TRUE(now == old || now == saved);
+                           }
+                       }});
 }
 
 TEST_F(SettingsFileTest, DumpShowsTheTextWithPasswordsMasked) {

@@ -315,6 +315,37 @@ TEST_F(StoreAttachments, RenameRewritesTheWholeNameArea) {
     EXPECT_FALSE(store->RenameAttachment(day, 2, QStringLiteral("y.txt")));
 }
 
+TEST_F(StoreAttachments, RenameKeepsDataNumberAndRotationThroughTheKernelCopy) {
+    // The renamed record is a copy of the old one: on the real file system its data moves
+    // within the store file by the kernel's copy. Data larger than one clone unit, and a
+    // second attachment after it, so the copy lands elsewhere in the file.
+    store->CloseStore();
+    CDiaryStore native(&ui);
+    native.SetStoreKey(CStoreKey::Application());
+    ASSERT_EQ(native.OpenStore(StorePath()), CDiaryStore::kOpened);
+    const QByteArray big = RandomBytes(3 << 20, 5);
+    ASSERT_TRUE(native.AddAttachment(WriteFile(QStringLiteral("big.bin"), big), day, 1));
+    ASSERT_TRUE(native.AddAttachment(WriteFile(QStringLiteral("small.txt"), "small"), day, 2));
+    ASSERT_TRUE(native.SetAttachmentRotation(day, 1, 3));
+    ASSERT_TRUE(native.RenameAttachment(day, 1, QStringLiteral("大きい.bin")));
+    for (int reopened = 0; reopened < 2; ++reopened) {
+        SCOPED_TRACE(reopened ? "reopened" : "as renamed");
+        CAttachmentHeader h;
+        const std::uint64_t pos = native.FindAttachment(day, 1, &h, true);
+        ASSERT_NE(pos, 0u);
+        EXPECT_EQ(h.name, QStringLiteral("大きい.bin"));
+        EXPECT_EQ(h.rotation, 3);
+        EXPECT_EQ(native.ReadAttachmentData(pos), big);
+        EXPECT_EQ(native.ListAttachments(day).size(), 2u);
+        EXPECT_TRUE(native.ValidateStore());
+        EXPECT_TRUE(native.IndexMatchesFile());
+        native.CloseStore();
+        ASSERT_EQ(native.OpenStore(StorePath()), CDiaryStore::kOpened);
+    }
+    native.CloseStore();
+    ASSERT_EQ(store->OpenStore(StorePath()), CDiaryStore::kOpened);
+}
+
 TEST_F(StoreAttachments, PicturesGetThumbnailsThatFollowTheirAttachment) {
     CFakePictures pictures;
     store->SetPictureSupport(&pictures);

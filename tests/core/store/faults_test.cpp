@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 
+#include "tests/support/powerlosssweep.h"
 #include "tests/support/storefixture.h"
 
 using namespace StoreFormat;
@@ -110,24 +111,16 @@ protected:
         // A power cut at every write and after the last one. What the operation returned
         // counts only when it finished: a finished operation must have made its result
         // durable. Each outcome is checked like a crash, whose partial frees it includes.
-        std::printf("power-loss sweep: %d cut points x %zu loss patterns\n", total + 1, std::size(kPowerLossPatterns));
-        for (int n = 1; n <= total + 1; ++n) {
-            auto store = Restore();
-            fs.TrackPowerLoss();
-            fs.FailAt(n <= total ? n : 0, n <= total ? EFault::Crash : EFault::None);
-            const bool ok = op(*store);
-            fs.CutPower();
-            store.reset();
-            for (const SPowerLossPattern& p : kPowerLossPatterns) {
-                SCOPED_TRACE(testing::Message() << "power cut at write " << n << " of " << total << ", loss "
-                                                << int(p.loss) << " seed " << p.seed);
-                fs.ApplyPowerLoss(p.loss, p.seed);
-                auto reopened = CheckSurvivors(&target);
-                check(*reopened, ok && n > total, EFault::Crash);
-            }
-            fs.StopTracking();
-            fs.Disarm();
-        }
+        std::unique_ptr<CDiaryStore> store;
+        bool ok = false;
+        RunPowerLossSweep(fs, total,
+                          {.prepare = [&] { store = Restore(); },
+                           .run = [&] { ok = op(*store); },
+                           .release = [&] { store.reset(); },
+                           .check = [&](const SPowerCut& cut) {
+                               auto reopened = CheckSurvivors(&target);
+                               check(*reopened, ok && cut.Finished(), EFault::Crash);
+                           }});
     }
 
     std::vector<SDay> days;
@@ -235,6 +228,48 @@ TEST_F(StoreFaults, GrowingLeavesAValidStoreOfTheOldOrNewSize) {
                 EXPECT_EQ(QFileInfo(StorePath()).size(), qint64(before * 128));
             }
         });
+}
+
+TEST_F(StoreFaults, RenamingAnAttachmentLeavesAWholeName) {
+    target = CDateKey::Day(1999, 1, 1);  // no day is touched
+    const CDateKey day = days[1].key;
+    // Small attachments until one's name area (blocks 1 to 4 of its record) starts in the
+    // second half of a disk sector: it spans two sectors, and a write of it torn at its
+    // middle keeps the first (as a disk tears it); that store is the start.
+    std::uint32_t number = 0;
+    {
+        auto store = Restore();
+        for (std::uint32_t k = 2; k < 10 && number == 0; ++k) {
+            ASSERT_TRUE(store->AddAttachment(WriteFile(QStringLiteral("more%1.txt").arg(k), "more"), day, k));
+            const std::uint64_t pos = store->FindAttachment(day, k);
+            if ((pos + 1) * kBlockSize % 512 >= 256) number = k;
+        }
+        ASSERT_NE(number, 0u);
+        store->CloseStore();
+        QFile::remove(pristine);
+        ASSERT_TRUE(QFile::copy(StorePath(), pristine));
+    }
+    const QString oldName = QStringLiteral("more%1.txt").arg(number);
+    // Long enough to fill the name area past its sector boundary.
+    const QString newName = QString(200, QChar(u'新')) + QStringLiteral(".txt");
+    ForEveryWrite([&](CDiaryStore& s) { return s.RenameAttachment(day, number, newName); },
+                  [&](CDiaryStore& s, bool ok, EFault fault) {
+                      // A cut between writing the renamed record and freeing the old one
+                      // may leave both; each has one of the two names, whole.
+                      std::vector<QString> names;
+                      for (const CAttachmentHeader& h : s.ListAttachments(day))
+                          if (h.number == number) names.push_back(h.name);
+                      ASSERT_FALSE(names.empty());
+                      for (const QString& name : names)
+                          EXPECT_TRUE(name == oldName || name == newName) << name.toStdString();
+                      if (ok) { EXPECT_EQ(names, std::vector<QString>{newName}); }
+                      if (!ok && fault != EFault::Crash) { EXPECT_EQ(names, std::vector<QString>{oldName}); }
+                      for (std::uint64_t pos : *s.Index().Find(kAttachment, day)) {
+                          if (s.Index().At(pos)->number == number) {
+                              EXPECT_EQ(s.ReadAttachmentData(pos), QByteArray("more"));
+                          }
+                      }
+                  });
 }
 
 TEST_F(StoreFaults, StickyNoteReplacementKeepsTheOldNoteOnFailure) {
