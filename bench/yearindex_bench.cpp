@@ -54,10 +54,11 @@ struct SFigures {
     CBenchStats::SIoCounters io;  // of one Reload
 };
 
-SFigures Measure(const CDiaryStore& store, int year, bool text, int runs, CYearIndex& index) {
+SFigures Measure(const CDiaryStore& store, int year, bool text, int runs, CYearIndex& index,
+                 CYearIndex::EReads reads = CYearIndex::EReads::InRuns) {
     SFigures f;
     const auto reload = [&] {
-        index.Reload(store, year, text, {}, PictureNames::IsAttachmentPicture);
+        index.Reload(store, year, text, {}, PictureNames::IsAttachmentPicture, reads);
     };
     const CBenchStats::SIoCounters before = CBenchStats::Io();
     f.first = CBenchStats::TimeMs(reload);
@@ -189,7 +190,18 @@ int main(int argc, char** argv) {
     std::vector<double> medians[2];
     for (const int year : years) {
         for (const bool text : {true, false}) {
+            // The baseline first: the same reload reading each record's parts on their own.
+            const SFigures base = Measure(store, year, text, runs, index, CYearIndex::EReads::PerRecord);
+            const std::vector<SDayRow> baseRows = index.Rows();
+            const std::vector<SYearThumbnail> baseThumbs = index.Thumbnails();
             const SFigures f = Measure(store, year, text, runs, index);
+            bool same = baseRows.size() == index.Rows().size() && baseThumbs.size() == index.Thumbnails().size();
+            for (std::size_t i = 0; same && i < baseRows.size(); ++i)
+                same = baseRows[i].title == index.Rows()[i].title && baseRows[i].body == index.Rows()[i].body &&
+                       baseRows[i].hasFile == index.Rows()[i].hasFile &&
+                       baseRows[i].hasPicture == index.Rows()[i].hasPicture;
+            for (std::size_t i = 0; same && i < baseThumbs.size(); ++i)
+                same = baseThumbs[i].bitmap == index.Thumbnails()[i].bitmap;
             int withContent = 0;
             for (const SDayRow& row : index.Rows()) withContent += row.HasContent() ? 1 : 0;
             const double median = CBenchStats::Median(f.runs);
@@ -204,6 +216,13 @@ int main(int argc, char** argv) {
                 index.Rows().size(), withContent, index.Attachments().size(),
                 index.Thumbnails().size(), static_cast<unsigned long long>(f.io.readCalls),
                 double(f.io.readBytes) / (1024.0 * 1024.0));
+            std::printf(
+                "    baseline, each record read on its own: median %.2f ms; CPU median %.2f ms (%llu read calls, "
+                "%.2f MB); CPU ratio %.2f; same index: %s\n",
+                CBenchStats::Median(base.runs), CBenchStats::Median(base.cpu),
+                static_cast<unsigned long long>(base.io.readCalls), double(base.io.readBytes) / (1024.0 * 1024.0),
+                CBenchStats::Median(f.cpu) > 0 ? CBenchStats::Median(base.cpu) / CBenchStats::Median(f.cpu) : 0.0,
+                same ? "yes" : "NO");
         }
     }
     for (const int year : years) {
