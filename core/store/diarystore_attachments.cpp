@@ -346,7 +346,11 @@ std::optional<QByteArray> CDiaryStore::ReadAttachmentRecordData(std::uint64_t po
     const bool small = std::uint64_t(e->length) * kBlockSize <= kOneReadBytes;
     QByteArray fixed;
     CAttachmentHeader h;
-    if (!ReadBlocks(position, small ? e->length : 1, fixed) || !CAttachmentHeader::Decode(fixed, h)) {
+    // Only the first block (sizes and flags) and the data are deciphered: the name between
+    // them is not needed here.
+    bool read = ReadRawBlocks(position, small ? e->length : 1, fixed);
+    if (read) Cipher().Decipher(Bytes(fixed), kBlockSize);
+    if (!read || !CAttachmentHeader::Decode(QByteArray::fromRawData(fixed.constData(), qsizetype(kBlockSize)), h)) {
         Message(StrId::AttachmentBroken);
         return std::nullopt;
     }
@@ -357,6 +361,7 @@ std::optional<QByteArray> CDiaryStore::ReadAttachmentRecordData(std::uint64_t po
     }
     if (small) {
         constexpr std::uint64_t kDataOffset = CAttachmentHeader::kFixedBlocks * kBlockSize;
+        Cipher().Decipher(Bytes(fixed) + kDataOffset, std::size_t(fixed.size()) - kDataOffset);
         const std::uint64_t stored = h.DataBytes();
         QByteArray out;
         const bool ok =
