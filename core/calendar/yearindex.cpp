@@ -169,10 +169,7 @@ void CYearIndex::Reload(const CDiaryStore& store, int year, bool textInSidebar, 
             }
             case kAttachment: {
                 CAttachmentHeader header;
-                if (e->length < CAttachmentHeader::kFixedBlocks ||
-                    !store.ReadBlocks(pos, CAttachmentHeader::kFixedBlocks, blocks) ||
-                    !CAttachmentHeader::Decode(blocks, header))
-                    break;
+                if (e->length < CAttachmentHeader::kFixedBlocks || !store.ReadAttachmentHead(pos, header)) break;
                 const bool picture = isPicture && isPicture(header.name);
                 if (row) {
                     if (picture) {

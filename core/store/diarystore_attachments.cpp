@@ -483,6 +483,22 @@ bool CDiaryStore::VerifyAllData(std::vector<std::uint64_t>* damaged) const {
     return allOk;
 }
 
+bool CDiaryStore::ReadAttachmentHead(std::uint64_t position, CAttachmentHeader& header) const {
+    QByteArray fixed;
+    if (!ReadRawBlocks(position, CAttachmentHeader::kFixedBlocks, fixed)) return false;
+    // The header block, then the name's blocks until one holds its terminating NUL: the name
+    // is read up to that NUL, so the blocks after it are never looked at.
+    std::uint8_t* b = Bytes(fixed);
+    Cipher().Decipher(b, kBlockSize);
+    for (std::uint64_t at = kBlockSize; at < CAttachmentHeader::kDataOffset; at += kBlockSize) {
+        Cipher().Decipher(b + at, kBlockSize);
+        bool ends = false;
+        for (std::uint64_t u = at; u < at + kBlockSize && !ends; u += 2) ends = Get16(b + u) == 0;
+        if (ends) break;
+    }
+    return CAttachmentHeader::Decode(fixed, header);
+}
+
 std::optional<QByteArray> CDiaryStore::ReadAttachmentData(std::uint64_t position) const {
     return ReadAttachmentRecordData(position, kAttachment);
 }
