@@ -123,7 +123,8 @@ public:
     // opened exclusively and every change to it (a write, a grow, open, close) drops the
     // window. Reads not wholly inside it go to the file as before. For a walk that reads many
     // small records lying close together (CReadWindows plans the runs). False, and no window,
-    // when the blocks cannot be read.
+    // when the blocks cannot be read. Like every read of the store, only from the thread that
+    // reads it (worker threads of the bulk passes get bytes, never the store).
     [[nodiscard]] bool SetReadWindow(std::uint64_t block, std::uint64_t count) const;
     void DropReadWindow() const;
 
