@@ -54,22 +54,43 @@ struct SFigures {
     CBenchStats::SIoCounters io;  // of one Reload
 };
 
-SFigures Measure(const CDiaryStore& store, int year, bool text, int runs, CYearIndex& index) {
-    SFigures f;
-    const auto reload = [&] {
-        index.Reload(store, year, text, {}, PictureNames::IsAttachmentPicture);
+// The reload as the sidebar makes it (the parts of neighbouring records in few reads) and,
+// as its baseline, the same reload reading each record on its own; their runs alternate, so
+// that both see the same load of the machine. `index` / `baseIndex` keep what they built.
+struct SMeasured {
+    SFigures inRuns;
+    SFigures perRecord;
+};
+
+SMeasured Measure(const CDiaryStore& store, int year, bool text, int runs, CYearIndex& index,
+                  CYearIndex& baseIndex) {
+    SMeasured m;
+    const auto reloadOf = [&](CYearIndex& target, CYearIndex::EReads reads) {
+        return [&store, &target, year, text, reads] {
+            target.Reload(store, year, text, {}, PictureNames::IsAttachmentPicture, reads);
+        };
     };
-    const CBenchStats::SIoCounters before = CBenchStats::Io();
-    f.first = CBenchStats::TimeMs(reload);
-    const CBenchStats::SIoCounters after = CBenchStats::Io();
-    f.io.readBytes = after.readBytes - before.readBytes;
-    f.io.readCalls = after.readCalls - before.readCalls;
-    for (int i = 0; i < runs; ++i) {
+    const auto inRuns = reloadOf(index, CYearIndex::EReads::InRuns);
+    const auto perRecord = reloadOf(baseIndex, CYearIndex::EReads::PerRecord);
+    const auto first = [](SFigures& f, const auto& reload) {
+        const CBenchStats::SIoCounters before = CBenchStats::Io();
+        f.first = CBenchStats::TimeMs(reload);
+        const CBenchStats::SIoCounters after = CBenchStats::Io();
+        f.io.readBytes = after.readBytes - before.readBytes;
+        f.io.readCalls = after.readCalls - before.readCalls;
+    };
+    const auto once = [](SFigures& f, const auto& reload) {
         double wall = 0;
         f.cpu.push_back(CpuMs([&] { wall = CBenchStats::TimeMs(reload); }));
         f.runs.push_back(wall);
+    };
+    first(m.inRuns, inRuns);
+    first(m.perRecord, perRecord);
+    for (int i = 0; i < runs; ++i) {
+        once(m.inRuns, inRuns);
+        once(m.perRecord, perRecord);
     }
-    return f;
+    return m;
 }
 
 // The first lines of the year's plain texts two ways: from the whole bodies (read,
@@ -189,7 +210,25 @@ int main(int argc, char** argv) {
     std::vector<double> medians[2];
     for (const int year : years) {
         for (const bool text : {true, false}) {
-            const SFigures f = Measure(store, year, text, runs, index);
+            CYearIndex baseIndex;
+            const SMeasured m = Measure(store, year, text, runs, index, baseIndex);
+            const SFigures& f = m.inRuns;
+            const SFigures& base = m.perRecord;
+            const std::vector<SDayRow>& baseRows = baseIndex.Rows();
+            const std::vector<SYearThumbnail>& baseThumbs = baseIndex.Thumbnails();
+            bool same = baseRows.size() == index.Rows().size() && baseThumbs.size() == index.Thumbnails().size() &&
+                        baseIndex.Attachments().size() == index.Attachments().size();
+            for (std::size_t i = 0; same && i < baseRows.size(); ++i)
+                same = baseRows[i].title == index.Rows()[i].title && baseRows[i].body == index.Rows()[i].body &&
+                       baseRows[i].hasEntry == index.Rows()[i].hasEntry &&
+                       baseRows[i].hasFile == index.Rows()[i].hasFile &&
+                       baseRows[i].hasPicture == index.Rows()[i].hasPicture;
+            for (std::size_t i = 0; same && i < baseThumbs.size(); ++i)
+                same = baseThumbs[i].number == index.Thumbnails()[i].number &&
+                       baseThumbs[i].bitmap == index.Thumbnails()[i].bitmap;
+            for (std::size_t i = 0; same && i < baseIndex.Attachments().size(); ++i)
+                same = baseIndex.Attachments()[i].name == index.Attachments()[i].name &&
+                       baseIndex.Attachments()[i].number == index.Attachments()[i].number;
             int withContent = 0;
             for (const SDayRow& row : index.Rows()) withContent += row.HasContent() ? 1 : 0;
             const double median = CBenchStats::Median(f.runs);
@@ -204,6 +243,13 @@ int main(int argc, char** argv) {
                 index.Rows().size(), withContent, index.Attachments().size(),
                 index.Thumbnails().size(), static_cast<unsigned long long>(f.io.readCalls),
                 double(f.io.readBytes) / (1024.0 * 1024.0));
+            std::printf(
+                "    baseline, each record read on its own: median %.2f ms; CPU median %.2f ms (%llu read calls, "
+                "%.2f MB); CPU ratio %.2f; same index: %s\n",
+                CBenchStats::Median(base.runs), CBenchStats::Median(base.cpu),
+                static_cast<unsigned long long>(base.io.readCalls), double(base.io.readBytes) / (1024.0 * 1024.0),
+                CBenchStats::Median(f.cpu) > 0 ? CBenchStats::Median(base.cpu) / CBenchStats::Median(f.cpu) : 0.0,
+                same ? "yes" : "NO");
         }
     }
     for (const int year : years) {

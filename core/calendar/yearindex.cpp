@@ -5,6 +5,7 @@
 #include "core/calendar/calendar.h"
 #include "core/store/attachmentheader.h"
 #include "core/store/diarystore.h"
+#include "core/store/readwindows.h"
 #include "core/store/storeformat.h"
 
 using namespace StoreFormat;
@@ -44,6 +45,25 @@ bool CouldBeTimeStamp(QStringView line) {
     return true;
 }
 
+// The blocks of a record the walk reads from its start (most of the time): the parts
+// CReadWindows reads ahead. Reads past them go to the file.
+std::uint64_t BlocksRead(std::uint8_t kind, bool isRow, bool textInSidebar) {
+    switch (kind) {
+        case kEntry:
+            return isRow ? kEntryBlocks : 0;
+        case kPlainText:
+            // The start of a body; most first lines lie in its first blocks.
+            return isRow && textInSidebar ? 16 : 0;
+        case kAttachment:
+            return CAttachmentHeader::kFixedBlocks;
+        case kThumbnail:
+            // A thumbnail is read whole (a few KiB).
+            return 512;
+        default:
+            return 0;
+    }
+}
+
 bool RowBefore(const SDayRow& row, int month, int day) {
     return row.month < month || (row.month == month && row.day < day);
 }
@@ -51,7 +71,7 @@ bool RowBefore(const SDayRow& row, int month, int day) {
 }  // namespace
 
 void CYearIndex::Reload(const CDiaryStore& store, int year, bool textInSidebar, SFilter filter,
-                        const FIsPicture& isPicture) {
+                        const FIsPicture& isPicture, EReads reads) {
     m_year = year;
     m_filter = filter;
     m_rows.clear();
@@ -79,27 +99,50 @@ void CYearIndex::Reload(const CDiaryStore& store, int year, bool textInSidebar, 
     // Thumbnails held per date key (month 0..12, day 0..31).
     std::array<std::uint8_t, 13 * 32> thumbnailsOf{};
 
-    // One walk over the year's records in file order. Kind, key and length come from the
-    // store's index; only the records whose contents the rows show are read.
+    // The year's records in file order with their row or note. Kind, key and length come
+    // from the store's index; only the records whose contents the rows show are read.
     const CRecordIndex& index = store.Index();
-    QByteArray blocks;
+    struct SRecord {
+        std::uint64_t pos;
+        const SIndexEntry* e;
+        SDayRow* row;      // the row of a day
+        SNoteFlags* note;  // or the flags of a note
+    };
+    std::vector<SRecord> records;
+    std::vector<CReadWindows::SPart> parts;
     for (const std::uint64_t pos : index.RecordsOfYear(year)) {
         const SIndexEntry* e = index.At(pos);
         if (!e || e->key.year() != year) continue;
         const int month = e->key.month();
         const int day = e->key.day();
-        // The row of a day, or nothing for the notes and for keys that are no date.
-        SDayRow* row = nullptr;
-        SNoteFlags* note = nullptr;
+        // Nothing for keys that are no date.
+        SRecord r{pos, e, nullptr, nullptr};
         if (month == 0 && day == 0) {
-            note = &m_yearNote;
+            r.note = &m_yearNote;
         } else if (month >= 1 && month <= 12 && day == 0) {
-            note = &m_monthNotes[std::size_t(month - 1)];
+            r.note = &m_monthNotes[std::size_t(month - 1)];
         } else if (month >= 1 && month <= 12 && day <= daysIn[month]) {
-            row = &m_rows[std::size_t(firstRow[month] + day - 1)];
+            r.row = &m_rows[std::size_t(firstRow[month] + day - 1)];
         } else {
             continue;
         }
+        records.push_back(r);
+        if (reads == EReads::InRuns)
+            parts.push_back({pos, std::min<std::uint64_t>(e->length, BlocksRead(e->kind, r.row != nullptr, textInSidebar))});
+    }
+    // Reads inside the run being walked come from memory (see CReadWindows); none when the
+    // records are read one by one.
+    CReadWindows windows(store, std::move(parts));
+
+    QByteArray blocks;
+    for (const SRecord& r : records) {
+        const std::uint64_t pos = r.pos;
+        const SIndexEntry* e = r.e;
+        const int month = e->key.month();
+        const int day = e->key.day();
+        SDayRow* row = r.row;
+        SNoteFlags* note = r.note;
+        windows.Reach(pos);
 
         switch (e->kind) {
             case kEntry: {
@@ -126,10 +169,7 @@ void CYearIndex::Reload(const CDiaryStore& store, int year, bool textInSidebar, 
             }
             case kAttachment: {
                 CAttachmentHeader header;
-                if (e->length < CAttachmentHeader::kFixedBlocks ||
-                    !store.ReadBlocks(pos, CAttachmentHeader::kFixedBlocks, blocks) ||
-                    !CAttachmentHeader::Decode(blocks, header))
-                    break;
+                if (e->length < CAttachmentHeader::kFixedBlocks || !store.ReadAttachmentHead(pos, header)) break;
                 const bool picture = isPicture && isPicture(header.name);
                 if (row) {
                     if (picture) {

@@ -77,9 +77,15 @@ public:
     // Whether an attachment's file name is a picture.
     using FIsPicture = std::function<bool(const QString& fileName)>;
 
+    // How Reload reads the records: the parts it needs of neighbouring records in few large
+    // reads (CReadWindows), or each record's parts with reads of their own. Both give the
+    // same index and the same messages; the second is kept to check and measure the first.
+    enum class EReads { InRuns, PerRecord };
+
     // Rebuilds the index of `year` from the store: one walk over the year's records. With
     // `textInSidebar` the rows carry the first line of their plain text.
-    void Reload(const CDiaryStore& store, int year, bool textInSidebar, SFilter filter, const FIsPicture& isPicture);
+    void Reload(const CDiaryStore& store, int year, bool textInSidebar, SFilter filter, const FIsPicture& isPicture,
+                EReads reads = EReads::InRuns);
 
     int Year() const { return m_year; }
     SFilter Filter() const { return m_filter; }

@@ -38,6 +38,8 @@ CUiPort& CBlockStore::Ui() const { return m_ui ? *m_ui : SilentPort(); }
 void CBlockStore::NewChangeStamp() {
     static std::atomic<std::uint64_t> s_stamps{0};
     m_changeStamp = ++s_stamps;
+    // What the window holds may no longer be what the file holds.
+    DropReadWindow();
 }
 
 void CBlockStore::Message(int id, const QList<QVariant>& args) const { Ui().Warn(id, args); }
@@ -276,7 +278,10 @@ bool CBlockStore::WriteCipherRawAt(std::uint64_t offset, const char* cipherBytes
 bool CBlockStore::ReadRecordHeader(std::uint64_t block, SRecordHeader& header) const {
     if (block >= m_blockCount) return false;
     std::uint8_t raw[kRecordHeaderSize];
-    if (!m_file.Read(block * kBlockSize, raw, sizeof raw).Ok()) return false;
+    if (WindowHolds(block, 1))
+        std::memcpy(raw, m_window.constData() + (block - m_windowFirst) * kBlockSize, sizeof raw);
+    else if (!m_file.Read(block * kBlockSize, raw, sizeof raw).Ok())
+        return false;
     m_cipher.Decipher(raw, sizeof raw);
     header = SRecordHeader::Decode(raw);
     return true;
@@ -301,11 +306,44 @@ bool CBlockStore::ReadRawBlocks(std::uint64_t block, std::uint64_t count, QByteA
     const std::uint64_t bytes = count * kBlockSize;
     if (bytes > std::uint64_t(std::numeric_limits<qsizetype>::max() / 2)) return false;
     out.resize(qsizetype(bytes));
+    if (WindowHolds(block, count)) {
+        std::memcpy(out.data(), m_window.constData() + (block - m_windowFirst) * kBlockSize, bytes);
+        return true;
+    }
     if (!m_file.Read(block * kBlockSize, out.data(), bytes).Ok()) {
         out.clear();
         return false;
     }
     return true;
+}
+
+bool CBlockStore::SetReadWindow(std::uint64_t block, std::uint64_t count) const {
+    // The buffer is kept from one window to the next, so that a walk's runs reuse it.
+    m_windowBlocks = 0;
+    if (count == 0 || block >= m_blockCount || count > m_blockCount - block ||
+        count * kBlockSize > std::uint64_t(std::numeric_limits<qsizetype>::max() / 2)) {
+        DropReadWindow();
+        return false;
+    }
+    m_window.resize(qsizetype(count * kBlockSize));
+    if (!m_file.Read(block * kBlockSize, m_window.data(), count * kBlockSize).Ok()) {
+        DropReadWindow();
+        return false;
+    }
+    m_windowFirst = block;
+    m_windowBlocks = count;
+    return true;
+}
+
+void CBlockStore::DropReadWindow() const {
+    m_window.clear();
+    m_windowFirst = 0;
+    m_windowBlocks = 0;
+}
+
+bool CBlockStore::WindowHolds(std::uint64_t block, std::uint64_t count) const {
+    return m_windowBlocks != 0 && block >= m_windowFirst && count <= m_windowBlocks &&
+           block - m_windowFirst <= m_windowBlocks - count;
 }
 
 SIoResult CBlockStore::CopyRawBlocksTo(std::uint64_t block, std::uint64_t count,

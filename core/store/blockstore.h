@@ -129,6 +129,18 @@ public:
     [[nodiscard]] SIoResult CopyRawBlocksTo(std::uint64_t block, std::uint64_t count,
                                             CFileHandle& target, std::uint64_t offset) const;
 
+    // ---- Read window -----------------------------------------------------------------------
+    // Reads the raw blocks [block, block + count) in one call and keeps them: until the window
+    // is replaced or dropped, ReadRecordHeader, ReadBlocks and ReadRawBlocks of blocks wholly
+    // inside it are served from memory. They give what the file would give: the file is
+    // opened exclusively and every change to it (a write, a grow, open, close) drops the
+    // window. Reads not wholly inside it go to the file as before. For a walk that reads many
+    // small records lying close together (CReadWindows plans the runs). False, and no window,
+    // when the blocks cannot be read. Like every read of the store, only from the thread that
+    // reads it (worker threads of the bulk passes get bytes, never the store).
+    [[nodiscard]] bool SetReadWindow(std::uint64_t block, std::uint64_t count) const;
+    void DropReadWindow() const;
+
     // ---- Space and records ------------------------------------------------------------------
     // First fit with coalescing; 0 when no free run is long enough.
     [[nodiscard]] std::uint64_t AllocateBlocks(std::uint64_t n);
@@ -264,4 +276,9 @@ private:
     bool TrimFreeTail();
     std::uint64_t m_changeStamp = 0;
     void NewChangeStamp();
+    // The read window: raw bytes of blocks [m_windowFirst, m_windowFirst + m_windowBlocks).
+    bool WindowHolds(std::uint64_t block, std::uint64_t count) const;
+    mutable QByteArray m_window;
+    mutable std::uint64_t m_windowFirst = 0;
+    mutable std::uint64_t m_windowBlocks = 0;
 };

@@ -245,6 +245,11 @@ public:
                                  CAttachmentHeader* header = nullptr, bool withName = false) const;
     std::uint64_t FindThumbnail(const CDateKey& key, std::uint32_t number,
                                 CAttachmentHeader* header = nullptr) const;
+    // The fixed part of the attachment or thumbnail record at `position` with its name: what
+    // CAttachmentHeader::Decode makes of the record's first CAttachmentHeader::kFixedBlocks
+    // blocks. The name area is deciphered only up to the block where the name ends. False
+    // when they cannot be read or are no such record.
+    [[nodiscard]] bool ReadAttachmentHead(std::uint64_t position, CAttachmentHeader& header) const;
     std::optional<QByteArray> ReadAttachmentData(std::uint64_t position) const;
     std::optional<QByteArray> ReadThumbnailData(std::uint64_t position) const;
     // Consumes what an attachment or thumbnail record's data unpacks to, in pieces of at

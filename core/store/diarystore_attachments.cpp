@@ -346,7 +346,11 @@ std::optional<QByteArray> CDiaryStore::ReadAttachmentRecordData(std::uint64_t po
     const bool small = std::uint64_t(e->length) * kBlockSize <= kOneReadBytes;
     QByteArray fixed;
     CAttachmentHeader h;
-    if (!ReadBlocks(position, small ? e->length : 1, fixed) || !CAttachmentHeader::Decode(fixed, h)) {
+    // Only the first block (sizes and flags) and the data are deciphered: the name between
+    // them is not needed here.
+    bool read = ReadRawBlocks(position, small ? e->length : 1, fixed);
+    if (read) Cipher().Decipher(Bytes(fixed), kBlockSize);
+    if (!read || !CAttachmentHeader::Decode(QByteArray::fromRawData(fixed.constData(), qsizetype(kBlockSize)), h)) {
         Message(StrId::AttachmentBroken);
         return std::nullopt;
     }
@@ -357,6 +361,7 @@ std::optional<QByteArray> CDiaryStore::ReadAttachmentRecordData(std::uint64_t po
     }
     if (small) {
         constexpr std::uint64_t kDataOffset = CAttachmentHeader::kFixedBlocks * kBlockSize;
+        Cipher().Decipher(Bytes(fixed) + kDataOffset, std::size_t(fixed.size()) - kDataOffset);
         const std::uint64_t stored = h.DataBytes();
         QByteArray out;
         const bool ok =
@@ -476,6 +481,22 @@ bool CDiaryStore::VerifyAllData(std::vector<std::uint64_t>* damaged) const {
         }
     }
     return allOk;
+}
+
+bool CDiaryStore::ReadAttachmentHead(std::uint64_t position, CAttachmentHeader& header) const {
+    QByteArray fixed;
+    if (!ReadRawBlocks(position, CAttachmentHeader::kFixedBlocks, fixed)) return false;
+    // The header block, then the name's blocks until one holds its terminating NUL: the name
+    // is read up to that NUL, so the blocks after it are never looked at.
+    std::uint8_t* b = Bytes(fixed);
+    Cipher().Decipher(b, kBlockSize);
+    for (std::uint64_t at = kBlockSize; at < CAttachmentHeader::kDataOffset; at += kBlockSize) {
+        Cipher().Decipher(b + at, kBlockSize);
+        bool ends = false;
+        for (std::uint64_t u = at; u < at + kBlockSize && !ends; u += 2) ends = Get16(b + u) == 0;
+        if (ends) break;
+    }
+    return CAttachmentHeader::Decode(fixed, header);
 }
 
 std::optional<QByteArray> CDiaryStore::ReadAttachmentData(std::uint64_t position) const {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -19,6 +20,8 @@
 #include "core/store/picturenames.h"
 #include "core/resources/stringids.h"
 #include "core/calendar/titlestyles.h"
+#include "core/store/attachmentheader.h"
+#include "core/store/readwindows.h"
 #include "core/store/storeformat.h"
 #include "tests/support/clirun.h"
 #include "tests/support/storefixture.h"
@@ -739,6 +742,132 @@ TEST_F(FirstLineReadTest, DamageInTheReadPartFailsAsAWholeReadDoes) {
     EXPECT_FALSE(ui.Shown(StrId::DecompressFailed));
     EXPECT_FALSE(store->ReadPlainTextAt(pos).has_value());
     EXPECT_TRUE(ui.Shown(StrId::DecompressFailed));
+}
+
+// ---- Reading a year in runs ---------------------------------------------------------------
+
+// Everything an index holds, one line per item, to compare two indexes.
+QStringList Dump(const CYearIndex& index) {
+    QStringList out;
+    for (const SDayRow& r : index.Rows())
+        out << QStringLiteral("row %1-%2 entry=%3 title=%4 body=%5 file=%6 picture=%7 own=%8 %9/%10")
+                   .arg(r.month).arg(r.day).arg(r.hasEntry).arg(r.title, r.body).arg(r.hasFile).arg(r.hasPicture)
+                   .arg(r.colours.own).arg(r.colours.text).arg(r.colours.background);
+    for (int m = 0; m <= 12; ++m) {
+        const SNoteFlags& n = m == 0 ? index.YearNote() : index.MonthNote(m);
+        out << QStringLiteral("note %1 %2%3%4").arg(m).arg(n.note).arg(n.file).arg(n.picture);
+    }
+    for (const SYearAttachment& a : index.Attachments())
+        out << QStringLiteral("attachment %1-%2 #%3 %4 %5").arg(a.month).arg(a.day).arg(a.number).arg(a.name).arg(a.isPicture);
+    for (const SYearThumbnail& t : index.Thumbnails())
+        out << QStringLiteral("thumbnail %1-%2 #%3 %4").arg(t.month).arg(t.day).arg(t.number).arg(QString::fromLatin1(t.bitmap.toHex()));
+    out << QStringLiteral("pictures %1").arg(index.PictureCount());
+    return out;
+}
+
+TEST_F(YearIndexTest, ReadingInRunsGivesWhatReadingRecordByRecordGives) {
+    using namespace StoreFormat;
+    auto store = NewStore();
+    std::mt19937 rng(5);
+    const auto noise = [&rng](int n) {
+        QByteArray bytes(n, '\0');
+        for (char& c : bytes) c = char(rng());
+        return bytes;
+    };
+    const auto thumbnail = [](int seed) { return QByteArray("BM") + QByteArray(300 + seed, char('a' + seed % 20)); };
+    // The year 2024 between records of 2023 and 2025, with free records among them: the
+    // 2023 entries are deleted once everything is written.
+    for (int d = 1; d <= 40; ++d) {
+        const CDateKey day = CDateKey::Day(2024, 1 + (d - 1) / 28, 1 + (d - 1) % 28);
+        Save(*store, CDateKey::Day(2023, 1 + (d - 1) / 28, 1 + (d - 1) % 28), QStringLiteral("去年%1").arg(d),
+             QStringLiteral("去年の本文"));
+        Save(*store, day, QStringLiteral("題%1").arg(d),
+             (d % 3 ? QStringLiteral("12:00\r\n") : QString()) + QStringLiteral("一行目%1\r\n").arg(d) + QString(d * 40, u'後'));
+        if (d % 7 == 0) {
+            // An attachment whose data (stored as it is) leaves a gap longer than a run joins.
+            const QString path = WriteFile(QStringLiteral("big%1.zip").arg(d), noise(40'000));
+            ASSERT_TRUE(store->AddAttachment(path, day, 1));
+            Attach(*store, day, QStringLiteral("p%1.jpg").arg(d), 2);
+            ASSERT_TRUE(store->AddThumbnailData(thumbnail(d), QStringLiteral("p%1.jpg").arg(d), day, 2));
+        }
+        Save(*store, CDateKey::Day(2025, 1 + (d - 1) / 28, 1 + (d - 1) % 28), QStringLiteral("来年%1").arg(d),
+             QStringLiteral("来年の本文"));
+    }
+    Save(*store, CDateKey::Month(2024, 2), QStringLiteral("二月"), QStringLiteral("月のノート"));
+    // A body that is no zlib stream (reported), and one damaged far past its first line
+    // (its line shown, nothing reported), among the others.
+    const CDateKey brokenDay = CDateKey::Day(2024, 1, 5);
+    const std::uint64_t brokenText = store->Index().First(kPlainText, brokenDay);
+    ASSERT_NE(brokenText, 0u);
+    QByteArray block;
+    ASSERT_TRUE(store->ReadBlocks(brokenText, 1, block));
+    std::memset(block.data() + 44, 0x5A, 40);
+    ASSERT_TRUE(store->WriteBlocks(brokenText, block));
+    QString longText = QStringLiteral("長い本文の一行目\r\n");
+    for (int i = 0; i < 6000; ++i) longText.append(QChar(char16_t(0x4E00 + rng() % 0x5000)));
+    const CDateKey lateDamageDay = CDateKey::Day(2024, 1, 9);
+    Save(*store, lateDamageDay, QStringLiteral("後ろが壊れた"), longText);
+    const std::uint64_t lateDamage = store->Index().First(kPlainText, lateDamageDay);
+    const SIndexEntry* lateEntry = store->Index().At(lateDamage);
+    ASSERT_TRUE(lateEntry != nullptr && lateEntry->length > 20);
+    const std::uint64_t lastBlock = lateDamage + lateEntry->length - 2;
+    ASSERT_TRUE(store->ReadBlocks(lastBlock, 1, block));
+    for (char& c : block) c = char(~c);
+    ASSERT_TRUE(store->WriteBlocks(lastBlock, block));
+    // A damaged thumbnail: marked compressed, but its data (a bitmap as it is) is no zlib stream.
+    const CDateKey thumbDay = CDateKey::Day(2024, 1, 7);
+    const std::uint64_t brokenThumb = store->FindThumbnail(thumbDay, 2);
+    ASSERT_NE(brokenThumb, 0u);
+    ASSERT_TRUE(store->ReadBlocks(brokenThumb, 1, block));
+    auto* head = reinterpret_cast<std::uint8_t*>(block.data());
+    head[72] = 1;
+    Put32(head + 80, Get32(head + 32));
+    ASSERT_TRUE(store->WriteBlocks(brokenThumb, block));
+    for (int d = 1; d <= 40; d += 2) {
+        SEntryContent none;
+        ASSERT_TRUE(store->SaveEntry(CDateKey::Day(2023, 1 + (d - 1) / 28, 1 + (d - 1) % 28), none));
+    }
+    // The last record of the file belongs to the year: a thumbnail too long for any free hole.
+    ASSERT_TRUE(store->AddThumbnailData(QByteArray("BM") + noise(20'000), QStringLiteral("last.jpg"),
+                                        CDateKey::Day(2024, 2, 12), 1));
+    ASSERT_FALSE(store->Index().FreeRecords().empty());
+    const auto& [lastPos, last] = *store->Index().Records().rbegin();
+    ASSERT_EQ(last.key.year(), 2024);
+    ASSERT_EQ(lastPos + last.length, store->BlockCount());
+    // The year's records lie in more than one run (the large attachments part them).
+    std::vector<CReadWindows::SPart> parts;
+    for (const std::uint64_t pos : store->Index().RecordsOfYear(2024)) parts.push_back({pos, 1});
+    ASSERT_GT(CReadWindows::PlanRuns(parts).size(), 1u);
+
+    for (const bool text : {true, false}) {
+        for (const CYearIndex::SFilter filter : {Filter(false, false), Filter(true, false), Filter(false, true)}) {
+            SCOPED_TRACE(testing::Message() << "text " << text << ", entries only " << filter.entriesOnly
+                                            << ", pictures only " << filter.picturesOnly);
+            CYearIndex perRecord, inRuns;
+            ui.messages.clear();
+            perRecord.Reload(*store, 2024, text, filter, PictureNames::IsAttachmentPicture,
+                             CYearIndex::EReads::PerRecord);
+            const std::vector<int> perRecordMessages = ui.MessageIds();
+            ui.messages.clear();
+            inRuns.Reload(*store, 2024, text, filter, PictureNames::IsAttachmentPicture, CYearIndex::EReads::InRuns);
+            EXPECT_EQ(ui.MessageIds(), perRecordMessages);
+            EXPECT_EQ(Dump(inRuns), Dump(perRecord));
+            // The damage is what the fixture meant it to be.
+            EXPECT_EQ(std::count(perRecordMessages.begin(), perRecordMessages.end(), StrId::DecompressFailed),
+                      text ? 2 : 1);
+            if (text && !filter.picturesOnly) {
+                EXPECT_EQ(inRuns.Rows()[std::size_t(inRuns.RowOf(1, 5))].body, QString());
+                EXPECT_EQ(inRuns.Rows()[std::size_t(inRuns.RowOf(1, 9))].body, QStringLiteral("長い本文の一行目"));
+                EXPECT_EQ(inRuns.Rows()[std::size_t(inRuns.RowOf(1, 10))].body, QStringLiteral("一行目10"));
+            }
+            EXPECT_EQ(inRuns.Thumbnails().size(), 5u);  // six, one of them damaged
+        }
+    }
+    // Reads after the reload go to the file again: a change is seen at once.
+    Save(*store, CDateKey::Day(2024, 1, 10), QStringLiteral("新しい題"), QStringLiteral("新しい一行目"));
+    const CYearIndex after = Load(*store, 2024);
+    EXPECT_EQ(after.Rows()[std::size_t(after.RowOf(1, 10))].title, QStringLiteral("新しい題"));
+    EXPECT_EQ(after.Rows()[std::size_t(after.RowOf(1, 10))].body, QStringLiteral("新しい一行目"));
 }
 
 // ---- Title styles and colours ----------------------------------------------------------

@@ -426,4 +426,46 @@ TEST_F(StoreAttachments, DamagedAttachmentDataGives122) {
     EXPECT_EQ(store->ReadAttachmentData(pos), bytes);
 }
 
+TEST_F(StoreAttachments, ReadAttachmentHeadGivesWhatTheWholeFixedPartDecodesTo) {
+    // Names ending in every block of the name area, on a block's last unit, on the next
+    // block's first, and filling the area with no NUL at all.
+    const int lengths[] = {0, 1, 63, 64, 65, 127, 128, 129, 191, 192, 255, 256};
+    std::vector<std::uint64_t> positions;
+    for (const int length : lengths) {
+        QString name;
+        for (int i = 0; i < length; ++i) name.append(QChar(char16_t(0x3042 + i % 80)));
+        ASSERT_TRUE(store->AddThumbnailData(QByteArray("BM") + QByteArray(100 + length, 'x'), name,
+                                            CDateKey::Day(2024, 6, 1), std::uint32_t(length + 1)));
+        positions.push_back(store->FindThumbnail(CDateKey::Day(2024, 6, 1), std::uint32_t(length + 1)));
+    }
+    const QString path = WriteFile(QStringLiteral("memo.txt"), QByteArray(5000, 'm'));
+    ASSERT_TRUE(store->AddAttachment(path, CDateKey::Day(2024, 6, 2), 1));
+    positions.push_back(store->FindAttachment(CDateKey::Day(2024, 6, 2), 1));
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(positions[i], 0u);
+        QByteArray fixed;
+        CAttachmentHeader whole, head;
+        ASSERT_TRUE(store->ReadBlocks(positions[i], CAttachmentHeader::kFixedBlocks, fixed));
+        ASSERT_TRUE(CAttachmentHeader::Decode(fixed, whole));
+        ASSERT_TRUE(store->ReadAttachmentHead(positions[i], head));
+        EXPECT_EQ(head.name, whole.name);
+        if (i < std::size(lengths)) EXPECT_EQ(head.name.size(), lengths[i]);
+        EXPECT_EQ(head.number, whole.number);
+        EXPECT_EQ(head.size, whole.size);
+        EXPECT_EQ(head.kind, whole.kind);
+        EXPECT_EQ(head.compressed, whole.compressed);
+    }
+    EXPECT_EQ(store->FindAttachment(CDateKey::Day(2024, 6, 2), 1, nullptr, true), positions.back());
+    // No record of those kinds, and blocks past the end: refused.
+    SEntryContent content;
+    content.entry.title = QStringLiteral("題");
+    ASSERT_TRUE(store->SaveEntry(CDateKey::Day(2024, 6, 3), content));
+    const std::uint64_t entry = store->Index().First(kEntry, CDateKey::Day(2024, 6, 3));
+    ASSERT_NE(entry, 0u);
+    CAttachmentHeader none;
+    EXPECT_FALSE(store->ReadAttachmentHead(entry, none));
+    EXPECT_FALSE(store->ReadAttachmentHead(store->BlockCount() - 2, none));
+}
+
 }  // namespace
