@@ -9,6 +9,7 @@
 #include "core/maintenance/exportdiary.h"
 #include "tests/core/maintenance/exportimportfixture.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/powerlosssweep.h"
 
 namespace {
 
@@ -474,24 +475,18 @@ TEST_F(ImportDiary, APowerCutDuringAnImportLeavesEachEntryOldOrNew) {
     store.reset();
     ASSERT_GT(total, 4);
 
-    using ELoss = CFaultyFileSystem::ELoss;
-    const struct {
-        ELoss loss;
-        std::uint32_t seed;
-    } patterns[] = {{ELoss::All, 0}, {ELoss::None, 0}, {ELoss::Random, 1}, {ELoss::Random, 2}};
-    for (int n = 1; n <= total + 1; ++n) {
-        restore();
-        store = open();
-        fs.TrackPowerLoss();
-        fs.FailAt(n <= total ? n : 0, n <= total ? CFaultyFileSystem::EFault::Crash : CFaultyFileSystem::EFault::None);
-        const bool done = CImportDiary::ImportDiary(*store, Options(EEncoding::Utf16)) == EResult::Done && n > total;
-        fs.CutPower();
-        store.reset();
-        for (const auto& p : patterns) {
-            SCOPED_TRACE(testing::Message() << "cut at write " << n << " of " << total << ", loss "
-                                            << int(p.loss) << " seed " << p.seed);
-            fs.ApplyPowerLoss(p.loss, p.seed);
-            auto after = std::make_unique<CDiaryStore>(&ui, &CFileSystem::Native());
+    std::unique_ptr<CDiaryStore> after;
+    bool done = false;
+    RunPowerLossSweep(fs, total, {
+        .prepare = [&] {
+            restore();
+            store = open();
+        },
+        .run = [&] { done = CImportDiary::ImportDiary(*store, Options(EEncoding::Utf16)) == EResult::Done; },
+        .release = [&] { store.reset(); },
+        .check = [&](const SPowerCut& cut) {
+            ui.Clear();
+            after = std::make_unique<CDiaryStore>(&ui, &CFileSystem::Native());
             after->SetStoreKey(CStoreKey::Application());
             ASSERT_EQ(after->OpenStore(path, true), CDiaryStore::kOpened);
             EXPECT_TRUE(after->ValidateStore());
@@ -503,17 +498,15 @@ TEST_F(ImportDiary, APowerCutDuringAnImportLeavesEachEntryOldOrNew) {
                 const std::optional<QString> oldBody =
                     d <= 2 ? std::optional<QString>(QStringLiteral("旧本文%1").arg(d)) : std::nullopt;
                 EXPECT_TRUE(e.title == newTitle || e.title == oldTitle) << "day " << d << ": " << e.title.toStdString();
-                EXPECT_TRUE(e.body == newBody || e.body == oldBody) << "day " << d << " body " << (e.body ? e.body->toStdString() : std::string("<none>")) << " title " << e.title.toStdString();
-                if (done) {
+                EXPECT_TRUE(e.body == newBody || e.body == oldBody) << "day " << d;
+                if (cut.Finished() && done) {
                     EXPECT_EQ(e.title, newTitle);
                     EXPECT_EQ(e.body, newBody);
                 }
             }
-        }
-        fs.StopTracking();
-        fs.Disarm();
-        ui.Clear();
-    }
+            after.reset();
+        },
+    });
 }
 
 }  // namespace
