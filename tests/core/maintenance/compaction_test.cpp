@@ -288,33 +288,8 @@ TEST_F(Compaction, AFaultAtAnyWriteLeavesTheOldStoreOrTheCompactedOne) {
 TEST_F(Compaction, APowerCutAtAnyPointLeavesTheOldStoreOrTheCompactedOne) {
     auto s = FilledStore();
     s->CloseStore();
-    const QByteArray original = FileBytes(path);
-    s = OpenStore(path);
-    fs.FailAt(0, EFault::None);
-    ASSERT_EQ(CStoreMaintenance::CompactStore(*s, ui), EMaintenanceResult::Done);
-    const int total = fs.Writes();
-    s->CloseStore();
-    const QByteArray compacted = FileBytes(path);
-    ASSERT_NE(compacted, original);
-    EMaintenanceResult r = EMaintenanceResult::Failed;
-    RunPowerLossSweep(fs, total,
-                      {.prepare = [&] {
-                           PutFile(path, original);
-                           ui = CQuestionRecordingUiPort();
-                           s = OpenStore(path);
-                       },
-                       .run = [&] { r = CStoreMaintenance::CompactStore(*s, ui); },
-                       .release = [&] { s.reset(); },
-                       .check = [&](const SPowerCut& cut) {
-                           // The old file or the whole new one; once the compaction said
-                           // done, the new one.
-                           const QByteArray now = FileBytes(path);
-                           if (r == EMaintenanceResult::Done && cut.ResultCounts()) {
-                               EXPECT_EQ(now, compacted);
-                           } else {
-                               EXPECT_TRUE(now == original || now == compacted);
-                           }
-                       }});
+    ExpectOldOrNewFileAfterAnyPowerCut(
+        path, [&](CDiaryStore& store) { return CStoreMaintenance::CompactStore(store, ui); });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -17,8 +18,10 @@
 #include "core/resources/stringtable.h"
 #include "core/store/attachmentheader.h"
 #include "core/store/diarystore.h"
+#include "core/maintenance/storemaintenance.h"
 #include "core/store/storekey.h"
 #include "tests/support/faultyfilesystem.h"
+#include "tests/support/powerlosssweep.h"
 #include "tests/support/scriptedui.h"
 
 // The scripted port, with the formatted text of every Yes/No question.
@@ -93,6 +96,38 @@ protected:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    // The power-loss sweep of an operation that replaces the closed store at `path` by a new
+    // file (compaction, rebuild): at every cut the file is the old one or the whole new one,
+    // and once the operation said done, the new one.
+    void ExpectOldOrNewFileAfterAnyPowerCut(const QString& path,
+                                            const std::function<EMaintenanceResult(CDiaryStore&)>& operation) {
+        const QByteArray original = FileBytes(path);
+        auto s = OpenStore(path);
+        fs.FailAt(0, CFaultyFileSystem::EFault::None);
+        ASSERT_EQ(operation(*s), EMaintenanceResult::Done);
+        const int total = fs.Writes();
+        s->CloseStore();
+        const QByteArray replaced = FileBytes(path);
+        ASSERT_NE(replaced, original);
+        EMaintenanceResult r = EMaintenanceResult::Failed;
+        RunPowerLossSweep(fs, total,
+                          {.prepare = [&] {
+                               PutFile(path, original);
+                               ui = CQuestionRecordingUiPort();
+                               s = OpenStore(path);
+                           },
+                           .run = [&] { r = operation(*s); },
+                           .release = [&] { s.reset(); },
+                           .check = [&](const SPowerCut& cut) {
+                               const QByteArray now = FileBytes(path);
+                               if (r == EMaintenanceResult::Done && cut.ResultCounts()) {
+                                   EXPECT_EQ(now, replaced);
+                               } else {
+                                   EXPECT_TRUE(now == original || now == replaced);
+                               }
+                           }});
     }
 
     // ---- Filling stores ---------------------------------------------------------------

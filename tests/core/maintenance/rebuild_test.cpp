@@ -219,30 +219,8 @@ TEST_F(Rebuild, AFaultAtAnyWriteLeavesTheOldStoreOrTheRebuiltOne) {
 TEST_F(Rebuild, APowerCutAtAnyPointLeavesTheOldStoreOrTheRebuiltOne) {
     auto s = FilledStore();
     s->CloseStore();
-    const QByteArray original = FileBytes(path);
-    s = OpenStore(path);
-    fs.FailAt(0, EFault::None);
-    ASSERT_EQ(CStoreMaintenance::RebuildCompressed(*s, ui), EMaintenanceResult::Done);
-    const int total = fs.Writes();
-    s->CloseStore();
-    const QByteArray rebuilt = FileBytes(path);
-    EMaintenanceResult r = EMaintenanceResult::Failed;
-    RunPowerLossSweep(fs, total,
-                      {.prepare = [&] {
-                           PutFile(path, original);
-                           ui = CQuestionRecordingUiPort();
-                           s = OpenStore(path);
-                       },
-                       .run = [&] { r = CStoreMaintenance::RebuildCompressed(*s, ui); },
-                       .release = [&] { s.reset(); },
-                       .check = [&](const SPowerCut& cut) {
-                           const QByteArray now = FileBytes(path);
-                           if (r == EMaintenanceResult::Done && cut.ResultCounts()) {
-                               EXPECT_EQ(now, rebuilt);
-                           } else {
-                               EXPECT_TRUE(now == original || now == rebuilt);
-                           }
-                       }});
+    ExpectOldOrNewFileAfterAnyPowerCut(
+        path, [&](CDiaryStore& store) { return CStoreMaintenance::RebuildCompressed(store, ui); });
 }
 
 }  // namespace
