@@ -261,7 +261,7 @@ EExportImportResult CImportDiary::ImportDiary(CDiaryStore& store, const SImportO
     port.Begin();
     // Many records in a row: the store grows ahead instead of once a record, and one sync
     // at the end makes everything durable instead of one after every entry.
-    store.BeginBulkWrite(kImportGrowthBytes / StoreFormat::kBlockSize);
+    store.BeginBulkWrite();
     (void)pipeline.Run(std::size_t(total), load, work, deliver);
     if (!store.EndBulkWrite() && result == EExportImportResult::Done) {
         port.Warn(StrId::DiskWriteFailed);

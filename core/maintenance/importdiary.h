@@ -59,9 +59,6 @@ class CImportDiary {
 public:
     // The most attachments one date holds (a diary window shows at most that many).
     static constexpr std::size_t kMaxAttachmentsPerDate = 50;
-    // How far the store grows ahead while an import writes; what is left over is given
-    // back at the end.
-    static constexpr std::uint64_t kImportGrowthBytes = 16ull << 20;
 
     // The "*.txt" files of `folder` whose names are valid date names.
     static std::uint64_t CountImportTexts(const QString& folder);

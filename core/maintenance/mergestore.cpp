@@ -164,8 +164,16 @@ EMaintenanceResult CMergeStore::Merge(const QString& destinationPath, const QStr
     if (mode == EMergeMode::Takeover && !AdoptSettings(destination))
         return done(EMaintenanceResult::Failed);
 
+    // Thousands of records in a row: the store grows ahead instead of once a record, and
+    // gives back what it did not use.
+    destination.BeginBulkWrite();
     const EMaintenanceResult passes = RunPasses(destination);
+    const bool ended = destination.EndBulkWrite();
     if (passes != EMaintenanceResult::Done) return done(passes);
+    if (!ended) {
+        m_ui.Warn(StrId::StoreWriteFailed);
+        return done(EMaintenanceResult::Failed);
+    }
     // The merge is complete only once it is on the disk; the source is emptied after that.
     const bool synced = destination.Sync();
     destination.CloseStore();

@@ -99,7 +99,8 @@ public:
     // syncs that order each change stay, so a power cut still leaves a valid store holding
     // what was synced). EndBulkWrite gives the free blocks at the end of the file back and
     // syncs; false when that failed.
-    void BeginBulkWrite(std::uint64_t growthBlocks);
+    static constexpr std::uint64_t kBulkGrowthBytes = 16ull << 20;
+    void BeginBulkWrite(std::uint64_t growthBlocks = kBulkGrowthBytes / StoreFormat::kBlockSize);
     [[nodiscard]] bool EndBulkWrite();
     bool OrderedWrites() const { return m_ordered; }
     // Removes what a killed whole-store operation left beside this store: "lumvan.tmp"
