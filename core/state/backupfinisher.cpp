@@ -14,11 +14,9 @@ void CBackupFinisher::Start(std::unique_ptr<CUnfinishedCopy> copy, FDone done) {
     m_copy = std::move(copy);
     m_done = std::move(done);
     m_pending = true;
-    m_finished = false;
     CUnfinishedCopy* job = m_copy.get();
     m_worker = std::thread([this, job] {
         m_error = job->Finish();
-        m_finished = true;
         // Queued to the owner's thread; dropped if this object is gone by then (its
         // destructor joined this thread and Wait delivered).
         QMetaObject::invokeMethod(&m_context, [this] { Deliver(); }, Qt::QueuedConnection);

@@ -39,10 +39,8 @@ public:
     // Blocks until the running finish has ended and delivers its outcome now, if it was
     // not delivered yet. Nothing to do when none is running.
     void Wait();
-    // Whether the worker is still at work (its outcome may be delivered later).
-    bool IsRunning() const { return m_pending && !m_finished; }
-    // Blocks until the worker has ended; its outcome is still delivered through the event
-    // loop (or Wait), not here.
+    // Blocks until the worker has ended (at once when none runs); its outcome is still
+    // delivered through the event loop (or Wait), not here.
     void Join();
 
 private:
@@ -53,6 +51,5 @@ private:
     std::unique_ptr<CUnfinishedCopy> m_copy;
     FDone m_done;
     std::atomic<EIoError> m_error{EIoError::Ok};
-    std::atomic<bool> m_finished{false};
     bool m_pending = false;
 };

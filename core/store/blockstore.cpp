@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "core/resources/stringids.h"
 #include "core/store/filesystem.h"
@@ -469,12 +470,20 @@ bool CBlockStore::WriteRecord(const QByteArray& image, std::uint64_t* position) 
     return WriteRecord(QByteArray(image), position);
 }
 
-bool CBlockStore::WriteRecord(QByteArray&& image, std::uint64_t* position) {
+// The header of `image` when the image is whole blocks and its header's length says so.
+static std::optional<SRecordHeader> WholeRecordHeader(const QByteArray& image) {
     if (image.size() < qsizetype(kBlockSize) || image.size() % qsizetype(kBlockSize) != 0)
-        return false;
-    const SRecordHeader h = SRecordHeader::Decode(Bytes(image));
+        return std::nullopt;
+    const SRecordHeader h = SRecordHeader::Decode(reinterpret_cast<const std::uint8_t*>(image.constData()));
     if (h.length == 0 || std::uint64_t(h.length) * kBlockSize != std::uint64_t(image.size()))
-        return false;
+        return std::nullopt;
+    return h;
+}
+
+bool CBlockStore::WriteRecord(QByteArray&& image, std::uint64_t* position) {
+    const auto whole = WholeRecordHeader(image);
+    if (!whole) return false;
+    const SRecordHeader h = *whole;
     // A record a walk would refuse is never written: it would make the store invalid.
     if (h.kind == kStoreHeader || !RecordLengthFits(1, Bytes(image), m_layout)) return false;
     m_cipher.Encipher(Bytes(image), std::size_t(image.size()));  // in place: the image is ours now
@@ -497,11 +506,10 @@ bool CBlockStore::WriteRecords(std::vector<QByteArray> images, std::vector<std::
     std::vector<std::pair<QByteArray, SRecordHeader>> records;
     records.reserve(images.size());
     for (QByteArray& image : images) {
-        if (image.size() < qsizetype(kBlockSize) || image.size() % qsizetype(kBlockSize) != 0) return false;
-        const SRecordHeader h = SRecordHeader::Decode(Bytes(image));
-        if (h.length == 0 || std::uint64_t(h.length) * kBlockSize != std::uint64_t(image.size())) return false;
+        const auto h = WholeRecordHeader(image);
+        if (!h) return false;
         m_cipher.Encipher(Bytes(image), std::size_t(image.size()));
-        records.emplace_back(std::move(image), h);
+        records.emplace_back(std::move(image), *h);
     }
     return WriteRawRecords(std::move(records), positions);
 }

@@ -203,9 +203,8 @@ bool CLumivaneApp::FinishBackupInBackground(std::unique_ptr<CUnfinishedCopy>& co
 void CLumivaneApp::WaitForBackgroundBackup() { m_backupFinisher.Wait(); }
 
 void CLumivaneApp::WaitForBackupBytes() {
-    // Called from inside a store write: only the worker is waited for; its outcome (and
-    // any question about it) comes through the event loop as usual.
-    if (!m_backupFinisher.IsRunning()) return;
+    // Called from inside a store write, once a run: only the worker is waited for; its
+    // outcome (and any question about it) comes through the event loop as usual.
     SetWaitCursor(true);
     m_backupFinisher.Join();
     SetWaitCursor(false);
