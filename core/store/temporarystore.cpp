@@ -200,9 +200,15 @@ bool CTemporaryStore::Commit() {
     if (ok && m_file->Sync() != EIoError::Ok) ok = Fail(EFailure::Write);
     m_file.reset();
     ok = ok && VerifyWritten();
-    m_source.CloseStore();
+    // The old file stays open over the rename, which then only swaps names; its blocks are
+    // given back when it is closed.
+    std::unique_ptr<CFileHandle> old = m_source.CloseStoreKeepingFile();
     if (ok && fs.Rename(m_tempPath, storePath) != EIoError::Ok) ok = Fail(EFailure::Write);
-    if (!ok) {
+    if (ok) {
+        fs.CloseReplaced(std::move(old));
+    } else {
+        // Still the store: closed now, so that it can be opened again at once.
+        old.reset();
         Abandon();
         m_source.Ui().Warn(StrId::StoreWriteFailed);
         return false;
