@@ -658,8 +658,14 @@ bool CBlockStore::CopyRawRecord(const CBlockStore& source, std::uint64_t sourceP
         const SIoResult r = m_file.CopyFrom(source.m_file, from * kBlockSize, to * kBlockSize, bytes);
         return r.Ok() && r.bytes == bytes;
     };
-    bool ok = n == 1 || copy(sourcePosition + 1, s + 1, n - 1);
-    if (ok) ok = Barrier() && copy(sourcePosition, s, 1);
+    bool ok = true;
+    if (!m_ordered) {
+        // Without a power-cut order the whole record goes in one copy.
+        ok = copy(sourcePosition, s, n);
+    } else {
+        ok = n == 1 || copy(sourcePosition + 1, s + 1, n - 1);
+        if (ok) ok = Barrier() && copy(sourcePosition, s, 1);
+    }
     if (!ok) {
         ReloadIndex();
         return false;
