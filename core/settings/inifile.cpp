@@ -19,7 +19,6 @@ QStringView Trimmed(QStringView text) {
     return text.sliced(begin, end - begin);
 }
 
-bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A value always stays on its own line.
 QString OneLine(const QString& value) {
@@ -39,10 +38,7 @@ CIniFile CIniFile::FromText(QStringView text) {
         if (t.startsWith(u'[')) {
             const qsizetype close = t.lastIndexOf(u']');
             if (close > 0) {
-                SSection section;
-                section.hasHeader = true;
-                section.name = Trimmed(t.sliced(1, close - 1)).toString();
-                ini.m_sections.push_back(std::move(section));
+                ini.AppendSection(Trimmed(t.sliced(1, close - 1)).toString());
                 return;
             }
         }
@@ -53,6 +49,7 @@ CIniFile CIniFile::FromText(QStringView text) {
             if (!key.isEmpty()) {
                 l.isKey = true;
                 l.key = key.toString();
+                l.folded = l.key.toCaseFolded();
                 // A value ends at its first NUL, as the profile functions' C strings do;
                 // the rest of the line could not be written back as it stands.
                 QStringView value = t.sliced(eq + 1);
@@ -77,8 +74,21 @@ CIniFile CIniFile::FromText(QStringView text) {
     }
     if (start < text.size()) addLine(text.sliced(start));
 
-    if (ini.m_sections.front().lines.empty()) ini.m_sections.erase(ini.m_sections.begin());
+    if (ini.m_sections.front().lines.empty()) {
+        ini.m_sections.erase(ini.m_sections.begin());
+        for (std::size_t& at : ini.m_firstSection) --at;
+    }
     return ini;
+}
+
+CIniFile::SSection& CIniFile::AppendSection(const QString& name) {
+    SSection section;
+    section.hasHeader = true;
+    section.name = name;
+    const QString folded = name.toCaseFolded();
+    if (!m_firstSection.contains(folded)) m_firstSection.insert(folded, m_sections.size());
+    m_sections.push_back(std::move(section));
+    return m_sections.back();
 }
 
 CIniFile CIniFile::FromAnsi(const QByteArray& bytes) {
@@ -110,9 +120,8 @@ QString CIniFile::ToText() const {
 QByteArray CIniFile::ToAnsi() const { return CCodePage::ToAnsi(ToText()); }
 
 const CIniFile::SSection* CIniFile::FindSection(QStringView name) const {
-    for (const SSection& section : m_sections)
-        if (section.hasHeader && SameName(section.name, name)) return &section;
-    return nullptr;
+    const auto it = m_firstSection.constFind(name.toString().toCaseFolded());
+    return it == m_firstSection.cend() ? nullptr : &m_sections[*it];
 }
 
 CIniFile::SSection* CIniFile::FindSection(QStringView name) {
@@ -120,8 +129,9 @@ CIniFile::SSection* CIniFile::FindSection(QStringView name) {
 }
 
 const CIniFile::SLine* CIniFile::FindKey(const SSection& section, QStringView key) {
+    const QString folded = key.toString().toCaseFolded();
     for (const SLine& line : section.lines)
-        if (line.isKey && SameName(line.key, key)) return &line;
+        if (line.isKey && line.folded == folded) return &line;
     return nullptr;
 }
 
@@ -146,18 +156,10 @@ int CIniFile::ReadInt(QStringView section, QStringView key, int defaultValue) co
 
 void CIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     SSection* s = FindSection(section);
-    if (!s) {
-        SSection added;
-        added.hasHeader = true;
-        added.name = section;
-        m_sections.push_back(std::move(added));
-        s = &m_sections.back();
-    }
-    for (SLine& line : s->lines) {
-        if (line.isKey && SameName(line.key, key)) {
-            line.value = OneLine(value);
-            return;
-        }
+    if (!s) s = &AppendSection(section);
+    if (SLine* line = const_cast<SLine*>(FindKey(*s, key))) {
+        line->value = OneLine(value);
+        return;
     }
     // A new key goes after the section's last line that is not blank, so that blank lines
     // separating it from the next section stay at its end.
@@ -166,6 +168,7 @@ void CIniFile::WriteString(const QString& section, const QString& key, const QSt
     SLine line;
     line.isKey = true;
     line.key = key;
+    line.folded = key.toCaseFolded();
     line.value = OneLine(value);
     s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -58,11 +59,14 @@ public:
     static int ParseInt(QStringView text);
 
 private:
+    // Names are looked up by their case-folded form, which two names share exactly when
+    // they compare equal without regard to case; a settings record looks up hundreds of them.
     struct SLine {
         bool isKey = false;
-        QString key;    // key lines: the trimmed name
-        QString value;  // key lines: the trimmed value
-        QString raw;    // other lines: the text as it came
+        QString key;     // key lines: the trimmed name
+        QString folded;  // key lines: the name case-folded
+        QString value;   // key lines: the trimmed value
+        QString raw;     // other lines: the text as it came
     };
     struct SSection {
         bool hasHeader = false;  // false only for the lines before the first section
@@ -74,5 +78,10 @@ private:
     SSection* FindSection(QStringView name);
     static const SLine* FindKey(const SSection& section, QStringView key);
 
+    // Adds a section with a header at the end.
+    SSection& AppendSection(const QString& name);
+
     std::vector<SSection> m_sections;
+    // The first section of each case-folded name; sections are only ever appended.
+    QHash<QString, std::size_t> m_firstSection;
 };

@@ -61,6 +61,36 @@ TEST(SettingsIniFile, ReadsLikeTheProfileFunctions) {
               QStringList({"Alpha", "beta", "ALPHA", QString::fromUtf16(u"日本語")}));
 }
 
+TEST(SettingsIniFile, NamesMatchExactlyWhenTheyCompareEqualWithoutCase) {
+    // Section and key lookups agree with a comparison that ignores case, across scripts:
+    // full-width Latin, Greek final sigma, German sharp s, dotted capital I, Cyrillic, a
+    // letter outside the basic plane, and kana that have no case.
+    const char16_t* names[] = {u"Alpha",   u"ALPHA",   u"alphA",   u"ＡＢＣ", u"ａｂｃ",
+                               u"ΣΊΣΥΦΟΣ", u"σίσυφος", u"σίσυφοσ", u"STRASSE", u"straße",
+                               u"İstanbul", u"istanbul", u"i̇stanbul", u"ДЕНЬ",   u"день",
+                               u"\U00010400x", u"\U00010428X", u"さくら",  u"サクラ"};
+    for (const char16_t* written : names) {
+        CIniFile ini;
+        ini.WriteString(QString::fromUtf16(written), QString::fromUtf16(written), QStringLiteral("v"));
+        const CIniFile read = CIniFile::FromText(ini.ToText());
+        for (const char16_t* asked : names) {
+            const QString a = QString::fromUtf16(written);
+            const QString b = QString::fromUtf16(asked);
+            SCOPED_TRACE((a + QStringLiteral(" / ") + b).toStdString());
+            const bool same = a.compare(b, Qt::CaseInsensitive) == 0;
+            for (const CIniFile* file : {static_cast<const CIniFile*>(&ini), &read}) {
+                EXPECT_EQ(file->Value(b, b).has_value(), same);
+                EXPECT_EQ(file->Value(b, a).has_value(), same);
+            }
+            // Writing under the other spelling changes the same line or adds a new one.
+            CIniFile changed = read;
+            changed.WriteString(b, b, QStringLiteral("w"));
+            EXPECT_EQ(changed.Value(a, a), same ? QStringLiteral("w") : QStringLiteral("v"));
+            EXPECT_EQ(changed.SectionNames().size(), same ? 1 : 2);
+        }
+    }
+}
+
 TEST(SettingsIniFile, AcceptsEveryLineEnd) {
     const char16_t* texts[] = {
         u"[S]\r\nA=1\r\nB=2\r\n",
