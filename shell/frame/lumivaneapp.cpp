@@ -12,6 +12,7 @@
 #include "shell/common/diaryframebase.h"
 #include "shell/common/shellevents.h"
 #include "shell/frame/appuiport.h"
+#include "shell/frame/firstpaint.h"
 #include "shell/frame/framecontext.h"
 #include "shell/frame/mainframe.h"
 #include "shell/diary/diarydocuments.h"
@@ -130,9 +131,13 @@ bool CLumivaneApp::InitInstance() {
     InstallWindows();
     connect(m_instance.get(), &CSingleInstance::raiseRequested, m_frame.get(), &CMainFrame::RaiseFromSecondCopy);
     if (m_services.showMainWindow) {
+        // The bars as the settings have them, so that the first paint has the final layout.
+        m_frame->SetBarVisible(CmdId::ToggleToolBar, m_settings.toolBarVisible != 0);
+        m_frame->SetBarVisible(CmdId::ToggleFormatBar, m_settings.editBarVisible != 0);
+        m_frame->SetBarVisible(CmdId::ToggleSidebar, m_settings.dayBarVisible != 0);
         m_frame->show();
         m_frame->ApplyStartupShowState();
-        m_frame->repaint();
+        (void)CFirstPaint::WaitForPaint(*m_frame);
     }
 
     m_startup->SetInitialStartup(true);
