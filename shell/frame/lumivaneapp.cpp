@@ -143,7 +143,7 @@ bool CLumivaneApp::InitInstance() {
     m_startup->SetInitialStartup(true);
     const bool opened = m_startup->OpenDataAtStartup();
     m_startup->SetInitialStartup(false);
-    if (opened) emit m_events->storeOpened();
+    if (opened) StoreOpened();
     return opened;
 }
 
@@ -179,8 +179,13 @@ void CLumivaneApp::InstallWindows() {
 
 bool CLumivaneApp::OpenDataAtStartup() {
     const bool opened = m_startup->OpenDataAtStartup();
-    if (opened) emit m_events->storeOpened();
+    if (opened) StoreOpened();
     return opened;
+}
+
+void CLumivaneApp::StoreOpened() {
+    m_sidebarHoldsStore = true;
+    emit m_events->storeOpened();
 }
 
 int CLumivaneApp::ExitInstance(int exitCode) {
@@ -252,6 +257,10 @@ void CLumivaneApp::CloseStickyNotes() {
 }
 
 void CLumivaneApp::HideSidebar() {
+    // The year of a store being left goes with it. Before the first store opened the sidebar
+    // shows no store's days, and stays as the main window's first paint showed it (a
+    // question or the password prompt of start-up does not make it vanish and come back).
+    if (!m_sidebarHoldsStore) return;
     if (m_frame && m_frame->SideBar()) m_frame->SideBar()->hide();
 }
 

@@ -698,4 +698,46 @@ TEST_F(StartupTest, TheMainWindowPaintsBeforeTheStoreOpensAndTheNotesFollow) {
     }
 }
 
+
+// The sidebar at each showing of the password prompt: at start-up it stays as the main
+// window's first paint showed it; a switch to another store hides the year being left.
+TEST_F(StartupTest, TheSidebarStaysThroughStartUpsPasswordPromptAndGoesWhenAStoreIsLeft) {
+    struct CDialogs : CScriptedShellDialogs {
+        std::vector<bool> sidebarShown;
+        std::optional<CStartupHost::SPasswordAnswer> Password(const QString& checked, bool withoutEnter,
+                                                              const CStartupHost::FDataSettings& dataSettings,
+                                                              QWidget* parent) override {
+            const CLumivaneApp* app = CLumivaneApp::Instance();
+            const CMainFrame* frame = app ? app->MainFrame() : nullptr;
+            sidebarShown.push_back(frame && frame->SideBar()->isVisible());
+            return CScriptedShellDialogs::Password(checked, withoutEnter, dataSettings, parent);
+        }
+    };
+    auto dialogs = std::make_shared<CDialogs>();
+    m_dialogs = dialogs;
+    m_showMainWindow = true;
+    MakeStore(ProgramStore(), QStringLiteral("program"), QStringLiteral("pw1"));
+    const QString user = Folder(QStringLiteral("user"));
+    MakeStore(user + QStringLiteral("/LumVan42.dat"), QStringLiteral("user"), QStringLiteral("pw2"));
+    ChangeSettings([](CAppSettings& s) {
+        s.backupAutoBackup = 0;
+        s.etcTodayOpen = 0;
+        s.dayBarVisible = 1;
+        s.windowPosWinStat = QStringLiteral("NORMAL");
+    });
+    dialogs->password = {SStep::Type(QStringLiteral("pw1")), SStep::Type(QStringLiteral("pw2"))};
+
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->MainFrame();
+    EXPECT_TRUE(frame.SideBar()->isVisible());
+    app->Settings().fileLocation = user;
+    ASSERT_TRUE(frame.RunCommand(CmdId::SwitchDataLocation));
+    EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("user"));
+    EXPECT_EQ(dialogs->sidebarShown, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(frame.SideBar()->isVisible());
+    frame.close();
+    EXPECT_EQ(app->ExitInstance(0), 0);
+}
+
 }  // namespace
