@@ -124,8 +124,6 @@ bool CLumivaneApp::InitInstance() {
     const CSettingsFile settingsFile(m_programFolder, *m_services.fs);
     (void)settingsFile.LoadSettings(m_settings, ScreenMetrics());
     m_settingsLoaded = true;
-    // Without translucent windows the notes cannot be translucent.
-    if (!CMainFrame::TranslucentWindowsAvailable()) m_settings.tagTransparent = 0;
 
     m_frame = std::make_unique<CMainFrame>(*this);
     InstallWindows();
@@ -139,6 +137,13 @@ bool CLumivaneApp::InitInstance() {
         m_frame->ApplyStartupShowState();
         (void)CFirstPaint::WaitForPaint(*m_frame);
     }
+    // The menus' items, which the first paint does not show; before any input is handled.
+    m_frame->CompleteMenus();
+    // Without translucent windows the notes cannot be translucent. Asking the window system
+    // waits for its answers; only the notes need it, and they come after the first paint.
+    const bool translucent = CMainFrame::TranslucentWindowsAvailable();
+    if (!translucent) m_settings.tagTransparent = 0;
+    m_frame->SetTranslucency(translucent);
 
     m_startup->SetInitialStartup(true);
     const bool opened = m_startup->OpenDataAtStartup();

@@ -15,6 +15,7 @@
 #include "core/store/blowfishcipher.h"
 #include "core/store/entryrecord.h"
 #include "tests/core/migration/oldstorebuilder.h"
+#include "shell/common/menubuilder.h"
 #include "shell/sidebar/tagwnd.h"
 #include "tests/support/shellfixture.h"
 
@@ -653,6 +654,7 @@ TEST_F(StartupTest, TheMainWindowPaintsBeforeTheStoreOpensAndTheNotesFollow) {
             bool seen = false;
             bool storeOpen = false;
             std::size_t notes = 0;
+            QStringList menuTitles;
             SBars bars{};
             bool eventFilter(QObject* o, QEvent* e) override {
                 auto* frame = qobject_cast<CMainFrame*>(o);
@@ -660,6 +662,7 @@ TEST_F(StartupTest, TheMainWindowPaintsBeforeTheStoreOpensAndTheNotesFollow) {
                 seen = true;
                 storeOpen = app->Store().IsOpen();
                 notes = frame->StickyNotes().size();
+                for (const QAction* title : frame->menuBar()->actions()) menuTitles.append(title->text());
                 bars = {frame->IsBarVisible(CmdId::ToggleToolBar), frame->IsBarVisible(CmdId::ToggleFormatBar),
                         frame->IsBarVisible(CmdId::ToggleSidebar)};
                 return false;
@@ -679,6 +682,13 @@ TEST_F(StartupTest, TheMainWindowPaintsBeforeTheStoreOpensAndTheNotesFollow) {
         EXPECT_TRUE(app->Store().IsOpen());
         EXPECT_TRUE((SBars{frame.IsBarVisible(CmdId::ToggleToolBar), frame.IsBarVisible(CmdId::ToggleFormatBar),
                            frame.IsBarVisible(CmdId::ToggleSidebar)}) == bars);
+
+        // The menus: their titles from the first paint on, their items once start-up is done.
+        QStringList titles;
+        for (const QAction* title : frame.menuBar()->actions()) titles.append(title->text());
+        EXPECT_EQ(probe.menuTitles, titles);
+        EXPECT_FALSE(titles.isEmpty());
+        EXPECT_NE(CMenuBuilder::RecentSubmenu(frame.menuBar(), frame.MenuId()), nullptr);
 
         // Every note on screen at once, without the user doing anything, at its saved place.
         Flush();
