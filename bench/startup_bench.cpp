@@ -10,7 +10,8 @@
 // and the first start of a day with the automatic backup on (a copy of the whole store made
 // each time, finished in the background as on the desktop). The exit is timed from the
 // moment the main window is closed to the end of the process, as the parent sees it.
-// Figures are medians over the runs.
+// Figures are medians over the runs; the first paints are also compared run by run (the
+// bare window and the application start right after each other).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -157,6 +158,9 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> bare, paint, ready, exit, backupReady, backupExit, closeStep, exitStep, teardown;
+    // Each run starts the bare window and the application one after the other: their ratio in
+    // the same run stands less noise from a shared machine than the ratio of the medians.
+    std::vector<double> paintRatio;
     for (int i = 0; i < runs; ++i) {
         auto b = TimeChild({QStringLiteral("--child-bare")});
         auto a = TimeChild({QStringLiteral("--child-app"), program.path()});
@@ -175,6 +179,7 @@ int main(int argc, char** argv) {
         }
         bare.push_back(b["paint"]);
         paint.push_back(a["paint"]);
+        paintRatio.push_back(a["paint"] / b["paint"]);
         ready.push_back(a["ready"]);
         exit.push_back(a["end"] - a["closing"]);
         closeStep.push_back(a["closed"] - a["closing"]);
@@ -186,6 +191,8 @@ int main(int argc, char** argv) {
     std::printf("start-up, %d runs each (median ms from spawning the process)\n", runs);
     std::printf("  bare Qt main window, first paint      %8.1f\n", CBenchStats::Median(bare));
     std::printf("  Lumivane main window, first paint     %8.1f\n", CBenchStats::Median(paint));
+    std::printf("  first paint, Lumivane / bare window   %8.2f  (median of the runs' ratios)\n",
+                CBenchStats::Median(paintRatio));
     std::printf("  Lumivane ready (store open, %5.0f MB) %8.1f\n", double(QFileInfo(store).size()) / 1e6,
                 CBenchStats::Median(ready));
     std::printf("  ready, automatic backup of the day    %8.1f\n", CBenchStats::Median(backupReady));

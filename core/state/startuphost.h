@@ -39,7 +39,8 @@ public:
                                                               const FDataSettings& dataSettings) = 0;
 
     virtual void SetWaitCursor(bool /*on*/) {}
-    // Start of every pass: no sticky-note window, the sidebar hidden.
+    // Start of every pass: no sticky-note window, the sidebar hidden (a host whose sidebar has
+    // shown no store yet may leave it).
     virtual void CloseStickyNotes() {}
     virtual void HideSidebar() {}
     // The old-version data of the data folder, offered for migration (store open, writable).

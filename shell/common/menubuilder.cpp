@@ -83,7 +83,11 @@ void AddEntries(QMenu* menu, const std::vector<SMenuItem>& items, const QString&
 
 }  // namespace
 
-void CMenuBuilder::Build(QMenuBar* bar, int menuId, const CCommandTable& commands) {
+void CMenuBuilder::Build(QMenuBar* bar, int menuId, const CCommandTable& commands) { Replace(bar, menuId, &commands); }
+
+void CMenuBuilder::BuildTitles(QMenuBar* bar, int menuId) { Replace(bar, menuId, nullptr); }
+
+void CMenuBuilder::Replace(QMenuBar* bar, int menuId, const CCommandTable* commands) {
     if (!bar) return;
     for (QAction* action : bar->actions()) {
         bar->removeAction(action);
@@ -101,7 +105,7 @@ void CMenuBuilder::Build(QMenuBar* bar, int menuId, const CCommandTable& command
         auto* menu = new CCaptionMenu(menus[i].caption, bar);
         menu->setObjectName(QStringLiteral("menu%1").arg(i));
         bar->addMenu(menu);
-        AddEntries(menu, menus[i].children, menu->objectName(), commands);
+        if (commands) AddEntries(menu, menus[i].children, menu->objectName(), *commands);
     }
     if (CMenuHook* hook = FindHook(bar)) ConnectHook(bar, hook);
 }

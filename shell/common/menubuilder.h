@@ -31,6 +31,9 @@ public:
     // Replaces the bar's menus with menu `menuId` (128 or 129). A hook set with
     // OnAnyMenuAboutToShow stays in force for the new menus.
     static void Build(QMenuBar* bar, int menuId, const CCommandTable& commands);
+    // Replaces the bar's menus with the top-level popups of menu `menuId` without their items:
+    // what a first paint of the bar shows. Build fills them in (it makes them anew).
+    static void BuildTitles(QMenuBar* bar, int menuId);
 
     // The popup at `position` of the bar, nullptr when there is none.
     static QMenu* TopMenu(QMenuBar* bar, int position);
@@ -60,4 +63,8 @@ public:
     static void AddPopupItems(QMenu* menu, std::span<const int> commands,
                               const std::function<bool(int command)>& enabled,
                               const std::function<void(int command)>& run);
+
+private:
+    // Build and BuildTitles: the items only with a command table.
+    static void Replace(QMenuBar* bar, int menuId, const CCommandTable* commands);
 };

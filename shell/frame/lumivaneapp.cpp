@@ -12,6 +12,7 @@
 #include "shell/common/diaryframebase.h"
 #include "shell/common/shellevents.h"
 #include "shell/frame/appuiport.h"
+#include "shell/frame/firstpaint.h"
 #include "shell/frame/framecontext.h"
 #include "shell/frame/mainframe.h"
 #include "shell/diary/diarydocuments.h"
@@ -123,22 +124,31 @@ bool CLumivaneApp::InitInstance() {
     const CSettingsFile settingsFile(m_programFolder, *m_services.fs);
     (void)settingsFile.LoadSettings(m_settings, ScreenMetrics());
     m_settingsLoaded = true;
-    // Without translucent windows the notes cannot be translucent.
-    if (!CMainFrame::TranslucentWindowsAvailable()) m_settings.tagTransparent = 0;
 
     m_frame = std::make_unique<CMainFrame>(*this);
     InstallWindows();
     connect(m_instance.get(), &CSingleInstance::raiseRequested, m_frame.get(), &CMainFrame::RaiseFromSecondCopy);
     if (m_services.showMainWindow) {
+        // The bars as the settings have them, so that the first paint has the final layout.
+        m_frame->SetBarVisible(CmdId::ToggleToolBar, m_settings.toolBarVisible != 0);
+        m_frame->SetBarVisible(CmdId::ToggleFormatBar, m_settings.editBarVisible != 0);
+        m_frame->SetBarVisible(CmdId::ToggleSidebar, m_settings.dayBarVisible != 0);
         m_frame->show();
         m_frame->ApplyStartupShowState();
-        m_frame->repaint();
+        (void)CFirstPaint::WaitForPaint(*m_frame);
     }
+    // The menus' items, which the first paint does not show; before any input is handled.
+    m_frame->CompleteMenus();
+    // Without translucent windows the notes cannot be translucent. Asking the window system
+    // waits for its answers; only the notes need it, and they come after the first paint.
+    const bool translucent = CMainFrame::TranslucentWindowsAvailable();
+    if (!translucent) m_settings.tagTransparent = 0;
+    m_frame->SetTranslucency(translucent);
 
     m_startup->SetInitialStartup(true);
     const bool opened = m_startup->OpenDataAtStartup();
     m_startup->SetInitialStartup(false);
-    if (opened) emit m_events->storeOpened();
+    if (opened) StoreOpened();
     return opened;
 }
 
@@ -174,8 +184,13 @@ void CLumivaneApp::InstallWindows() {
 
 bool CLumivaneApp::OpenDataAtStartup() {
     const bool opened = m_startup->OpenDataAtStartup();
-    if (opened) emit m_events->storeOpened();
+    if (opened) StoreOpened();
     return opened;
+}
+
+void CLumivaneApp::StoreOpened() {
+    m_sidebarHoldsStore = true;
+    emit m_events->storeOpened();
 }
 
 int CLumivaneApp::ExitInstance(int exitCode) {
@@ -247,6 +262,10 @@ void CLumivaneApp::CloseStickyNotes() {
 }
 
 void CLumivaneApp::HideSidebar() {
+    // The year of a store being left goes with it. Before the first store opened the sidebar
+    // shows no store's days, and stays as the main window's first paint showed it (a
+    // question or the password prompt of start-up does not make it vanish and come back).
+    if (!m_sidebarHoldsStore) return;
     if (m_frame && m_frame->SideBar()) m_frame->SideBar()->hide();
 }
 

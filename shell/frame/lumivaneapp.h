@@ -126,6 +126,8 @@ private:
     void OpenTodayEntry();
     // Builds the diary documents and the sidebar on the main frame and wires them.
     void InstallWindows();
+    // A start-up pass opened the store: the windows are told (the sidebar loads its year).
+    void StoreOpened();
 
     SServices m_services;
     std::unique_ptr<CAppUiPort> m_ui;
@@ -147,5 +149,7 @@ private:
     int m_waitCursor = 0;
     bool m_settingsLoaded = false;
     bool m_exiting = false;
+    // The sidebar has shown a store's year (false until the first store opened).
+    bool m_sidebarHoldsStore = false;
     CBackupFinisher m_backupFinisher;  // last member: waited for before anything above goes
 };

@@ -67,11 +67,12 @@ CMainFrame::CMainFrame(CLumivaneApp& app, QWidget* parent)
     m_rememberedToday = CCalendar::LogicalToday(s.etcTodayRange, m_app.Now());
     m_lastSpecified = {m_rememberedToday.year(), m_rememberedToday.month(), m_rememberedToday.day()};
 
-    m_translucency = TranslucentWindowsAvailable();
     BuildLayout();
     m_commands->AttachTo(this);
     WireCommands();
-    BuildMenus(kMenuNoDiary);
+    // Only the menus' titles: their items are made by CompleteMenus, which start-up calls
+    // once the window has painted.
+    CMenuBuilder::BuildTitles(menuBar(), kMenuNoDiary);
     StartTimers();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { OnSubWindowActivated(); });
     // A change of the display resolution changes every scaled size from then on.
@@ -149,6 +150,8 @@ void CMainFrame::BuildMenus(int menuId) {
     CMenuBuilder::OnAnyMenuAboutToShow(menuBar(), [this]() { PrepareMenus(); });
     if (m_app.PlainTextMode()) CMenuBuilder::RemoveFormatBarItem(menuBar());
 }
+
+void CMainFrame::CompleteMenus() { BuildMenus(ActiveDiary() ? kMenuDiary : kMenuNoDiary); }
 
 void CMainFrame::PrepareMenus() {
     if (QMenu* recent = CMenuBuilder::RecentSubmenu(menuBar(), m_menuId)) {

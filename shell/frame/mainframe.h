@@ -74,7 +74,10 @@ public:
     }
     bool RunCommand(int command) { return m_router->RunCommand(command); }
     void UpdateCommandStates() { m_router->UpdateCommandStates(); }
+    // The menu shown (0 while the bar has only the titles the frame is made with).
     int MenuId() const { return m_menuId; }
+    // Fills the menu bar: the menu without or with a diary window, as the active window says.
+    void CompleteMenus();
     // Rebuilds the recently-opened submenu and applies the menu-opening rules.
     void PrepareMenus();
 
@@ -148,7 +151,8 @@ public:
     static bool TranslucentWindowsAvailable();
     // The note-write warning is shown once per process; tests forget that it was shown.
     static void ForgetNoteWriteFailure();
-    // Overrides what TranslucentWindowsAvailable found (the application sets it at start-up).
+    // Whether the notes may be translucent: none until the application, at start-up, sets what
+    // TranslucentWindowsAvailable found.
     void SetTranslucency(bool available) { m_translucency = available; }
     bool Translucency() const { return m_translucency; }
     // A note window of the date, or a note record of it beyond the window list.

@@ -93,7 +93,7 @@ public:
         s.programFolder = m_program;
         s.now = [this]() { return m_clock; };
         s.instanceName = m_instance;
-        s.showMainWindow = false;
+        s.showMainWindow = m_showMainWindow;
         s.fs = m_fs;
         s.backupInBackground = m_backupInBackground;
         return std::make_unique<CLumivaneApp>(std::move(s));
@@ -115,6 +115,7 @@ public:
     QDateTime m_clock{QDate(2026, 12, 13), QTime(10, 0)};  // a Sunday
     CFileSystem* m_fs = nullptr;                            // the native one when null
     bool m_backupInBackground = false;                      // as the desktop runs it when true
+    bool m_showMainWindow = false;                          // start-up shows the frame, as the desktop
 };
 
 // Runs the posted events, deferred deletions included.

@@ -80,6 +80,29 @@ TEST_F(MenuBuilder, BuildsBothMenusWithTitlesNamesAndTheTablesActions) {
     EXPECT_EQ(Numbers(print), (QList<int>{CmdId::Print, CmdId::PrintPreview, CmdId::PrintSetup}));
 }
 
+// The titles alone, as a first paint shows them: the same bar as a full build's, whose
+// popups a later build fills.
+TEST_F(MenuBuilder, TitlesAloneMatchTheFullBarAndABuildFillsThem) {
+    for (int menuId : {128, 129}) {
+        SCOPED_TRACE(menuId);
+        QMenuBar full;
+        CMenuBuilder::Build(&full, menuId, commands);
+        CMenuBuilder::BuildTitles(&bar, menuId);
+        EXPECT_EQ(Titles(bar), Titles(full));
+        for (int i = 0; i < bar.actions().size(); ++i) {
+            QMenu* menu = CMenuBuilder::TopMenu(&bar, i);
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->objectName(), QStringLiteral("menu%1").arg(i));
+            EXPECT_TRUE(menu->actions().isEmpty());
+        }
+        CMenuBuilder::Build(&bar, menuId, commands);
+        EXPECT_EQ(Titles(bar), Titles(full));
+        for (int i = 0; i < bar.actions().size(); ++i)
+            EXPECT_EQ(Numbers(CMenuBuilder::TopMenu(&bar, i)), Numbers(CMenuBuilder::TopMenu(&full, i))) << i;
+        EXPECT_NE(CMenuBuilder::RecentSubmenu(&bar, menuId), nullptr);
+    }
+}
+
 TEST_F(MenuBuilder, RecentSubmenuIsFoundAtItsPositionAndStartsEmpty) {
     const std::pair<int, int> cases[] = {{128, 5}, {129, 6}};
     for (const auto& [menuId, position] : cases) {

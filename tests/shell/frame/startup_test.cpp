@@ -8,11 +8,15 @@
 #include <mutex>
 #include <thread>
 
+#include "core/calendar/stickynotelayout.h"
+#include "core/resources/commandids.h"
 #include "core/resources/stringids.h"
 #include "core/store/filesystemwrapper.h"
 #include "core/store/blowfishcipher.h"
 #include "core/store/entryrecord.h"
 #include "tests/core/migration/oldstorebuilder.h"
+#include "shell/common/menubuilder.h"
+#include "shell/sidebar/tagwnd.h"
 #include "tests/support/shellfixture.h"
 
 namespace {
@@ -603,6 +607,147 @@ TEST_F(StartupTest, OldVersionDataInTheDataFolderIsOfferedAtStartUp) {
     EXPECT_TRUE(m_ui->questions.empty());
     readOnly->MainFrame()->close();
     readOnly->ExitInstance(0);
+}
+
+
+// The main window reaches the screen before the store opens: its first paint already has the
+// bars the settings ask for (no jump of the layout afterwards), and the sticky notes, made
+// once the store is open, all show right after start-up at their saved places.
+TEST_F(StartupTest, TheMainWindowPaintsBeforeTheStoreOpensAndTheNotesFollow) {
+    MakeStore(ProgramStore(), QStringLiteral("paint"));
+    {
+        CDiaryStore store;
+        store.SetStoreKey(CStoreKey::Application());
+        ASSERT_EQ(store.OpenStore(ProgramStore()), CDiaryStore::kOpened);
+        const std::pair<CDateKey, int> notes[] = {{CDateKey::Day(2026, 12, 1), 0}, {CDateKey::Day(2026, 11, 3), 1}};
+        for (const auto& [key, side] : notes) {
+            CStickyNoteRecord n = CStickyNoteLayout::NewNote(CAppSettings(), QStringLiteral("付箋"), key.year(),
+                                                             key.month(), key.day(), 100);
+            n.side = std::uint8_t(side);
+            n.position = 4000;
+            ASSERT_TRUE(store.WriteStickyNote(key, n));
+        }
+        store.CloseStore();
+    }
+    m_showMainWindow = true;
+
+    struct SBars {
+        bool tool, format, side;
+        bool operator==(const SBars&) const = default;
+    };
+    const SBars cases[] = {{true, true, true}, {false, true, false}, {true, false, true}, {false, false, false}};
+    for (const SBars& bars : cases) {
+        SCOPED_TRACE(testing::Message() << bars.tool << bars.format << bars.side);
+        ChangeSettings([&bars](CAppSettings& s) {
+            s.backupAutoBackup = 0;
+            s.etcTodayOpen = 0;
+            s.toolBarVisible = bars.tool;
+            s.editBarVisible = bars.format;
+            s.dayBarVisible = bars.side;
+            s.windowPosWinStat = QStringLiteral("NORMAL");
+        });
+        auto app = MakeApp();
+
+        // What the first paint of the main window shows.
+        struct CFirstPaintProbe : QObject {
+            CLumivaneApp* app = nullptr;
+            bool seen = false;
+            bool storeOpen = false;
+            std::size_t notes = 0;
+            QStringList menuTitles;
+            SBars bars{};
+            bool eventFilter(QObject* o, QEvent* e) override {
+                auto* frame = qobject_cast<CMainFrame*>(o);
+                if (e->type() != QEvent::Paint || !frame || seen) return false;
+                seen = true;
+                storeOpen = app->Store().IsOpen();
+                notes = frame->StickyNotes().size();
+                for (const QAction* title : frame->menuBar()->actions()) menuTitles.append(title->text());
+                bars = {frame->IsBarVisible(CmdId::ToggleToolBar), frame->IsBarVisible(CmdId::ToggleFormatBar),
+                        frame->IsBarVisible(CmdId::ToggleSidebar)};
+                return false;
+            }
+        } probe;
+        probe.app = app.get();
+        qApp->installEventFilter(&probe);
+        const bool started = app->InitInstance();
+        qApp->removeEventFilter(&probe);
+        ASSERT_TRUE(started);
+
+        EXPECT_TRUE(probe.seen);
+        EXPECT_FALSE(probe.storeOpen);
+        EXPECT_EQ(probe.notes, 0u);
+        EXPECT_TRUE(probe.bars == bars);
+        CMainFrame& frame = *app->MainFrame();
+        EXPECT_TRUE(app->Store().IsOpen());
+        EXPECT_TRUE((SBars{frame.IsBarVisible(CmdId::ToggleToolBar), frame.IsBarVisible(CmdId::ToggleFormatBar),
+                           frame.IsBarVisible(CmdId::ToggleSidebar)}) == bars);
+
+        // The menus: their titles from the first paint on, their items once start-up is done.
+        QStringList titles;
+        for (const QAction* title : frame.menuBar()->actions()) titles.append(title->text());
+        EXPECT_EQ(probe.menuTitles, titles);
+        EXPECT_FALSE(titles.isEmpty());
+        EXPECT_NE(CMenuBuilder::RecentSubmenu(frame.menuBar(), frame.MenuId()), nullptr);
+
+        // Every note on screen at once, without the user doing anything, at its saved place.
+        Flush();
+        const auto& notes = frame.StickyNotes();
+        ASSERT_EQ(notes.size(), 2u);
+        const CStickyNoteLayout::SEdges reference = frame.NoteReference();
+        for (const CTagWnd* note : notes) {
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_EQ(note->Record().position, 4000u);
+            EXPECT_EQ(note->pos(), CStickyNoteLayout::Place(reference, note->NoteSize(), note->Record().side,
+                                                            int(note->Record().position)));
+        }
+        frame.close();
+        EXPECT_EQ(app->ExitInstance(0), 0);
+        app.reset();
+        Flush();
+    }
+}
+
+
+// The sidebar at each showing of the password prompt: at start-up it stays as the main
+// window's first paint showed it; a switch to another store hides the year being left.
+TEST_F(StartupTest, TheSidebarStaysThroughStartUpsPasswordPromptAndGoesWhenAStoreIsLeft) {
+    struct CDialogs : CScriptedShellDialogs {
+        std::vector<bool> sidebarShown;
+        std::optional<CStartupHost::SPasswordAnswer> Password(const QString& checked, bool withoutEnter,
+                                                              const CStartupHost::FDataSettings& dataSettings,
+                                                              QWidget* parent) override {
+            const CLumivaneApp* app = CLumivaneApp::Instance();
+            const CMainFrame* frame = app ? app->MainFrame() : nullptr;
+            sidebarShown.push_back(frame && frame->SideBar()->isVisible());
+            return CScriptedShellDialogs::Password(checked, withoutEnter, dataSettings, parent);
+        }
+    };
+    auto dialogs = std::make_shared<CDialogs>();
+    m_dialogs = dialogs;
+    m_showMainWindow = true;
+    MakeStore(ProgramStore(), QStringLiteral("program"), QStringLiteral("pw1"));
+    const QString user = Folder(QStringLiteral("user"));
+    MakeStore(user + QStringLiteral("/LumVan42.dat"), QStringLiteral("user"), QStringLiteral("pw2"));
+    ChangeSettings([](CAppSettings& s) {
+        s.backupAutoBackup = 0;
+        s.etcTodayOpen = 0;
+        s.dayBarVisible = 1;
+        s.windowPosWinStat = QStringLiteral("NORMAL");
+    });
+    dialogs->password = {SStep::Type(QStringLiteral("pw1")), SStep::Type(QStringLiteral("pw2"))};
+
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->MainFrame();
+    EXPECT_TRUE(frame.SideBar()->isVisible());
+    app->Settings().fileLocation = user;
+    ASSERT_TRUE(frame.RunCommand(CmdId::SwitchDataLocation));
+    EXPECT_EQ(app->Store().ReadWeatherList()->value(0), QStringLiteral("user"));
+    EXPECT_EQ(dialogs->sidebarShown, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(frame.SideBar()->isVisible());
+    frame.close();
+    EXPECT_EQ(app->ExitInstance(0), 0);
 }
 
 }  // namespace
