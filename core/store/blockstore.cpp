@@ -195,6 +195,15 @@ int CBlockStore::RemoveStaleTemporaries() {
 bool CBlockStore::WalkFile(CRecordIndex& index, bool* chainOk) const {
     index.Clear();
     *chainOk = false;
+    std::vector<CRecordIndex::SRecord> records;
+    const bool whole = WalkChain(records);
+    // Put in one go, so that the index's tables are sized once for all of them.
+    index.AppendAll(records);
+    if (whole) *chainOk = !m_tailDamaged;
+    return whole;
+}
+
+bool CBlockStore::WalkChain(std::vector<CRecordIndex::SRecord>& records) const {
     if (!m_file.IsOpen() || m_blockCount == 0) return false;
     QByteArray window;
     std::uint64_t windowStart = 0;  // byte offset of window[0]
@@ -215,21 +224,21 @@ bool CBlockStore::WalkFile(CRecordIndex& index, bool* chainOk) const {
             if (r.bytes < kBlockSize) return false;  // a first block that cannot be read in full
         }
         std::memcpy(head, window.constData() + (at - windowStart), kBlockSize);
-        // Units are independent: decipher only what the record's kind needs.
-        m_cipher.Decipher(head, kRecordHeaderSize);
+        // Units are independent: decipher only what the record's kind needs, the header
+        // and the unit after it (all most kinds need) in one step, the rest in another.
+        constexpr std::size_t kFirstStep = kRecordHeaderSize + 8;
+        m_cipher.Decipher(head, kFirstStep);
         const SRecordHeader h = SRecordHeader::Decode(head);
         const std::size_t fields = KindFieldBytes(h.kind);
-        if (fields > kRecordHeaderSize)
-            m_cipher.Decipher(head + kRecordHeaderSize, fields - kRecordHeaderSize);
+        if (fields > kFirstStep) m_cipher.Decipher(head + kFirstStep, fields - kFirstStep);
         if (!IsKnownKind(h.kind) || h.length == 0) return false;
         if (std::uint64_t(h.length) > m_blockCount - pos) return false;  // runs past the end
         if (!RecordLengthFits(pos, head, m_layout)) return false;
         SIndexEntry e{h.kind, h.key, h.length, 0};
         if (h.kind == kAttachment || h.kind == kThumbnail) e.number = Get32(head + 24);
-        index.Append(pos, e);
+        records.push_back({pos, e});
         pos += h.length;
     }
-    *chainOk = !m_tailDamaged;
     return true;
 }
 

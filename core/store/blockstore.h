@@ -250,6 +250,9 @@ private:
     std::uint64_t ClaimRecordSpace(std::uint64_t n, std::vector<SPendingHead>* pending);
     // Walks the file from block 0 into `index`; false when the chain is broken.
     bool WalkFile(CRecordIndex& index, bool* chainOk) const;
+    // The records of the chain from block 0 on, in file order, into `records`; false where
+    // the chain breaks (`records` then holds those before the break).
+    bool WalkChain(std::vector<CRecordIndex::SRecord>& records) const;
     void ReloadIndex();
     // At open: whether blocks past the count are a free tail (taken back) or damage.
     void ExamineTail();
