@@ -13,6 +13,10 @@
 // SetKeepTexts turns that off) and thrown away as soon as the store's change stamp moves
 // (every write, open and close), so a repeated search reuses them and a save is never missed.
 //
+// The command-line tool's one search can begin while the store is being opened
+// (SearchDuringOpen, CSearchDuringOpen): the records the open-time walk reads along are
+// matched on the other cores as it walks, and the search after the open does the rest.
+//
 // ListSearch yields one hit per matching place in file order (SortHits orders them as the
 // result list shows them); FindAdjacent yields the match of the nearest date after or before
 // a date. Both only read the store.
