@@ -237,7 +237,7 @@ void FigureCompact(const SOptions& opt, const QString& work, bool fragmented) {
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("LumVan42.dat"));
     const QString copy = QDir(work).filePath(QStringLiteral("cp-copy.dat"));
-    std::vector<double> compact, bare;
+    std::vector<double> compact, bare, live;
     SCopyMedians copies;
     std::uint64_t blocksBefore = 0, blocksAfter = 0, records = 0, pumps = 0;
     bool ok = true;
@@ -267,10 +267,16 @@ void FigureCompact(const SOptions& opt, const QString& work, bool fragmented) {
         records = LiveRecords(store);
         pumps = ui.pumps;
         store.CloseStore();
+        // The compacted file holds exactly the live bytes: `cp` + `sync` of it.
+        SyncAll();
+        const double liveMs = CBenchStats::TimeMs(
+            [&] { Shell("cp -- " + Quote(path) + " " + Quote(copy) + " && sync -- " + Quote(copy)); });
+        QFile::remove(copy);
         QFile::remove(path);
         if (r == 0) continue;  // the warm-up run
         copies.Add(c);
         bare.push_back(bareMs);
+        live.push_back(liveMs);
         compact.push_back(ms);
     }
     QFile::remove(input);
@@ -279,6 +285,9 @@ void FigureCompact(const SOptions& opt, const QString& work, bool fragmented) {
     PrintRatio(fragmented ? "compaction, fragmented copy" : "compaction, unfragmented copy", m,
                copies, "target < 2");
     std::printf("    bare copy_file_range compaction: median %.0f ms, ratio %.2f\n", b, m / b);
+    const double l = CBenchStats::Median(live);
+    std::printf("    cp + sync of the live bytes (the compacted file): median %.0f ms, ratio %.2f "
+                "(target <= 1.2)\n", l, m / l);
     std::printf("    (%.1f MB -> %.1f MB, %llu records kept, %llu progress steps%s)\n",
                 Mb(blocksBefore * kBlockSize), Mb(blocksAfter * kBlockSize),
                 static_cast<unsigned long long>(records), static_cast<unsigned long long>(pumps),

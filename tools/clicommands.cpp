@@ -300,7 +300,7 @@ int CCliCommands::OpenStore(CDiaryStore& store, const QString& path, bool readOn
         m_ui.Warn(StrId::StoreInvalid);
         return kExitFailed;
     }
-    if (mustBeValid && !readOnly) (void)store.RemoveStaleTemporaries();
+    if (mustBeValid && !readOnly) (void)store.ClearInterruptedWork();
     return kExitOk;
 }
 

@@ -43,7 +43,7 @@ int OpenStore(CDiaryStore& store, const QString& path, bool readOnly, CTerminalU
         ui.Warn(StrId::StoreInvalid);
         return CCliCommands::kExitFailed;
     }
-    if (!store.IsReadOnly()) (void)store.RemoveStaleTemporaries();
+    if (!store.IsReadOnly()) (void)store.ClearInterruptedWork();
     return CCliCommands::kExitOk;
 }
 

@@ -46,7 +46,7 @@ int OpenStore(CDiaryStore& store, const QString& path, CTerminalUiPort& ui) {
         ui.Warn(StrId::StoreInvalid);
         return CCliCommands::kExitFailed;
     }
-    if (!store.IsReadOnly()) (void)store.RemoveStaleTemporaries();
+    if (!store.IsReadOnly()) (void)store.ClearInterruptedWork();
     return CCliCommands::kExitOk;
 }
 

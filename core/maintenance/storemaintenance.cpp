@@ -239,8 +239,9 @@ EMaintenanceResult CStoreMaintenance::Rewrite(CDiaryStore& store, CUiPort& ui, E
     CBulkRecordReader reader(store, mode == EMode::Rebuild ? CBulkPipeline::kAllCores : 0);
     if (!reader.Run(spans, work, deliver)) return result;
     ui.ProgressClose();
-    const bool committed = temp.Commit();  // closes the store in every outcome
-    (void)store.OpenStore(path);
+    // Done, the store is open on the new file; else closed, and open again as it was.
+    const bool committed = temp.Commit();
+    if (!committed) (void)store.OpenStore(path);
     return committed ? EMaintenanceResult::Done : EMaintenanceResult::Failed;
 }
 

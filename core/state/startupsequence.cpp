@@ -192,8 +192,9 @@ CStartupSequence::EOpenState CStartupSequence::ProbeStore() {
     const bool valid = m_store.ValidateStore();
     m_readOnly = m_store.IsReadOnly();
     // With the lock held, what a killed compaction, merge or copy left beside a sound store
-    // can only be a leftover. Beside a damaged one it may be the last good copy: kept.
-    if (valid && !m_readOnly) (void)m_store.RemoveStaleTemporaries();
+    // can only be a leftover, and so can the old record of a rename cut short. Beside a
+    // damaged store a temporary may be the last good copy: kept.
+    if (valid && !m_readOnly) (void)m_store.ClearInterruptedWork();
     // A sound store stays open (and locked) for the steps that follow: opening walks every
     // record, which on a large diary is worth doing once.
     if (!valid) m_store.CloseStore();

@@ -153,15 +153,18 @@ bool CBlockStore::ValidateStore() {
     return m_chainOk;
 }
 
-void CBlockStore::CloseStore() {
+void CBlockStore::CloseStore() { (void)CloseStoreKeepingFile(); }
+
+std::unique_ptr<CFileHandle> CBlockStore::CloseStoreKeepingFile() {
     if (m_file.IsOpen() && CanWrite()) (void)m_file.Sync();
-    m_file.Close();
+    std::unique_ptr<CFileHandle> handle = m_file.Release();
     NewChangeStamp();
     m_index.Clear();
     m_blockCount = 0;
     m_chainOk = false;
     m_tailDamaged = false;
     m_readOnly = false;
+    return handle;
 }
 
 bool CBlockStore::Sync() { return m_file.IsOpen() && m_file.Sync() == EIoError::Ok; }

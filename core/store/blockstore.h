@@ -90,6 +90,11 @@ public:
     // Magic "LumVane" and an unbroken chain of records of known kinds ending on the block count.
     [[nodiscard]] bool ValidateStore();
     void CloseStore();
+    // CloseStore, but the file handle is given to the caller instead of being closed: a
+    // replacement of the store file keeps the old file open until its rename is done.
+    [[nodiscard]] std::unique_ptr<CFileHandle> CloseStoreKeepingFile();
+    // The open store file has been renamed to `path` (by the caller, in one step).
+    void FileRenamed(const QString& path) { m_path = path; }
     bool IsOpen() const { return m_file.IsOpen(); }
     bool IsReadOnly() const { return m_readOnly; }
     std::uint64_t BlockCount() const { return m_blockCount; }

@@ -269,6 +269,13 @@ public:
                                              std::uint8_t quarterTurns);
     [[nodiscard]] bool RenameAttachment(const CDateKey& key, std::uint32_t number,
                                         const QString& newName);
+    // What a write cut short by a crash or a power cut leaves in and beside a sound store
+    // opened for writing: the stale temporaries (RemoveStaleTemporaries) and the second
+    // record of a renamed attachment whose old record was not yet freed. Such a pair holds
+    // the same attachment number of the same day and the same bytes but for the name; the
+    // first in file order (the one every reader shows) stays, the other is freed. Returns
+    // how many files and records were removed.
+    int ClearInterruptedWork();
     bool FindAttachmentByName(const CDateKey& key, const QString& name) const;
     // The attachments of one key in file order (headers with names).
     std::vector<CAttachmentHeader> ListAttachments(const CDateKey& key) const;
@@ -304,6 +311,9 @@ private:
     std::optional<QByteArray> ReadFileForAttach(const QString& path, SFileStatus& status,
                                                 bool limits);
     bool WriteAttachmentRecord(CAttachmentHeader header, QByteArray&& image);
+    // Whether the attachment records at `a` and `b` hold the same bytes outside their name
+    // areas (the enciphered bytes compared: equal text enciphers equally at equal offsets).
+    bool SameAttachmentButName(std::uint64_t a, std::uint64_t b) const;
     std::optional<QByteArray> ReadAttachmentRecordData(std::uint64_t position,
                                                        std::uint8_t kind) const;
 

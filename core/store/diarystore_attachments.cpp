@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "core/resources/stringids.h"
@@ -594,6 +595,40 @@ bool CDiaryStore::RenameAttachment(const CDateKey& key, std::uint32_t number,
     head.resize(qsizetype(CAttachmentHeader::kFixedBlocks * kBlockSize), '\0');
     PutText16(Bytes(head) + kBlockSize, CAttachmentHeader::kNameUnits, newName);
     return ReplaceRecordHead(pos, std::move(head));
+}
+
+bool CDiaryStore::SameAttachmentButName(std::uint64_t a, std::uint64_t b) const {
+    const SIndexEntry* ea = Index().At(a);
+    const SIndexEntry* eb = Index().At(b);
+    if (!ea || !eb || ea->length != eb->length) return false;
+    const std::uint64_t length = ea->length;
+    const std::uint64_t fixed = CAttachmentHeader::kFixedBlocks;
+    // The first block, then the data after the name area, a bounded piece at a time.
+    const std::uint64_t step = CStreamCodec::kChunk / kBlockSize;
+    QByteArray x;
+    QByteArray y;
+    auto same = [&](std::uint64_t from, std::uint64_t count) {
+        return ReadRawBlocks(a + from, count, x) && ReadRawBlocks(b + from, count, y) && x == y;
+    };
+    if (!same(0, 1)) return false;
+    for (std::uint64_t at = fixed; at < length; at += step)
+        if (!same(at, std::min(step, length - at))) return false;
+    return true;
+}
+
+int CDiaryStore::ClearInterruptedWork() {
+    if (!CanWrite()) return 0;
+    int removed = RemoveStaleTemporaries();
+    // The rename writes the renamed record in full before it frees the old one.
+    std::map<std::pair<CDateKey, std::uint32_t>, std::uint64_t> first;
+    std::vector<std::uint64_t> leftovers;
+    for (const auto& [pos, e] : Index().Records()) {
+        if (e.kind != kAttachment || e.number == 0) continue;
+        const auto [it, isFirst] = first.try_emplace({e.key, e.number}, pos);
+        if (!isFirst && SameAttachmentButName(it->second, pos)) leftovers.push_back(pos);
+    }
+    if (!leftovers.empty() && Durable(FreeRecords(leftovers))) removed += int(leftovers.size());
+    return removed;
 }
 
 // ---- Saving to a file --------------------------------------------------------------------

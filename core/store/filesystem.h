@@ -98,6 +98,11 @@ public:
     [[nodiscard]] virtual SFileStatus Status(const QString& path) = 0;
     // Makes a completed rename in `folder` durable.
     [[nodiscard]] virtual EIoError SyncFolder(const QString& folder) = 0;
+    // Closes the last handle of a file that a rename has just replaced. Giving back a large
+    // file's blocks happens on its last close and takes a while on some file systems (about
+    // 0.3 s per GB on ext4), so the native file system closes it on a thread of its own;
+    // any other closes it here and now.
+    virtual void CloseReplaced(std::unique_ptr<CFileHandle> handle) { handle.reset(); }
 
     // The process-wide real file system.
     static CFileSystem& Native();

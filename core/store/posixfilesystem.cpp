@@ -11,6 +11,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -325,6 +327,16 @@ EIoError CPosixFileSystem::SyncFolder(const QString& folder) {
     const int err = errno;
     ::close(fd);
     return rc == 0 ? EIoError::Ok : FromErrno(err);
+}
+
+void CPosixFileSystem::CloseReplaced(std::unique_ptr<CFileHandle> handle) {
+    if (!handle) return;
+    // Nothing waits for it: the file has no name left, and no one else can reach it. A
+    // thread that cannot start leaves the close to this one.
+    try {
+        std::thread([h = std::move(handle)]() mutable { h.reset(); }).detach();
+    } catch (const std::system_error&) {
+    }
 }
 
 QString CFileSystem::ErrorText(EIoError error) {

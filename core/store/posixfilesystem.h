@@ -15,6 +15,7 @@ public:
     EIoError Rename(const QString& from, const QString& to) override;
     SFileStatus Status(const QString& path) override;
     EIoError SyncFolder(const QString& folder) override;
+    void CloseReplaced(std::unique_ptr<CFileHandle> handle) override;
 
     static EIoError FromErrno(int err);
 };

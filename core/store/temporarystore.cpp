@@ -179,15 +179,13 @@ bool CTemporaryStore::WriteAt(std::uint64_t offset, const char* data, std::size_
     return Fail(EFailure::Write);
 }
 
-bool CTemporaryStore::VerifyWritten() {
-    // Read back as a new run would open it: a valid store of exactly what was appended.
-    CDiaryStore check(nullptr, &m_source.FileSystem());
-    check.SetStoreKey(m_source.StoreKey());
-    const bool ok = check.OpenStore(m_tempPath, true) == CDiaryStore::kOpened &&
-                    check.ValidateStore() && check.BlockCount() == m_blocks &&
-                    std::uint64_t(check.Index().Records().size()) == m_records;
-    check.CloseStore();
-    return ok || Fail(EFailure::Invalid);
+bool CTemporaryStore::OpenWritten() {
+    const bool ok = m_source.OpenStore(m_tempPath) == CDiaryStore::kOpened &&
+                    m_source.ValidateStore() && m_source.BlockCount() == m_blocks &&
+                    std::uint64_t(m_source.Index().Records().size()) == m_records;
+    if (ok) return true;
+    m_source.CloseStore();
+    return Fail(EFailure::Invalid);
 }
 
 bool CTemporaryStore::Commit() {
@@ -199,10 +197,18 @@ bool CTemporaryStore::Commit() {
         ok = Fail(EFailure::Write);
     if (ok && m_file->Sync() != EIoError::Ok) ok = Fail(EFailure::Write);
     m_file.reset();
-    ok = ok && VerifyWritten();
-    m_source.CloseStore();
+    // The old file stays open over the rename, which then only swaps names; its blocks are
+    // given back when it is closed.
+    std::unique_ptr<CFileHandle> old = m_source.CloseStoreKeepingFile();
+    ok = ok && OpenWritten();
     if (ok && fs.Rename(m_tempPath, storePath) != EIoError::Ok) ok = Fail(EFailure::Write);
-    if (!ok) {
+    if (ok) {
+        m_source.FileRenamed(storePath);
+        fs.CloseReplaced(std::move(old));
+    } else {
+        // Still the store: closed now, so that it can be opened again at once.
+        m_source.CloseStore();
+        old.reset();
         Abandon();
         m_source.Ui().Warn(StrId::StoreWriteFailed);
         return false;

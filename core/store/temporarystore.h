@@ -6,9 +6,9 @@
 // other in the order they are given, either copied from the source as ciphertext or
 // written from a deciphered image. The temporary file is created with the store file's
 // permissions, held exclusively and written in large sequential writes; the header's block
-// count is written last. Commit syncs it, checks that it is a valid store of exactly what
-// was appended and renames it over the store file in one step: at every moment the store
-// path names either the old store or the complete new one.
+// count is written last. Commit syncs it, opens it as the store (the walk that checks it is
+// a valid store of exactly what was appended) and renames it over the store file in one
+// step: at every moment the store path names either the old store or the complete new one.
 //
 // Contract on failure: every call returns false on failure and the store file is left
 // exactly as it was; Begin and Commit show message StrId::StoreWriteFailed themselves and remove
@@ -60,8 +60,9 @@ public:
     EFailure LastFailure() const { return m_failure; }
 
     // Completes the temporary store, closes the source and puts the temporary file in the
-    // place of the store file. The source store is closed afterwards in every outcome; the
-    // caller reopens it.
+    // place of the store file. On success the source store is open on the new file under
+    // the store's path (opening it was the check); on failure it is closed, and the caller
+    // reopens it.
     [[nodiscard]] bool Commit();
     // Removes the temporary file; the source is untouched.
     void Abandon();
@@ -76,7 +77,9 @@ private:
     bool WriteHeader(std::uint64_t blockCount);
     // One write to the file; a full disk shows message StrId::DiskFull.
     bool WriteAt(std::uint64_t offset, const char* data, std::size_t size);
-    bool VerifyWritten();
+    // Opens the written file as the source store, as a new run would open it: false (and
+    // the source closed) unless it is a valid store of exactly what was appended.
+    bool OpenWritten();
 
     CDiaryStore& m_source;
     QString m_tempPath;

@@ -22,6 +22,8 @@ public:
     bool IsOpen() const { return m_handle != nullptr; }
     bool IsWritable() const { return m_handle && m_handle->IsWritable(); }
     void Close() { m_handle.reset(); }
+    // Gives up the handle without closing it (the file is closed here).
+    std::unique_ptr<CFileHandle> Release() { return std::move(m_handle); }
 
     // Allows the next write to touch block 0.
     void AllowHeaderWrite() { m_headerWriteAllowed = true; }

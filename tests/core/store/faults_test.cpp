@@ -253,23 +253,86 @@ TEST_F(StoreFaults, RenamingAnAttachmentLeavesAWholeName) {
     // Long enough to fill the name area past its sector boundary.
     const QString newName = QString(200, QChar(u'新')) + QStringLiteral(".txt");
     ForEveryWrite([&](CDiaryStore& s) { return s.RenameAttachment(day, number, newName); },
-                  [&](CDiaryStore& s, bool ok, EFault fault) {
+                  [&](CDiaryStore& reopened, bool ok, EFault fault) {
                       // A cut between writing the renamed record and freeing the old one
-                      // may leave both; each has one of the two names, whole.
+                      // leaves both; the next opening for writing keeps one of them. That
+                      // writes, so it works on a copy: the next loss pattern starts from the
+                      // files the cut left.
+                      reopened.CloseStore();
+                      const QString copy = PathOf(QStringLiteral("settled.dat"));
+                      QFile::remove(copy);
+                      ASSERT_TRUE(QFile::copy(StorePath(), copy));
+                      CDiaryStore s(&ui);
+                      s.SetStoreKey(CStoreKey::Application());
+                      ASSERT_EQ(s.OpenStore(copy), CDiaryStore::kOpened);
+                      (void)s.ClearInterruptedWork();
+                      EXPECT_TRUE(s.IndexMatchesFile());
                       std::vector<QString> names;
                       for (const CAttachmentHeader& h : s.ListAttachments(day))
                           if (h.number == number) names.push_back(h.name);
-                      ASSERT_FALSE(names.empty());
-                      for (const QString& name : names)
-                          EXPECT_TRUE(name == oldName || name == newName) << name.toStdString();
-                      if (ok) { EXPECT_EQ(names, std::vector<QString>{newName}); }
-                      if (!ok && fault != EFault::Crash) { EXPECT_EQ(names, std::vector<QString>{oldName}); }
-                      for (std::uint64_t pos : *s.Index().Find(kAttachment, day)) {
-                          if (s.Index().At(pos)->number == number) {
-                              EXPECT_EQ(s.ReadAttachmentData(pos), QByteArray("more"));
-                          }
-                      }
+                      ASSERT_EQ(names.size(), 1u);
+                      EXPECT_TRUE(names[0] == oldName || names[0] == newName) << names[0].toStdString();
+                      if (ok) { EXPECT_EQ(names[0], newName); }
+                      if (!ok && fault != EFault::Crash) { EXPECT_EQ(names[0], oldName); }
+                      const std::uint64_t pos = s.FindAttachment(day, number);
+                      EXPECT_EQ(s.ReadAttachmentData(pos), QByteArray("more"));
+                      // Deleted, it stays deleted: no second record comes back in its place.
+                      ASSERT_TRUE(s.DeleteAttachment(day, number));
+                      EXPECT_EQ(s.FindAttachment(day, number), 0u);
                   });
+}
+
+TEST_F(StoreFaults, OnlyARenamesLeftoverIsClearedAtOpen) {
+    const CDateKey day = days[1].key;
+    const QString renamed = QStringLiteral("renamed.txt");
+    // What a crash before the old record's free leaves: two records of number 1.
+    int renameWrites = 0;
+    {
+        auto store = Restore();
+        fs.FailAt(0, EFault::None);
+        ASSERT_TRUE(store->RenameAttachment(day, 1, renamed));
+        renameWrites = fs.Writes();
+    }
+    // Records of one day and number that differ in more than their names are not a rename's
+    // leftover (an old version's store, or damage): both stay.
+    struct SCase {
+        const char* what;
+        QByteArray secondData;  // empty: the rename cut short
+        std::vector<QString> namesAfter;
+    };
+    const QString kept = QStringLiteral("keep.txt");
+    const QString other = QStringLiteral("other.txt");
+    for (const SCase& c : {SCase{"a rename cut short", {}, {}},
+                           SCase{"other bytes of the same size", "kept attachmenT", {kept, other}},
+                           SCase{"other size", "kept attachment, longer", {kept, other}}}) {
+        SCOPED_TRACE(c.what);
+        {
+            auto store = Restore();
+            if (c.secondData.isEmpty()) {
+                fs.FailAt(renameWrites, EFault::Crash);
+                EXPECT_FALSE(store->RenameAttachment(day, 1, renamed));
+                fs.Disarm();
+            } else {
+                ASSERT_TRUE(store->AddAttachment(WriteFile(other, c.secondData), day, 2));
+                ASSERT_TRUE(store->SetRecordNumber(store->FindAttachment(day, 2), 1));
+            }
+            store->CloseStore();
+        }
+        auto store = CheckSurvivors(nullptr);
+        ASSERT_EQ(store->ListAttachments(day).size(), 2u);
+        EXPECT_EQ(store->ClearInterruptedWork(), c.namesAfter.empty() ? 1 : 0);
+        EXPECT_TRUE(store->IndexMatchesFile());
+        std::vector<QString> names;
+        for (const CAttachmentHeader& h : store->ListAttachments(day)) names.push_back(h.name);
+        if (c.namesAfter.empty()) {
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_TRUE(names[0] == kept || names[0] == renamed) << names[0].toStdString();
+        } else {
+            EXPECT_EQ(names, c.namesAfter);
+        }
+        store->CloseStore();
+        CheckSurvivors(nullptr);
+    }
 }
 
 TEST_F(StoreFaults, StickyNoteReplacementKeepsTheOldNoteOnFailure) {

@@ -54,9 +54,22 @@ protected:
 TEST_F(TemporaryStore, CompactionKeepsRecordsHeaderAndPassword) {
     const std::uint64_t before = store->BlockCount();
     ASSERT_TRUE(Compact(*store));
-    EXPECT_FALSE(store->IsOpen());
+    // Open on the new file under the store's name, with the index a fresh open builds; what
+    // is written now lands in the file that bears the name.
+    ASSERT_TRUE(store->IsOpen());
+    EXPECT_EQ(store->Path(), StorePath());
     EXPECT_FALSE(QFile::exists(CTemporaryStore::TemporaryPathFor(StorePath())));
+    SEntryContent later;
+    later.entry.title = QStringLiteral("後");
+    later.plainText = QStringLiteral("あとで");
+    ASSERT_TRUE(store->SaveEntry(CDateKey::Day(2023, 4, 1), later));
+    const CRecordIndex held = store->Index();
+    store->CloseStore();
     ASSERT_EQ(store->OpenStore(StorePath()), CDiaryStore::kOpened);
+    EXPECT_TRUE(store->Index() == held);
+    EXPECT_EQ(store->ReadPlainText(CDateKey::Day(2023, 4, 1)), QStringLiteral("あとで"));
+    ASSERT_TRUE(store->DeleteDay(CDateKey::Day(2023, 4, 1), false, false));
+    ASSERT_TRUE(Compact(*store));
     EXPECT_TRUE(store->ValidateStore());
     EXPECT_LT(store->BlockCount(), before);
     EXPECT_TRUE(store->Index().FreeRecords().empty());
