@@ -578,6 +578,7 @@ int CCliCommands::Attach(const SArgs& a) {
     if (!ParseDate(a.positional[1], key)) return kExitUsage;
     CDiaryStore store(&m_ui);
     CCliPictures pictures(&m_ui);
+    if (!pictures.Load(m_ui)) return kExitFailed;
     pictures.InstallOn(store);
     if (const int rc = OpenStore(store, a.positional[0], false, true); rc != kExitOk) return rc;
     bool allOk = true;

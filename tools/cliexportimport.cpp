@@ -161,6 +161,7 @@ int CCliExportImport::Import(const SCliArgs& a, CTerminalUiPort& ui, std::FILE* 
     port.CancelOnInterrupt();
     CDiaryStore store(&port);
     CCliPictures pictures(&port);
+    if (!pictures.Load(ui)) return CCliCommands::kExitFailed;
     pictures.InstallOn(store);
     if (const int rc = OpenStore(store, a.positional[0], false, ui); rc != CCliCommands::kExitOk)
         return rc;

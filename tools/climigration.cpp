@@ -27,6 +27,8 @@ int CCliMigration::Migrate(const SCliArgs& args, CTerminalUiPort& ui, std::FILE*
         return kExitUsage;
     }
     CTerminalProgressPort port(ui);
+    CCliPictures pictures(&port);
+    if (!pictures.Load(ui)) return kExitFailed;
     CDiaryStore store(&port);
     store.SetStoreKey(CStoreKey::Application());
     switch (store.OpenStore(storePath)) {
@@ -53,10 +55,9 @@ int CCliMigration::Migrate(const SCliArgs& args, CTerminalUiPort& ui, std::FILE*
         return kExitFailed;
     }
 
-    CCliPictures pictures(&port);
     pictures.InstallOn(store);
     COldVersionMigration::SSetup setup;
-    setup.pictures = &pictures.Support();
+    setup.pictures = pictures.Support();
     setup.converterPath = COldVersionMigration::ConverterIn(QCoreApplication::applicationDirPath());
     // The converter's output goes beside the store: a folder this user can write.
     setup.programFolder = QFileInfo(storePath).absolutePath();

@@ -82,6 +82,12 @@ int CCliSearch::Search(const SCliArgs& a, CTerminalUiPort& ui, std::FILE* out) {
 
     CDiaryStore store(&ui);
     store.SetStoreKey(CStoreKey::Application());
+    CStoreSearch search(store);
+    search.SetKeepTexts(false);  // one search, then the tool ends
+    const CSearchQuery query(o);
+    // The search starts on the other cores while the open walks the store; its rows are
+    // only used once the open has found the store valid.
+    store.ListenToNextOpenWalk(search.SearchDuringOpen(query));
     const QString path = a.positional[0];
     switch (store.OpenStore(path, true)) {
         case CDiaryStore::kOpened:
@@ -100,9 +106,7 @@ int CCliSearch::Search(const SCliArgs& a, CTerminalUiPort& ui, std::FILE* out) {
 
     CTerminalProgressPort port(ui);
     port.CancelOnInterrupt();
-    CStoreSearch search(store);
-    search.SetKeepTexts(false);  // one search, then the tool ends
-    CStoreSearch::SListResult result = search.ListSearch(CSearchQuery(o), &port);
+    CStoreSearch::SListResult result = search.ListSearch(query, &port);
     if (!result.cancelled && result.hits.empty()) {
         ui.ShowMessage(StrId::TextNotFound, {}, CUiPort::EIcon::Information);
         return CCliCommands::kExitFailed;

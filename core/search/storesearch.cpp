@@ -3,59 +3,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "core/resources/stringids.h"
-#include "core/store/attachmentheader.h"
+#include "core/search/recordmatch.h"
+#include "core/search/searchduringopen.h"
 #include "core/store/bulkrecordreader.h"
 #include "core/store/diarystore.h"
-#include "core/store/entryrecord.h"
-#include "core/store/recordcontent.h"
 #include "core/store/uiport.h"
 
 using namespace StoreFormat;
 
 namespace {
 
-constexpr std::uint64_t kEntryBlocks = 2;
 // Records per job of the bulk pass: enough to make the hand-over cheap.
 constexpr std::size_t kRecordsPerJob = 64;
-
-// The blocks of a record the search needs: an entry's two, an attachment's header and name
-// blocks, a plain-text record whole.
-std::uint64_t NeededBlocks(std::uint8_t kind, std::uint64_t length) {
-    switch (kind) {
-        case kEntry: return std::min(length, kEntryBlocks);
-        case kAttachment: return std::min(length, CAttachmentHeader::kFixedBlocks);
-        default: return length;
-    }
-}
-
-// The searched text of a deciphered record; nothing for a record that does not decode.
-std::optional<QString> DecodeText(std::uint8_t kind, const QByteArray& record) {
-    if (record.isEmpty() || std::uint8_t(record[0]) != kind) return std::nullopt;
-    if (kind == kEntry) {
-        CEntryRecord entry;
-        if (!CEntryRecord::Decode(record, entry)) return std::nullopt;
-        return entry.title;
-    }
-    if (kind == kAttachment) {
-        CAttachmentHeader header;
-        if (std::uint64_t(record.size()) < CAttachmentHeader::kDataOffset ||
-            !CAttachmentHeader::Decode(record, header))
-            return std::nullopt;
-        return header.name;
-    }
-    QString text;
-    if (RecordContent::PlainText(record, CDiaryStore::kMaxBodyBytes, text) != RecordContent::EBody::Ok)
-        return std::nullopt;
-    return text;
-}
-
-int PlaceOf(std::uint8_t kind, std::uint32_t number) {
-    if (kind == kEntry) return CSearchQuery::kTitlePlace;
-    if (kind == kPlainText) return CSearchQuery::kBodyPlace;
-    return CSearchQuery::kFirstAttachmentPlace + int(number);
-}
 
 // Rank of a place among the matches of one date for FindAdjacent: title, attachments, body.
 int Rank(int place) {
@@ -81,6 +43,7 @@ struct CStoreSearch::SWork {
     std::uint32_t number = 0;
     std::uint64_t blocks = 0;   // blocks read for decoding
     SText* text = nullptr;
+    bool matchedDuringOpen = false;  // done by the search begun during the open
 };
 
 QString SSearchHit::DateText() const {
@@ -144,20 +107,32 @@ bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
     if (!m_keepTexts) m_texts.clear();
     const bool unnormalised = m_matchUnnormalised && query.MatchesUnnormalised();
 
+    // What the search begun during the open did, when it searched the same way on the store
+    // as it is now (taken once).
+    m_lastTakenFromOpen = 0;
+    const std::shared_ptr<CSearchDuringOpen> early = std::exchange(m_duringOpen, nullptr);
+    if (early) early->Finish();
+    const CSearchDuringOpen* done =
+        early && !m_keepTexts && early->Walked() && early->Stamp() == m_store.ChangeStamp() &&
+                early->Unnormalised() == unnormalised && early->Query().Options() == query.Options()
+            ? early.get()
+            : nullptr;
+
     // The records of the range, in file order.
     std::vector<SWork> work;
     work.reserve(m_store.Index().Records().size());
     for (const auto& [pos, e] : m_store.Index().Records()) {
-        if (pos == 0 || (e.kind != kEntry && e.kind != kPlainText && e.kind != kAttachment))
-            continue;
+        if (pos == 0 || !SearchRecord::IsSearched(e.kind)) continue;
         if (!query.InRange(e.key)) continue;
         SWork w;
         w.position = pos;
         w.kind = e.kind;
         w.key = e.key;
         w.number = e.number;
-        w.blocks = NeededBlocks(e.kind, e.length);
+        w.blocks = SearchRecord::NeededBlocks(e.kind, e.length);
         w.text = m_keepTexts ? &m_texts[pos] : nullptr;
+        w.matchedDuringOpen = done && done->Done(pos);
+        m_lastTakenFromOpen += w.matchedDuringOpen;
         work.push_back(w);
     }
 
@@ -171,7 +146,7 @@ bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
         firstOfJob.push_back(i);
         std::vector<SBulkSpan> spans;
         for (std::size_t k = i; k < std::min(work.size(), i + perJob); ++k) {
-            const bool known = work[k].text && work[k].text->decoded;
+            const bool known = (work[k].text && work[k].text->decoded) || work[k].matchedDuringOpen;
             spans.push_back(known ? SBulkSpan{} : SBulkSpan{work[k].position, work[k].blocks});
         }
         jobs.push_back(std::move(spans));
@@ -185,17 +160,10 @@ bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
     std::vector<QByteArray> buffers(reader.Workers());
 
     auto matches = [&](QStringView text, const QString* normalised) {
-        if (unnormalised) return query.MatchNormalised(text) >= 0;
-        if (normalised) return query.MatchNormalised(*normalised) >= 0;
-        return query.MatchNormalised(query.Normalise(text)) >= 0;
+        return SearchRecord::Matches(query, unnormalised, text, normalised);
     };
     auto addHit = [&](std::size_t job, const SWork& w, const QString& text) {
-        SSearchHit hit;
-        hit.key = w.key;
-        hit.place = PlaceOf(w.kind, w.number);
-        hit.position = std::max<qsizetype>(0, query.Match(text));
-        hit.found = w.kind == kPlainText ? BodyExcerpt(text, hit.position) : text;
-        found[job].push_back(std::move(hit));
+        found[job].push_back(SearchRecord::Hit(query, w.kind, w.key, w.number, text));
     };
 
     // On a worker: decode what is new, normalise what is stale (unless the query needs no
@@ -207,25 +175,18 @@ bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
             if (!w.text) {
                 // Nothing kept: a body is looked at where it was inflated.
                 decoded.fetch_add(1, std::memory_order_relaxed);
-                QStringView view;
-                QString owned;
-                if (w.kind == kPlainText) {
-                    if (RecordContent::PlainTextView(raw, CDiaryStore::kMaxBodyBytes, buffers[worker],
-                                                     view) != RecordContent::EBody::Ok)
-                        continue;
-                } else {
-                    std::optional<QString> text = DecodeText(w.kind, raw);
-                    if (!text) continue;
-                    owned = std::move(*text);
-                    view = owned;
+                if (w.matchedDuringOpen) {
+                    if (const SSearchHit* hit = done->HitAt(w.position)) found[job].push_back(*hit);
+                    continue;
                 }
-                if (view.isEmpty() || !matches(view, nullptr)) continue;
-                addHit(job, w, w.kind == kPlainText ? view.toString() : owned);
+                std::optional<SSearchHit> hit = SearchRecord::MatchOnce(
+                    query, unnormalised, w.kind, w.key, w.number, raw, buffers[worker]);
+                if (hit) found[job].push_back(std::move(*hit));
                 continue;
             }
             SText& t = *w.text;
             if (!t.decoded) {
-                const std::optional<QString> text = DecodeText(w.kind, raw);
+                const std::optional<QString> text = SearchRecord::DecodeText(w.kind, raw);
                 raw = QByteArray();
                 t.decoded = true;
                 t.broken = !text.has_value();
@@ -257,6 +218,14 @@ bool CStoreSearch::Run(const CSearchQuery& query, std::vector<SSearchHit>& hits,
     (void)reader.Run(jobs, decode, deliver);
     m_lastDecoded = decoded.load();
     return stopped;
+}
+
+CBlockStore::WalkListener CStoreSearch::SearchDuringOpen(const CSearchQuery& query) {
+    m_duringOpen = std::make_shared<CSearchDuringOpen>(
+        m_store, query, m_matchUnnormalised && query.MatchesUnnormalised(), m_threads);
+    // The listener shares the work, so that it stays whole whichever of the two ends first.
+    return [early = m_duringOpen](std::uint64_t block, const SIndexEntry& entry, const char* raw,
+                                  std::size_t rawBytes) { early->Take(block, entry, raw, rawBytes); };
 }
 
 CStoreSearch::SListResult CStoreSearch::ListSearch(const CSearchQuery& query, CUiPort* progress) {

@@ -13,6 +13,10 @@
 // SetKeepTexts turns that off) and thrown away as soon as the store's change stamp moves
 // (every write, open and close), so a repeated search reuses them and a save is never missed.
 //
+// The command-line tool's one search can begin while the store is being opened
+// (SearchDuringOpen, CSearchDuringOpen): the records the open-time walk reads along are
+// matched on the other cores as it walks, and the search after the open does the rest.
+//
 // ListSearch yields one hit per matching place in file order (SortHits orders them as the
 // result list shows them); FindAdjacent yields the match of the nearest date after or before
 // a date. Both only read the store.
@@ -26,14 +30,17 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "core/search/searchquery.h"
+#include "core/store/blockstore.h"
 #include "core/store/datekey.h"
 
 class CDiaryStore;
+class CSearchDuringOpen;
 class CUiPort;
 
 // One matching place of an entry.
@@ -95,6 +102,17 @@ public:
     // Texts decoded from the store by the last search (not taken from the previous one).
     std::size_t LastDecodedCount() const { return m_lastDecoded; }
 
+    // Begins the search of `query` while the store is being opened, for a search that keeps
+    // no texts (SetKeepTexts(false) first; the settings are taken as they are now): the
+    // listener returned, handed to the store's ListenToNextOpenWalk, matches the records
+    // the walk reads along on worker threads while the walk goes on (CSearchDuringOpen).
+    // The next ListSearch or FindAdjacent of an equal query takes what was done and reads
+    // and matches only the rest, when the store has not changed since that open; otherwise
+    // it is dropped. Either way the rows are those of a search begun after the open.
+    CBlockStore::WalkListener SearchDuringOpen(const CSearchQuery& query);
+    // Records the last search took from the search begun during the open.
+    std::size_t LastTakenFromOpen() const { return m_lastTakenFromOpen; }
+
 private:
     struct SText;
     struct SWork;
@@ -114,4 +132,6 @@ private:
     bool m_keepTexts = true;
     bool m_matchUnnormalised = true;
     std::size_t m_lastDecoded = 0;
+    std::size_t m_lastTakenFromOpen = 0;
+    std::shared_ptr<CSearchDuringOpen> m_duringOpen;
 };

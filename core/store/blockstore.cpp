@@ -78,6 +78,9 @@ bool CBlockStore::CreateBlockFile(const QString& path, QByteArray header, bool f
 }
 
 int CBlockStore::OpenStore(const QString& path, bool readOnlyWanted) {
+    // For this open's walk only, whatever becomes of the open.
+    const WalkListener listener = std::move(m_openWalkListener);
+    m_openWalkListener = nullptr;
     CloseStore();
     if (!m_cipher.HasKey()) return kOpenFailed;
     const SFileStatus st = m_fs->Status(path);
@@ -101,7 +104,7 @@ int CBlockStore::OpenStore(const QString& path, bool readOnlyWanted) {
         m_header.fill('\0');
     }
     ExamineTail();
-    ReloadIndex();
+    WalkFile(m_index, &m_chainOk, listener ? &listener : nullptr);
     return kOpened;
 }
 
@@ -195,9 +198,19 @@ int CBlockStore::RemoveStaleTemporaries() {
 
 // ---- The walk and the index ----------------------------------------------------------
 
-bool CBlockStore::WalkFile(CRecordIndex& index, bool* chainOk) const {
+bool CBlockStore::WalkFile(CRecordIndex& index, bool* chainOk, const WalkListener* listener) const {
     index.Clear();
     *chainOk = false;
+    std::vector<CRecordIndex::SRecord> records;
+    const bool whole = WalkChain(records, listener);
+    // Put in one go, so that the index's tables are sized once for all of them.
+    index.AppendAll(records);
+    if (whole) *chainOk = !m_tailDamaged;
+    return whole;
+}
+
+bool CBlockStore::WalkChain(std::vector<CRecordIndex::SRecord>& records,
+                            const WalkListener* listener) const {
     if (!m_file.IsOpen() || m_blockCount == 0) return false;
     QByteArray window;
     std::uint64_t windowStart = 0;  // byte offset of window[0]
@@ -218,21 +231,25 @@ bool CBlockStore::WalkFile(CRecordIndex& index, bool* chainOk) const {
             if (r.bytes < kBlockSize) return false;  // a first block that cannot be read in full
         }
         std::memcpy(head, window.constData() + (at - windowStart), kBlockSize);
-        // Units are independent: decipher only what the record's kind needs.
-        m_cipher.Decipher(head, kRecordHeaderSize);
+        // Units are independent: decipher only what the record's kind needs, the header
+        // and the unit after it (all most kinds need) in one step, the rest in another.
+        constexpr std::size_t kFirstStep = kRecordHeaderSize + 8;
+        m_cipher.Decipher(head, kFirstStep);
         const SRecordHeader h = SRecordHeader::Decode(head);
         const std::size_t fields = KindFieldBytes(h.kind);
-        if (fields > kRecordHeaderSize)
-            m_cipher.Decipher(head + kRecordHeaderSize, fields - kRecordHeaderSize);
+        if (fields > kFirstStep) m_cipher.Decipher(head + kFirstStep, fields - kFirstStep);
         if (!IsKnownKind(h.kind) || h.length == 0) return false;
         if (std::uint64_t(h.length) > m_blockCount - pos) return false;  // runs past the end
         if (!RecordLengthFits(pos, head, m_layout)) return false;
         SIndexEntry e{h.kind, h.key, h.length, 0};
         if (h.kind == kAttachment || h.kind == kThumbnail) e.number = Get32(head + 24);
-        index.Append(pos, e);
+        records.push_back({pos, e});
+        if (listener) {
+            const std::size_t offset = std::size_t(at - windowStart);
+            (*listener)(pos, e, window.constData() + offset, std::size_t(window.size()) - offset);
+        }
         pos += h.length;
     }
-    *chainOk = !m_tailDamaged;
     return true;
 }
 

@@ -78,6 +78,15 @@ public:
     // Opens `path` exclusively; read-only when asked or when the file is not writable.
     // Loads the header and builds the record index. Returns EOpenResult.
     [[nodiscard]] int OpenStore(const QString& path, bool readOnlyWanted = false);
+    // Called by the walk of the next OpenStore (and only that one) for every record it puts
+    // in the index, in file order, with the enciphered bytes the walk has read along: `raw`
+    // holds `rawBytes` bytes from the record's first block, and the record may go on past
+    // them. So a pass over the whole store can start while the store is still being opened;
+    // what it gets is only good when the open then finds the store valid (the walk may
+    // still fail further on). The listener must not throw; it is dropped after that open.
+    using WalkListener = std::function<void(std::uint64_t block, const SIndexEntry& entry,
+                                            const char* raw, std::size_t rawBytes)>;
+    void ListenToNextOpenWalk(WalkListener listener) { m_openWalkListener = std::move(listener); }
     // Magic "LumVane" and an unbroken chain of records of known kinds ending on the block count.
     [[nodiscard]] bool ValidateStore();
     void CloseStore();
@@ -254,7 +263,10 @@ private:
     // a free run must be joined.
     std::uint64_t ClaimRecordSpace(std::uint64_t n, std::vector<SPendingHead>* pending);
     // Walks the file from block 0 into `index`; false when the chain is broken.
-    bool WalkFile(CRecordIndex& index, bool* chainOk) const;
+    bool WalkFile(CRecordIndex& index, bool* chainOk, const WalkListener* listener = nullptr) const;
+    // The records of the chain from block 0 on, in file order, into `records` (each told to
+    // `listener` too); false where the chain breaks (`records` then holds those before it).
+    bool WalkChain(std::vector<CRecordIndex::SRecord>& records, const WalkListener* listener) const;
     void ReloadIndex();
     // At open: whether blocks past the count are a free tail (taken back) or damage.
     void ExamineTail();
@@ -276,6 +288,7 @@ private:
     bool m_storeFull = false;
     bool m_ordered = true;
     std::function<void()> m_writeGate;
+    WalkListener m_openWalkListener;
     bool m_bulkWrite = false;
     std::uint64_t m_growthBlocks = 0;  // during a bulk write
     // Gives back a free record that ends the file: the header's count first, then the length.

@@ -9,7 +9,7 @@
 // our own key, and the units are enciphered here. A unit's 16 rounds are a chain of
 // dependent S-box lookups, so one unit at a time leaves the core waiting on load latency;
 // several independent units carried through the rounds side by side keep their lookups in
-// flight together. Bulk buffers go kLanes units per step, the rest one unit at a time.
+// flight together.
 struct CBlowfishCipher::SKey {
     std::uint32_t p[18];
     std::uint32_t s[4][256];
@@ -70,11 +70,24 @@ inline void Units(const std::uint32_t (&p)[18], const SKeyTables& s, std::uint8_
     }
 }
 
+// Bulk buffers go kLanes units per step; the units left over (and a short buffer: a record
+// header, a few fields) go side by side in one step too, rather than one after another.
 template <bool Encipher>
 void Buffer(const std::uint32_t (&p)[18], const SKeyTables& s, std::uint8_t* data, std::size_t size) {
     std::size_t i = 0;
     for (; i + kLanes * kUnit <= size; i += kLanes * kUnit) Units<kLanes, Encipher>(p, s, data + i);
-    for (; i + kUnit <= size; i += kUnit) Units<1, Encipher>(p, s, data + i);
+    static_assert(kLanes == 8, "the steps below cover up to seven units");
+    std::uint8_t* rest = data + i;
+    switch ((size - i) / kUnit) {
+        case 7: Units<7, Encipher>(p, s, rest); break;
+        case 6: Units<6, Encipher>(p, s, rest); break;
+        case 5: Units<5, Encipher>(p, s, rest); break;
+        case 4: Units<4, Encipher>(p, s, rest); break;
+        case 3: Units<3, Encipher>(p, s, rest); break;
+        case 2: Units<2, Encipher>(p, s, rest); break;
+        case 1: Units<1, Encipher>(p, s, rest); break;
+        default: break;
+    }
 }
 
 }  // namespace

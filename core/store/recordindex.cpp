@@ -43,6 +43,11 @@ void CRecordIndex::Append(std::uint64_t block, const SIndexEntry& entry) {
     }
 }
 
+void CRecordIndex::AppendAll(const std::vector<SRecord>& records) {
+    m_byKey.reserve(m_byKey.size() + records.size());
+    for (const SRecord& r : records) Append(r.block, r.entry);
+}
+
 void CRecordIndex::Remove(std::uint64_t block) {
     auto it = m_records.find(block);
     if (it == m_records.end()) return;

@@ -32,6 +32,12 @@ public:
     void Put(std::uint64_t block, const SIndexEntry& entry);
     // Adds a record after every record the index holds (the walk that builds it).
     void Append(std::uint64_t block, const SIndexEntry& entry);
+    // Append of each of `records` (in file order), the tables sized for them first.
+    struct SRecord {
+        std::uint64_t block = 0;
+        SIndexEntry entry;
+    };
+    void AppendAll(const std::vector<SRecord>& records);
     void Remove(std::uint64_t block);
     const SIndexEntry* At(std::uint64_t block) const;
 

@@ -27,6 +27,7 @@ expected_files() {
     cat <<LIST
 bin/lumivane
 bin/lumivane-cli
+lib/lumivane/lumivane-cli-pictures.so
 share/lumivane/holiday.xml
 share/lumivane/help/index.html
 share/applications/$app_id.desktop
@@ -64,6 +65,14 @@ check_runs() {
     grep -q "^2026-01-01" <<<"$holidays" || fail "lumivane-cli found no holidays under $prefix"
     "$prefix/bin/lumivane-cli" help put | grep -q "^usage: lumivane-cli .*put STORE DATE" \
         || fail "lumivane-cli help put"
+    # The picture commands load the tool's picture module from the prefix: a picture (a BMP of
+    # one pixel written here) is attached.
+    local pictures=$home/pictures.dat
+    "$prefix/bin/lumivane-cli" new "$pictures" >/dev/null || fail "lumivane-cli new under $prefix"
+    printf '\x42\x4d\x3a\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x04\x00\x00\x00\x13\x0b\x00\x00\x13\x0b\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\x00' \
+        >"$home/dot.bmp"
+    "$prefix/bin/lumivane-cli" attach "$pictures" 2024-04-01 "$home/dot.bmp" >/dev/null \
+        || fail "lumivane-cli attach (the picture module) under $prefix"
 
     local store=$home/data/Lumivane/LumVan42.dat
     XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime \

@@ -59,8 +59,8 @@ protected:
         return direct->FindRecord(kind, CDateKey::Day(2024, 4, day));
     }
 
-    // `check` calls the store invalid (142); a put, a compaction and a list fail, and none
-    // of them writes to it.
+    // `check` calls the store invalid (142); a put, a compaction, a list and a search fail,
+    // and none of them writes to it.
     void ExpectRefusedUntouched(const QString& store) {
         const QByteArray damaged = ReadFile(store);
         const SRun check = Run({QStringLiteral("check"), store});
@@ -73,6 +73,11 @@ protected:
             const SRun r = Run(args);
             EXPECT_EQ(r.exitCode, 1) << args.join(u' ').toStdString();
         }
+        // The search begins while the open walks the store: nothing of it is printed.
+        const SRun search = Run({QStringLiteral("search"), store, QStringLiteral("日目")});
+        EXPECT_EQ(search.exitCode, 1);
+        EXPECT_TRUE(search.Err().contains(invalidText)) << search.err.toStdString();
+        EXPECT_TRUE(search.out.isEmpty()) << search.out.toStdString();
         EXPECT_EQ(ReadFile(store), damaged) << "the damaged store was written to";
     }
 

@@ -7,9 +7,13 @@
 #include "testpaths.h"
 
 SCliRun RunCli(const QStringList& args, const QByteArray& input) {
+    return RunCliAt(QStringLiteral(LUMIVANE_CLI_PATH), args, input);
+}
+
+SCliRun RunCliAt(const QString& program, const QStringList& args, const QByteArray& input) {
     const std::string command = args.join(u' ').toStdString();
     QProcess p;
-    p.setProgram(QStringLiteral(LUMIVANE_CLI_PATH));
+    p.setProgram(program);
     p.setArguments(args);
     p.start();
     SCliRun r;

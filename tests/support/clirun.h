@@ -21,3 +21,5 @@ struct SCliRun {
 // Runs lumivane-cli with `args`, feeding `input` to its standard input and closing it.
 // Reports a test failure when the tool does not start, does not finish or crashes.
 SCliRun RunCli(const QStringList& args, const QByteArray& input = {});
+// The same with the tool at `program` (a copy of the built one placed elsewhere).
+SCliRun RunCliAt(const QString& program, const QStringList& args, const QByteArray& input = {});

@@ -292,6 +292,89 @@ TEST_F(StoreSearchTest, FastPathsGiveTheRowsOfThePlainPathUnderEverySwitch) {
     EXPECT_EQ(once.ListSearch(Query(QStringLiteral("ガイド"))).hits.size(), 1u);
 }
 
+// The search begun while the store opens (the command-line tool's) against the search after
+// the open, on a store where the walk reads some records along whole and others not (long
+// runs of days between incompressible attachments): the same rows on one worker and on
+// several, for queries with and without a period. What it did is taken only by a search of
+// the same query on the store as that open left it.
+TEST_F(StoreSearchTest, SearchBegunDuringTheOpenGivesTheRowsOfASearchAfterIt) {
+    auto store = NewStore();
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int d = 0; d < 240; ++d) {
+        const QDate date = QDate(2021, 1, 1).addDays(d);
+        const CDateKey key = CDateKey::Day(date.year(), date.month(), date.day());
+        // Kanji in no order compress little: bodies of one to several blocks.
+        QString body;
+        const int length = 20 + int(next() % 600);
+        for (int i = 0; i < length; ++i) body += QChar(char16_t(0x4E00 + next() % 2000));
+        if (d % 3 == 0) body.insert(int(next() % uint32_t(body.size())), QStringLiteral("花見"));
+        Put(*store, key, d % 4 ? QString() : QStringLiteral("花見の題"), body);
+        if (d % 30 == 0) {
+            QByteArray data(20000 + int(next() % 30000), '\0');
+            for (char& c : data) c = char(next() >> 24);
+            const QString name = d % 2 ? QStringLiteral("花見%1.bin").arg(d) : QStringLiteral("写真%1.bin").arg(d);
+            ASSERT_TRUE(store->AddAttachment(WriteFile(name, data), key, 1));
+        }
+    }
+    store->CloseStore();
+
+    const CSearchQuery queries[] = {Query(QStringLiteral("花見")),
+                                    Query(QStringLiteral("花見"), QStringLiteral("20210300"),
+                                          QStringLiteral("20210599"))};
+    for (const CSearchQuery& query : queries) {
+        SCOPED_TRACE(query.Options().fromKey.toStdString());
+        store = Reopen(std::move(store));
+        CStoreSearch plain(*store);
+        plain.SetKeepTexts(false);
+        const std::vector<SSearchHit> expected = plain.ListSearch(query).hits;
+        ASSERT_GT(expected.size(), 20u);
+        for (unsigned threads : {1u, 2u, 4u}) {
+            SCOPED_TRACE(threads);
+            store->CloseStore();
+            CStoreSearch early(*store);
+            early.SetThreads(threads);
+            early.SetKeepTexts(false);
+            store->ListenToNextOpenWalk(early.SearchDuringOpen(query));
+            ASSERT_EQ(store->OpenStore(StorePath(), true), CDiaryStore::kOpened);
+            ASSERT_TRUE(store->ValidateStore());
+            EXPECT_EQ(early.ListSearch(query).hits, expected);
+            EXPECT_EQ(early.LastDecodedCount(), plain.LastDecodedCount());
+            // Both kinds of record were there: taken from the walk, and read after it.
+            EXPECT_GT(early.LastTakenFromOpen(), 0u);
+            EXPECT_LT(early.LastTakenFromOpen(), early.LastDecodedCount());
+            // Taken once: the next search does everything itself.
+            EXPECT_EQ(early.ListSearch(query).hits, expected);
+            EXPECT_EQ(early.LastTakenFromOpen(), 0u);
+        }
+    }
+
+    // Another query, or a save after the open, and nothing of it is taken.
+    store->CloseStore();
+    {
+        CStoreSearch early(*store);
+        early.SetKeepTexts(false);
+        store->ListenToNextOpenWalk(early.SearchDuringOpen(Query(QStringLiteral("花見"))));
+        ASSERT_EQ(store->OpenStore(StorePath()), CDiaryStore::kOpened);
+        const auto other = early.ListSearch(Query(QStringLiteral("花")));
+        EXPECT_EQ(early.LastTakenFromOpen(), 0u);
+        CStoreSearch plain(*store);
+        EXPECT_EQ(other.hits, plain.ListSearch(Query(QStringLiteral("花"))).hits);
+    }
+    store->CloseStore();
+    CStoreSearch early(*store);
+    early.SetKeepTexts(false);
+    store->ListenToNextOpenWalk(early.SearchDuringOpen(Query(QStringLiteral("花見"))));
+    ASSERT_EQ(store->OpenStore(StorePath()), CDiaryStore::kOpened);
+    Put(*store, CDateKey::Day(2021, 1, 1), QStringLiteral("題"), QStringLiteral("晴れ"));
+    const auto afterSave = early.ListSearch(Query(QStringLiteral("花見"))).hits;
+    EXPECT_EQ(early.LastTakenFromOpen(), 0u);
+    CStoreSearch plain(*store);
+    EXPECT_EQ(afterSave, plain.ListSearch(Query(QStringLiteral("花見"))).hits);
+    // The day saved over had the word in its title and body; now it is not found.
+    for (const SSearchHit& h : afterSave) EXPECT_NE(h.key, CDateKey::Day(2021, 1, 1));
+}
+
 // A search that keeps no texts reuses nothing either, and still sees every save.
 TEST_F(StoreSearchTest, SearchWithoutKeptTextsDecodesEveryRecordEachTime) {
     auto store = NewStore();

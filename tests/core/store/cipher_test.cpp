@@ -123,7 +123,7 @@ TEST(BlowfishCipher, EqualsOpenSslOnRandomKeysLengthsAndAlignments) {
         for (char& c : b) c = char(rng());
         return b;
     };
-    // Lengths around every step of the bulk loop (whole steps, single units after them, a
+    // Lengths around every step of the bulk loop (whole steps, the units left over after them, a
     // partial unit at the end), and a large buffer; keys of every length the schedule takes.
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 200; ++n) lengths.push_back(n);
