@@ -183,9 +183,7 @@ bool CTemporaryStore::OpenWritten() {
     const bool ok = m_source.OpenStore(m_tempPath) == CDiaryStore::kOpened &&
                     m_source.ValidateStore() && m_source.BlockCount() == m_blocks &&
                     std::uint64_t(m_source.Index().Records().size()) == m_records;
-    if (ok) return true;
-    m_source.CloseStore();
-    return Fail(EFailure::Invalid);
+    return ok || Fail(EFailure::Invalid);
 }
 
 bool CTemporaryStore::Commit() {

@@ -77,8 +77,8 @@ private:
     bool WriteHeader(std::uint64_t blockCount);
     // One write to the file; a full disk shows message StrId::DiskFull.
     bool WriteAt(std::uint64_t offset, const char* data, std::size_t size);
-    // Opens the written file as the source store, as a new run would open it: false (and
-    // the source closed) unless it is a valid store of exactly what was appended.
+    // Opens the written file as the source store, as a new run would open it: false unless it
+    // is a valid store of exactly what was appended (Commit then closes the source).
     bool OpenWritten();
 
     CDiaryStore& m_source;

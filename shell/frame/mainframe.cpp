@@ -165,7 +165,7 @@ void CMainFrame::PrepareMenus() {
 }
 
 void CMainFrame::OnSubWindowActivated() {
-    BuildMenus(ActiveDiary() ? kMenuDiary : kMenuNoDiary);
+    CompleteMenus();
     UpdateCommandStates();
 }
 
