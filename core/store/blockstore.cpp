@@ -93,6 +93,7 @@ int CBlockStore::OpenStore(const QString& path, bool readOnlyWanted) {
     if (!handle) return err == EIoError::InUse ? kInUse : kOpenFailed;
     m_file = CZQFile(std::move(handle));
     m_file.SetWriteGate(&m_writeGate);
+    m_file.SetWriteBehind(m_bulkWrite);
     NewChangeStamp();
     m_path = path;
     m_header = QByteArray(kBlockSize, '\0');
@@ -630,12 +631,14 @@ std::uint64_t CBlockStore::ClaimRecordSpace(std::uint64_t n, std::vector<SPendin
 void CBlockStore::BeginBulkWrite(std::uint64_t growthBlocks) {
     m_bulkWrite = true;
     m_growthBlocks = growthBlocks;
+    m_file.SetWriteBehind(true);
 }
 
 bool CBlockStore::EndBulkWrite() {
     const bool was = m_bulkWrite;
     m_bulkWrite = false;
     m_growthBlocks = 0;
+    m_file.SetWriteBehind(false);
     if (!was || !CanWrite()) return true;
     return TrimFreeTail() && Sync();
 }

@@ -111,7 +111,8 @@ public:
     // A bulk write (an import) of many records: until EndBulkWrite the file grows by at
     // least `growthBlocks` at a time, and a finished change is not synced on its own (the
     // syncs that order each change stay, so a power cut still leaves a valid store holding
-    // what was synced). EndBulkWrite gives the free blocks at the end of the file back and
+    // what was synced), and what is written goes to the disk a piece at a time while the
+    // writing goes on. EndBulkWrite gives the free blocks at the end of the file back and
     // syncs; false when that failed.
     static constexpr std::uint64_t kBulkGrowthBytes = 16ull << 20;
     void BeginBulkWrite(std::uint64_t growthBlocks = kBulkGrowthBytes / StoreFormat::kBlockSize);

@@ -53,6 +53,14 @@ public:
     [[nodiscard]] virtual SIoResult CopyRangeFrom(CFileHandle& source, std::uint64_t sourceOffset,
                                                   std::uint64_t offset, std::uint64_t size);
 
+    // Starts writing the changed bytes of the range to the disk and returns without waiting:
+    // the disk works while the caller goes on writing, and a later Sync has less left to
+    // wait for. Only a hint: it makes nothing durable, and a file that cannot do it ignores it.
+    virtual void StartWriteBack(std::uint64_t offset, std::uint64_t size) {
+        (void)offset;
+        (void)size;
+    }
+
     // Bytes moved per read and write by the copy through ReadAt and WriteAt.
     static constexpr std::size_t kCopyChunk = std::size_t(1) << 20;
 

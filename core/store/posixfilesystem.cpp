@@ -100,6 +100,13 @@ public:
         return EIoError::Ok;
     }
 
+    void StartWriteBack(std::uint64_t offset, std::uint64_t size) override {
+        // Errors show at the next fsync, which is what makes the bytes durable.
+        if (m_writable && size > 0)
+            (void)::sync_file_range(m_fd, static_cast<off_t>(offset), static_cast<off_t>(size),
+                                    SYNC_FILE_RANGE_WRITE);
+    }
+
     std::uint64_t Length() const override {
         struct stat st {};
         if (::fstat(m_fd, &st) != 0) return 0;

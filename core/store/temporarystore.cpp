@@ -45,6 +45,7 @@ bool CTemporaryStore::Begin() {
     CFileSystem& fs = m_source.FileSystem();
     m_failure = EFailure::None;
     m_written = 0;
+    m_writeBehind.Reset();
     m_blocks = 0;
     m_records = 0;
     m_pending.clear();
@@ -103,7 +104,8 @@ bool CTemporaryStore::CopyRecord(std::uint64_t position) {
     const std::uint64_t length = e->length;
     if (!Reserve(length)) return false;
     // Records that follow each other in the source are copied as one run.
-    if (m_runBlocks > 0 && m_runStart + m_runBlocks == position && m_runBlocks + length <= kRunBlocks) {
+    if (m_runBlocks > 0 && m_runStart + m_runBlocks == position &&
+        m_runBlocks + length <= kRunBlocks) {
         m_runBlocks += length;
     } else {
         if (!Flush()) return false;
@@ -126,6 +128,7 @@ bool CTemporaryStore::FlushRun() {
         // temporary store unfinished, which is what the message says.
         return Fail(EFailure::Write);
     }
+    m_writeBehind.Note(*m_file, m_written, bytes);
     m_written += bytes;
     return true;
 }
@@ -174,7 +177,10 @@ bool CTemporaryStore::WriteHeader(std::uint64_t blockCount) {
 
 bool CTemporaryStore::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
     const SIoResult r = m_file->WriteAt(offset, data, size);
-    if (r.Ok()) return true;
+    if (r.Ok()) {
+        m_writeBehind.Note(*m_file, offset, size);
+        return true;
+    }
     if (r.error == EIoError::DiskFull) m_source.Ui().Warn(StrId::DiskFull);
     return Fail(EFailure::Write);
 }

@@ -24,6 +24,7 @@
 
 #include "core/store/blowfishcipher.h"
 #include "core/store/diarystore.h"
+#include "core/store/writebehind.h"
 
 class CFileHandle;
 
@@ -85,11 +86,12 @@ private:
     QString m_tempPath;
     std::unique_ptr<CFileHandle> m_file;
     CBlowfishCipher m_cipher;
-    QByteArray m_header;          // deciphered block 0 of the new store
-    QByteArray m_pending;         // enciphered bytes not yet written
+    QByteArray m_header;            // deciphered block 0 of the new store
+    QByteArray m_pending;           // enciphered bytes not yet written
     std::uint64_t m_runStart = 0;   // first block in the source of the records not yet copied
     std::uint64_t m_runBlocks = 0;  // their length (0: none)
-    std::uint64_t m_written = 0;  // bytes written to the file so far
+    std::uint64_t m_written = 0;    // bytes written to the file so far
+    CWriteBehind m_writeBehind;     // sends them to the disk while the copy goes on
     std::uint64_t m_blocks = 0;
     std::uint64_t m_records = 0;
     EFailure m_failure = EFailure::None;

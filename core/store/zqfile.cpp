@@ -14,24 +14,30 @@ void CZQFile::PassGate() {
     gate();
 }
 
+SIoResult CZQFile::WrittenBehind(std::uint64_t offset, SIoResult r) {
+    if (m_writingBehind) m_writeBehind.Note(*m_handle, offset, r.bytes);
+    return r;
+}
+
 SIoResult CZQFile::Write(std::uint64_t offset, const void* data, std::size_t size) {
     const bool allowed = m_headerWriteAllowed;
     m_headerWriteAllowed = false;
     if (!m_handle || !m_handle->IsWritable()) return {0, EIoError::ReadOnly};
     if (offset < StoreFormat::kBlockSize && size > 0 && !allowed) return {0, EIoError::Other};
     PassGate();
-    return m_handle->WriteAt(offset, data, size);
+    return WrittenBehind(offset, m_handle->WriteAt(offset, data, size));
 }
 
-SIoResult CZQFile::CopyFrom(const CZQFile& source, std::uint64_t sourceOffset,
-                           std::uint64_t offset, std::uint64_t size) {
+SIoResult CZQFile::CopyFrom(const CZQFile& source, std::uint64_t sourceOffset, std::uint64_t offset,
+                            std::uint64_t size) {
     const bool allowed = m_headerWriteAllowed;
     m_headerWriteAllowed = false;
     if (!m_handle || !m_handle->IsWritable()) return {0, EIoError::ReadOnly};
     if (!source.m_handle) return {0, EIoError::Other};
     if (offset < StoreFormat::kBlockSize && size > 0 && !allowed) return {0, EIoError::Other};
     PassGate();
-    return m_handle->CopyRangeFrom(*source.m_handle, sourceOffset, offset, size);
+    return WrittenBehind(offset,
+                         m_handle->CopyRangeFrom(*source.m_handle, sourceOffset, offset, size));
 }
 
 SIoResult CZQFile::CopyTo(std::uint64_t offset, std::uint64_t size, CFileHandle& target,

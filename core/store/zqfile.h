@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/store/filesystem.h"
+#include "core/store/writebehind.h"
 
 class CZQFile {
 public:
@@ -31,6 +32,12 @@ public:
     // copy into or length change of the file: someone reading the file's bytes elsewhere
     // gets to finish first. The gate belongs to the caller and outlives this object.
     void SetWriteGate(std::function<void()>* gate) { m_gate = gate; }
+    // While on, the bytes written and copied here are sent to the disk a piece at a time
+    // (CWriteBehind): for long runs of writes that end in a sync.
+    void SetWriteBehind(bool on) {
+        m_writingBehind = on;
+        m_writeBehind.Reset();
+    }
 
     [[nodiscard]] SIoResult Read(std::uint64_t offset, void* buffer, std::size_t size) const;
     // Refused with EIoError::ReadOnly when the file is not open or not writable, and with
@@ -49,8 +56,11 @@ public:
 
 private:
     void PassGate();
+    SIoResult WrittenBehind(std::uint64_t offset, SIoResult r);
 
     std::unique_ptr<CFileHandle> m_handle;
     bool m_headerWriteAllowed = false;
     std::function<void()>* m_gate = nullptr;
+    bool m_writingBehind = false;
+    CWriteBehind m_writeBehind;
 };
