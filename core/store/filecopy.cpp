@@ -7,6 +7,7 @@
 #include "core/resources/stringids.h"
 #include "core/store/filesystem.h"
 #include "core/store/uiport.h"
+#include "core/store/writebehind.h"
 
 // One copy: owns the progress window, the open files and the temporary file until the
 // outcome is known.
@@ -64,11 +65,13 @@ public:
 
         // File to file, in the kernel where it can; a chunk at a time for progress and cancel.
         const std::uint64_t chunk = CFileCopy::ChunkFor(total);
+        CWriteBehind behind;
         std::uint64_t done = 0;
         while (done < total) {
             const std::uint64_t size = std::min<std::uint64_t>(total - done, chunk);
             const SIoResult copied = m_out->CopyRangeFrom(*m_in, done, done, size);
             if (!copied.Ok()) return Fail(copied.error);
+            behind.Note(*m_out, done, size);
             done += size;
             if (Pump(int(done * 100 / total))) return Cancel();
         }
@@ -170,10 +173,12 @@ EIoError CUnfinishedCopy::CopyBytes() {
     // The temporary file was reserved at the source's length when the copy started.
     const std::uint64_t total = m_out->Length();
     const std::uint64_t chunk = CFileCopy::ChunkFor(total);
+    CWriteBehind behind;
     for (std::uint64_t done = 0; done < total;) {
         const std::uint64_t size = std::min<std::uint64_t>(total - done, chunk);
         const SIoResult copied = m_out->CopyRangeFrom(*m_in, done, done, size);
         if (!copied.Ok()) return copied.error;
+        behind.Note(*m_out, done, size);
         done += size;
     }
     // A source that grew meanwhile is not a copy of one moment: its writer should have waited.

@@ -12,9 +12,12 @@
 #include <random>
 
 #include "core/resources/stringids.h"
+#include "core/store/writebehind.h"
+#include "core/store/writebehind.h"
 #include "tests/support/faultyfilesystem.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/scriptedui.h"
+#include "tests/support/writebackrecorder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -286,7 +289,8 @@ TEST_F(FileCopyFixture, AnUnfinishedCopyLeavesTheOldTargetUntilItIsFinished) {
         ui = CScriptedUiPort();
         WriteBytes(Target(), old);
         CFileCopy::EResult result = CFileCopy::EResult::Failed;
-        auto copy = CFileCopy::CopyUnfinished(fs, Source(), Target(), ui, StrId::BackingUp, &result);
+        auto copy =
+            CFileCopy::CopyUnfinished(fs, Source(), Target(), ui, StrId::BackingUp, &result);
         ASSERT_TRUE(copy);
         EXPECT_EQ(result, CFileCopy::EResult::Copied);
         EXPECT_EQ(copy->Target(), Target());
@@ -297,7 +301,8 @@ TEST_F(FileCopyFixture, AnUnfinishedCopyLeavesTheOldTargetUntilItIsFinished) {
         EXPECT_EQ(ReadBytes(CFileCopy::TemporaryPath(Target())), data);
         // The target is held until the rename: no store open or other copy takes it.
         EIoError e = EIoError::Ok;
-        EXPECT_FALSE(CFileSystem::Native().OpenExclusive(Target(), CFileSystem::EOpenMode::ReadWrite, &e));
+        EXPECT_FALSE(
+            CFileSystem::Native().OpenExclusive(Target(), CFileSystem::EOpenMode::ReadWrite, &e));
         EXPECT_EQ(e, EIoError::InUse);
 
         switch (end) {
@@ -320,7 +325,8 @@ TEST_F(FileCopyFixture, AnUnfinishedCopyLeavesTheOldTargetUntilItIsFinished) {
         }
         EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
         EXPECT_TRUE(ui.messages.empty());  // Finish shows nothing; its caller tells the user
-        auto again = CFileSystem::Native().OpenExclusive(Target(), CFileSystem::EOpenMode::ReadWrite, &e);
+        auto again =
+            CFileSystem::Native().OpenExclusive(Target(), CFileSystem::EOpenMode::ReadWrite, &e);
         EXPECT_TRUE(again) << "the target is free again";
     }
 }
@@ -362,6 +368,34 @@ TEST_F(FileCopyFixture, AStartedCopyCopiesItsBytesWhenFinished) {
         copy.reset();
         EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(u' ').toStdString();
         EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+// A long copy asks the disk to start writing a piece at a time while it goes on, both with
+// its progress window and started now and finished in the background: only the last piece
+// is left to the final sync.
+TEST_F(FileCopyFixture, ALongCopyIsWrittenBackAPieceAtATime) {
+    const QByteArray data = RandomBytes(qsizetype(3 * CWriteBehind::kPieceBytes) + 4321, 27);
+    WriteBytes(Source(), data);
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "started, finished later" : "with progress");
+        CWriteBackRecorder recorder;
+        if (started) {
+            auto copy = CFileCopy::StartCopy(recorder, Source(), Target(), ui);
+            ASSERT_TRUE(copy);
+            EXPECT_EQ(recorder.Requests(), 0);
+            ASSERT_EQ(copy->Finish(), EIoError::Ok);
+        } else {
+            ASSERT_EQ(CFileCopy::CopyFile(recorder, Source(), Target(), ui, StrId::BackingUp),
+                      CFileCopy::EResult::Copied);
+        }
+        EXPECT_EQ(ReadBytes(Target()), data);
+        const auto file = recorder.File(QFileInfo(CFileCopy::TemporaryPath(Target())).fileName());
+        EXPECT_EQ(file.written.Bytes(), std::uint64_t(data.size()));
+        EXPECT_GE(file.requests, 3);
+        EXPECT_EQ(file.requestsBeyondWrites, 0);
+        EXPECT_LT(file.written.Bytes() - file.written.Common(file.requested),
+                  CWriteBehind::kPieceBytes);
     }
 }
 
