@@ -165,15 +165,20 @@ bool Fragment(const QString& path) {
     return store.Sync();
 }
 
-void PrintRatio(const char* what, double measured, const SCopyMedians& c, const char* target) {
+// `target` goes beside the ratio to `cp`, `syncTarget` (when given) beside the one to `cp` +
+// `sync`.
+void PrintRatio(const char* what, double measured, const SCopyMedians& c, const char* target,
+                const char* syncTarget = nullptr) {
     const double cp = CBenchStats::Median(c.cp);
     const double cpSync = CBenchStats::Median(c.cpSync);
     const double rw = CBenchStats::Median(c.readWriteSync);
+    const std::string sync = syncTarget ? std::string(" (") + syncTarget + ")" : std::string();
     std::printf(
         "%s: median %.0f ms\n    cp of the file: median %.0f ms, ratio %.2f (%s); cp + sync: "
         "median %.0f ms, "
-        "ratio %.2f; read/write copy + fsync: median %.0f ms, ratio %.2f\n",
-        what, measured, cp, measured / cp, target, cpSync, measured / cpSync, rw, measured / rw);
+        "ratio %.2f%s; read/write copy + fsync: median %.0f ms, ratio %.2f\n",
+        what, measured, cp, measured / cp, target, cpSync, measured / cpSync, sync.c_str(), rw,
+        measured / rw);
 }
 
 // The compaction done with nothing in between: the live records of the open store moved
@@ -335,7 +340,7 @@ void FigureMerge(const SOptions& opt, const QString& work) {
     QFile::remove(source);
     const auto& n = report.merged;
     PrintRatio("merge of the whole store into an empty store", CBenchStats::Median(merge), copies,
-               "no target");
+               "no target", "target <= 1.2");
     std::printf(
         "    (%llu entries, %llu plain texts, %llu rich texts, %llu sticky notes, %llu "
         "attachments, "
