@@ -184,7 +184,7 @@ EMaintenanceResult CStoreMaintenance::Rewrite(CDiaryStore& store, CUiPort& ui, E
     std::vector<std::vector<SBulkSpan>> spans;
     for (const auto& [position, e] : store.Index().Records()) {
         if (position == 0) continue;  // the header is in place already
-        SJob job{position, e};
+        SJob job{position, e, false, 0, {}};
         if (mode == EMode::Rebuild && e.kind == kAttachment)
             job.message = RebuildDecision(store, position, e, job.compress);
         spans.push_back(job.compress ? std::vector<SBulkSpan>{{position, e.length}}

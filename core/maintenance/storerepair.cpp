@@ -37,9 +37,6 @@ constexpr std::uint64_t kRichDataOffset = kBlockSize;
 // The length field and the unused bytes after it: the second cipher unit of a header.
 constexpr int kLengthUnit = 8;
 
-const std::uint8_t* Bytes(const QByteArray& a) {
-    return reinterpret_cast<const std::uint8_t*>(a.constData());
-}
 std::uint8_t* Bytes(QByteArray& a) { return reinterpret_cast<std::uint8_t*>(a.data()); }
 
 bool PossibleKey(std::uint8_t kind, const std::uint8_t* head) {

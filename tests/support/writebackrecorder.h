@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "core/store/filesystemwrapper.h"
+#include "tests/support/forwardinghandle.h"
 
 // Half-open byte ranges, merged where they touch.
 class CWrittenRanges {
@@ -81,15 +82,12 @@ public:
     }
 
 private:
-    class CHandle : public CFileHandle {
+    class CHandle : public CForwardingHandle {
     public:
         CHandle(std::unique_ptr<CFileHandle> inner, CWriteBackRecorder& owner, QString name)
-            : m_inner(std::move(inner)), m_owner(owner), m_name(std::move(name)) {}
-        SIoResult ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
-            return m_inner->ReadAt(offset, buffer, size);
-        }
+            : CForwardingHandle(std::move(inner)), m_owner(owner), m_name(std::move(name)) {}
         SIoResult WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-            const SIoResult r = m_inner->WriteAt(offset, data, size);
+            const SIoResult r = CForwardingHandle::WriteAt(offset, data, size);
             std::lock_guard lock(m_owner.m_mutex);
             m_owner.m_files[m_name].written.Add(offset, offset + r.bytes);
             return r;
@@ -101,13 +99,8 @@ private:
             f.requested.Add(offset, offset + size);
             if (!f.written.Contains(offset, offset + size)) ++f.requestsBeyondWrites;
         }
-        EIoError SetLength(std::uint64_t length) override { return m_inner->SetLength(length); }
-        EIoError Sync() override { return m_inner->Sync(); }
-        std::uint64_t Length() const override { return m_inner->Length(); }
-        bool IsWritable() const override { return m_inner->IsWritable(); }
 
     private:
-        std::unique_ptr<CFileHandle> m_inner;
         CWriteBackRecorder& m_owner;
         QString m_name;
     };

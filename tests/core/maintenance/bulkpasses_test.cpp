@@ -204,9 +204,10 @@ TEST_F(BulkPasses, ExportIsTheSameOnAllCoresAsOneRecordAfterTheOther) {
             }
             EXPECT_TRUE(found) << f.toStdString();
         }
-        if (c.store == EStore::DamagedInTheMiddle)
+        if (c.store == EStore::DamagedInTheMiddle) {
             EXPECT_EQ(stats.unreadable, std::vector<CDateKey>({CDateKey::Day(2024, 4, 15),
                                                                CDateKey::Day(2024, 4, 16)}));
+        }
         store->CloseStore();
     }
 }

@@ -57,7 +57,9 @@ TEST_F(PanePicturesTest, EachAttachmentGetsItsPictureInOrderOnAnyNumberOfThreads
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::uint32_t number = std::uint32_t(i + 1);
         ASSERT_TRUE(store->AddAttachment(Write(files[i].name, files[i].bytes), day, number)) << i;
-        if (files[i].rotation) ASSERT_TRUE(store->SetAttachmentRotation(day, number, std::uint8_t(files[i].rotation)));
+        if (files[i].rotation) {
+            ASSERT_TRUE(store->SetAttachmentRotation(day, number, std::uint8_t(files[i].rotation)));
+        }
     }
     std::vector<CAttachmentHeader> headers = store->ListAttachments(day);
     std::sort(headers.begin(), headers.end(), [](const auto& a, const auto& b) { return a.number < b.number; });

@@ -187,7 +187,9 @@ TEST_F(PictureSupport, PicturesScaledAheadAreStoredAsWhenScaledInTurn) {
         ASSERT_NE(pos, 0u);
         EXPECT_EQ(a, store->ReadAttachmentData(pos).value_or(QByteArray()));
         EXPECT_EQ(ahead.name, serial.name);
-        if (n == 4) EXPECT_TRUE(Thumbnail(n).isNull());
+        if (n == 4) {
+            EXPECT_TRUE(Thumbnail(n).isNull());
+        }
         else EXPECT_EQ(Thumbnail(n).size(), PictureFiles::kSidebarBox);
     }
     EXPECT_EQ(PictureFiles::PictureSize(Stored(1)), std::optional<QSize>(QSize(300, 200)));

@@ -413,6 +413,7 @@ TEST_F(SettingsFileTest, APowerCutAtAnyPointLeavesTheOldSettingsOrTheNew) {
     RunPowerLossSweep(fs, writes,
                       {.prepare = [&] { WriteBytes(DatPath(), before); },
                        .run = [&] { ok = file.SaveSettings(changed); },
+                       .release = nullptr,
                        .check = [&](const SPowerCut& cut) {
                            // Loaded without the cut file system: the old settings or the new
                            // ones, never defaults; once the save said done, the new ones.

@@ -450,7 +450,9 @@ TEST_F(StoreAttachments, ReadAttachmentHeadGivesWhatTheWholeFixedPartDecodesTo) 
         ASSERT_TRUE(CAttachmentHeader::Decode(fixed, whole));
         ASSERT_TRUE(store->ReadAttachmentHead(positions[i], head));
         EXPECT_EQ(head.name, whole.name);
-        if (i < std::size(lengths)) EXPECT_EQ(head.name.size(), lengths[i]);
+        if (i < std::size(lengths)) {
+            EXPECT_EQ(head.name.size(), lengths[i]);
+        }
         EXPECT_EQ(head.number, whole.number);
         EXPECT_EQ(head.size, whole.size);
         EXPECT_EQ(head.kind, whole.kind);

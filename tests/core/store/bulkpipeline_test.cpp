@@ -196,7 +196,9 @@ TEST_F(BulkRecordReader, EqualsTheStoresOwnReadsForEveryLayout) {
             std::vector<QByteArray> records;
             for (const SBulkSpan& s : job) {
                 QByteArray bytes;
-                if (s.count) ASSERT_TRUE(store->ReadBlocks(s.block, s.count, bytes));
+                if (s.count) {
+                    ASSERT_TRUE(store->ReadBlocks(s.block, s.count, bytes));
+                }
                 records.push_back(bytes);
             }
             expected.push_back(records);

@@ -12,6 +12,7 @@
 #include "core/store/filesystemwrapper.h"
 #include "tests/support/faultyfilesystem.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/forwardinghandle.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,29 +30,22 @@ QByteArray RandomBytes(qsizetype size, unsigned seed) {
     return out;
 }
 
-// A handle that reads and writes through another one but is no real file, as any wrapper
-// is: copies into or out of it cannot go through the kernel.
-class CForwardingHandle : public CFileHandle {
+// A handle that reads and writes through another one and counts them. Being no real file,
+// as any wrapper is, copies into or out of it cannot go through the kernel.
+class CCountingHandle : public CForwardingHandle {
 public:
-    explicit CForwardingHandle(std::unique_ptr<CFileHandle> inner) : m_inner(std::move(inner)) {}
+    using CForwardingHandle::CForwardingHandle;
     SIoResult ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
         ++reads;
-        return m_inner->ReadAt(offset, buffer, size);
+        return CForwardingHandle::ReadAt(offset, buffer, size);
     }
     SIoResult WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
         ++writes;
-        return m_inner->WriteAt(offset, data, size);
+        return CForwardingHandle::WriteAt(offset, data, size);
     }
-    EIoError SetLength(std::uint64_t length) override { return m_inner->SetLength(length); }
-    EIoError Sync() override { return m_inner->Sync(); }
-    std::uint64_t Length() const override { return m_inner->Length(); }
-    bool IsWritable() const override { return m_inner->IsWritable(); }
 
     int reads = 0;
     int writes = 0;
-
-private:
-    std::unique_ptr<CFileHandle> m_inner;
 };
 
 class CopyRangeTest : public ::testing::Test {
@@ -80,7 +74,7 @@ protected:
         auto out = OpenNative(PathOf(u"target"_s), EOpenMode::ReadWrite);
         if (!in || !out) return {0, EIoError::Other};
         if (kernel) return out->CopyRangeFrom(*in, sourceOffset, offset, size);
-        CForwardingHandle wrapped(std::move(in));
+        CCountingHandle wrapped(std::move(in));
         const SIoResult r = out->CopyRangeFrom(wrapped, sourceOffset, offset, size);
         if (reads) *reads = wrapped.reads;
         return r;
@@ -126,7 +120,9 @@ TEST_F(CopyRangeTest, CopiesExactlyTheRangeInTheKernelAndThroughReadsAndWrites) 
             EXPECT_EQ(ReadBytes(PathOf(u"target"_s)),
                       Expected(old, source, c.sourceOffset, c.offset, c.size));
             // Through reads and writes a chunk at a time.
-            if (!kernel) EXPECT_EQ(reads, int((c.size + kChunk - 1) / kChunk));
+            if (!kernel) {
+                EXPECT_EQ(reads, int((c.size + kChunk - 1) / kChunk));
+            }
         }
     }
 }
@@ -237,7 +233,7 @@ TEST_F(CopyRangeTest, APlainWrapperPassesRealFilesOnSoCopiesStayInTheKernel) {
     auto in = wrapper.Open(PathOf(u"source"_s), EOpenMode::ReadOnly, &e);
     auto out = wrapper.Open(PathOf(u"target"_s), EOpenMode::CreateTruncate, &e);
     ASSERT_TRUE(in && out);
-    CForwardingHandle target(std::move(out));
+    CCountingHandle target(std::move(out));
     const SIoResult r = target.CopyRangeFrom(*in, 0, 0, std::uint64_t(source.size()));
     EXPECT_TRUE(r.Ok());
     // The forwarding target copied through its own WriteAt.

@@ -472,7 +472,9 @@ TEST_F(StoreRecords, DamagedBodiesGiveMessage122AndNoText) {
         EXPECT_EQ(store->ValidateStore(), !c.walkRefuses);
         ui.Clear();
         EXPECT_FALSE(store->ReadPlainText(key).has_value());
-        if (!c.walkRefuses) EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::DecompressFailed});
+        if (!c.walkRefuses) {
+            EXPECT_EQ(ui.MessageIds(), std::vector<int>{StrId::DecompressFailed});
+        }
         store->CloseStore();
     }
     // The same builder with honest fields reads back.

@@ -208,7 +208,9 @@ TEST_F(FontBoxTest, EnterAppliesOnlyAFaceOfTheList) {
         Edit()->setText(QString::fromUtf8(c.text));
         QTest::keyClick(Focused(), Qt::Key_Return);
         ASSERT_EQ(chosen.size(), c.applied ? 1 : 0) << c.text;
-        if (c.applied) EXPECT_EQ(chosen.front().front().toString(), QString::fromUtf8(c.text));
+        if (c.applied) {
+            EXPECT_EQ(chosen.front().front().toString(), QString::fromUtf8(c.text));
+        }
     }
     chosen.clear();
     emit m_box->activated(2);

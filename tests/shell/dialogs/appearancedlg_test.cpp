@@ -157,7 +157,9 @@ TEST(AppearanceDlgTest, OkChecksTheRateAndTheBlinkInterval) {
         } else {
             EXPECT_EQ(ui.MessageIds(), std::vector<int>{c.message}) << c.name;
             EXPECT_NE(dlg.result(), QDialog::Accepted) << c.name;
-            if (c.focused != 0) EXPECT_EQ(dlg.focusWidget(), Ctl<QLineEdit>(dlg, c.focused)) << c.name;
+            if (c.focused != 0) {
+                EXPECT_EQ(dlg.focusWidget(), Ctl<QLineEdit>(dlg, c.focused)) << c.name;
+            }
         }
     }
 }

@@ -210,7 +210,7 @@ TEST_F(BodyFontDlgTest, StartsFromTheStoredStyleAndKeepsItWhenAnotherFaceIsPicke
 TEST_F(BodyFontDlgTest, AFacesStylesAreListedOnceEachByTheirJapaneseNames) {
     const std::set<QString> weightNames = {u"極細"_s, u"特細"_s, u"細字"_s, u"標準"_s, u"中字"_s,
                                            u"中太"_s, u"太字"_s, u"特太"_s, u"極太"_s};
-    for (const QString face : {u"Noto Serif CJK JP"_s, u"Noto Sans CJK JP"_s, u"DejaVu Sans"_s, u"DejaVu Serif"_s}) {
+    for (const QString& face : {u"Noto Serif CJK JP"_s, u"Noto Sans CJK JP"_s, u"DejaVu Sans"_s, u"DejaVu Serif"_s}) {
         SCOPED_TRACE(face.toStdString());
         SBodyFont stored;
         stored.name = face;

@@ -17,6 +17,7 @@
 #include "tests/core/migration/oldstorebuilder.h"
 #include "shell/common/menubuilder.h"
 #include "shell/sidebar/tagwnd.h"
+#include "tests/support/forwardinghandle.h"
 #include "tests/support/shellfixture.h"
 
 namespace {
@@ -456,25 +457,18 @@ public:
     std::atomic<int> waiting{0};
 
 private:
-    class CHeld : public CFileHandle {
+    class CHeld : public CForwardingHandle {
     public:
-        CHeld(std::unique_ptr<CFileHandle> inner, CHeldStoreReads& owner) : m_inner(std::move(inner)), m_owner(owner) {}
+        CHeld(std::unique_ptr<CFileHandle> inner, CHeldStoreReads& owner)
+            : CForwardingHandle(std::move(inner)), m_owner(owner) {}
         SIoResult ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
             ++m_owner.waiting;
             m_owner.m_gate.wait();
             --m_owner.waiting;
-            return m_inner->ReadAt(offset, buffer, size);
+            return CForwardingHandle::ReadAt(offset, buffer, size);
         }
-        SIoResult WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-            return m_inner->WriteAt(offset, data, size);
-        }
-        EIoError SetLength(std::uint64_t length) override { return m_inner->SetLength(length); }
-        EIoError Sync() override { return m_inner->Sync(); }
-        std::uint64_t Length() const override { return m_inner->Length(); }
-        bool IsWritable() const override { return m_inner->IsWritable(); }
 
     private:
-        std::unique_ptr<CFileHandle> m_inner;
         CHeldStoreReads& m_owner;
     };
     const QString m_store;
