@@ -109,12 +109,17 @@ std::string ShellQuote(const QString& s) {
     return out + "'";
 }
 
+// Copies the store and syncs the copy, so that the first sync of a timed save does not
+// write the whole copy to the disk.
 bool CopyFile(const QString& from, const QString& to) {
     std::error_code ec;
     std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
                                std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) std::fprintf(stderr, "copying %s failed: %s\n", qPrintable(from), ec.message().c_str());
-    return !ec;
+    const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fdatasync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    return !ec && synced;
 }
 
 // Reads the whole file front to back in 1 MiB read() calls; false on error.
