@@ -92,8 +92,6 @@ void CSignalWatch::Request() {
         m_retry.start(0);
 }
 
-bool CSignalWatch::Busy() { return QApplication::activeModalWidget() || ProgressShown(); }
-
 bool CSignalWatch::ProgressShown() {
     const auto windows = QApplication::topLevelWidgets();
     for (const QWidget* w : windows)
@@ -125,8 +123,17 @@ void CSignalWatch::TryToFinish() {
         EndBeforeStartupIsOver();
         return;
     }
-    if (Busy()) {
-        // Whatever runs now finishes its writes first.
+    if (ProgressShown()) {
+        // A long operation finishes its writes first.
+        m_retry.start();
+        return;
+    }
+    if (QWidget* waiting = QApplication::activeModalWidget()) {
+        // A window waiting for the user's answer would hold the end until the desktop kills
+        // the program, and the typed words with it. It is closed as its close button closes
+        // it (a question gets its Esc answer, a dialog is cancelled), and whatever asked for
+        // it goes on from there; the end comes once no such window is left.
+        waiting->close();
         m_retry.start();
         return;
     }

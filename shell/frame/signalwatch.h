@@ -5,10 +5,12 @@
 // event loop: the handlers only write the signal's number into a pipe, which a
 // QSocketNotifier reads. The request closes the main window the way the user does (every
 // modified diary is saved, the placement recorded) and then quits the event loop, after
-// which the program's exit steps write the settings. It waits while a modal window or a
-// long operation's progress window is up, so nothing it does runs in the middle of another
-// write. The handlers stay in place until the watch is destroyed: a second signal while the
-// program saves only repeats the request, it never cuts a write short.
+// which the program's exit steps write the settings. It waits while a long operation's
+// progress window is up, so nothing it does runs in the middle of another write; a modal
+// window waiting for the user is closed as its close button would close it, so that the end
+// comes before the desktop gives up on the program. The handlers stay in place until the
+// watch is destroyed: a second signal while the program saves only repeats the request, it
+// never cuts a write short.
 //
 // Contract on failure: when the pipe cannot be made, the signals keep their default action
 // (Install returns false); nothing throws.
@@ -47,8 +49,7 @@ signals:
 private:
     void OnSignal();
     void TryToFinish();
-    // A modal window or a long operation's progress window is up.
-    static bool Busy();
+    // A long operation's progress window is up.
     static bool ProgressShown();
     // Before the main window is watched: ends the program as the signal would have.
     void EndBeforeStartupIsOver();

@@ -5,11 +5,18 @@
 #include <signal.h>
 
 #include <QDialog>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <map>
+#include <vector>
 
+#include "core/resources/stringids.h"
 #include "core/store/filesystem.h"
+#include "shell/common/progresswnd.h"
+#include "shell/common/qtuiport.h"
 #include "shell/diary/childframe.h"
 #include "shell/diary/diarydocuments.h"
 #include "shell/diary/lumivaneview.h"
@@ -56,23 +63,91 @@ TEST_F(SignalWatchTest, SignalsSaveTheEditedEntryAndEndTheRunOnce) {
     EXPECT_EQ(m_app->Store().ReadPlainText(kDay), QStringLiteral("words not yet saved"));
 }
 
-TEST_F(SignalWatchTest, TheLogoutRequestWaitsForAModalWindow) {
+// A window waiting for the user's answer does not hold the end: it is closed as its close
+// button would close it (a dialog is cancelled, a question gets its Esc answer), whatever
+// asked for it goes on, and then the edited entry is saved and the run ends.
+enum class EWaitingWindow { Dialog, Question, TwoQuestionsInTurn };
+
+class SignalWatchWaitingWindowTest : public SignalWatchTest,
+                                     public ::testing::WithParamInterface<EWaitingWindow> {};
+
+TEST_P(SignalWatchWaitingWindowTest, TheEndClosesAWindowThatWaitsForTheUser) {
+    const EWaitingWindow kind = GetParam();
     CSignalWatch watch;
     ASSERT_TRUE(watch.Install());
     watch.Watch(&Frame());
     QSignalSpy finished(&watch, &CSignalWatch::finished);
-    auto* dialog = new QDialog(&Frame());
-    dialog->setModal(true);
-    dialog->show();
+    std::vector<int> results;  // each window's outcome, in order
+    QPointer<QDialog> dialog;
+    CQtUiPort port([this] { return &Frame(); });
+    if (kind == EWaitingWindow::Dialog) {
+        dialog = new QDialog(&Frame());
+        dialog->setModal(true);
+        QObject::connect(dialog, &QDialog::finished, [&](int r) { results.push_back(r); });
+        dialog->show();
+    } else {
+        // Asked the way the program asks, in a loop of its own; a second question follows
+        // the first's answer.
+        QTimer::singleShot(0, &Frame(), [&] {
+            results.push_back(int(port.AskYesNo(StrId::AskCompact, {}, false)));
+            if (kind == EWaitingWindow::TwoQuestionsInTurn)
+                results.push_back(int(port.AskYesNoCancel(StrId::AskCompact, {})));
+        });
+    }
+    // What the desktop's logout request (and a signal) calls, from the event loop, while the
+    // window is up (a question's own loop runs then).
+    bool windowUp = false;
+    QTimer::singleShot(100, &Frame(), [&] {
+        windowUp = QApplication::activeModalWidget() != nullptr;
+        watch.Request();
+    });
+    // Should the windows stay up, the test closes them itself after a while, so that a
+    // question's loop ends and the failure shows instead of a hang.
+    bool rescued = false;
+    QTimer rescue;
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+        rescue.setInterval(100);
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            rescued = true;
+            w->close();
+        }
+    });
+    rescue.start(3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 5000));
+    EXPECT_TRUE(windowUp);
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const std::map<EWaitingWindow, std::vector<int>> expected = {
+        {EWaitingWindow::Dialog, {QDialog::Rejected}},
+        {EWaitingWindow::Question, {int(CUiPort::EAnswer::No)}},
+        {EWaitingWindow::TwoQuestionsInTurn,
+         {int(CUiPort::EAnswer::No), int(CUiPort::EAnswer::Cancel)}},
+    };
+    EXPECT_EQ(results, expected.at(kind));
+    delete dialog;
+    EXPECT_FALSE(Frame().isVisible());
+    EXPECT_EQ(m_app->Store().ReadPlainText(kDay), QStringLiteral("words not yet saved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SignalWatchWaitingWindowTest,
+                         ::testing::Values(EWaitingWindow::Dialog, EWaitingWindow::Question,
+                                           EWaitingWindow::TwoQuestionsInTurn));
+
+// A long operation's progress window holds the end until it closes: its writes finish first.
+TEST_F(SignalWatchTest, TheEndWaitsForALongOperationsProgressWindow) {
+    CSignalWatch watch;
+    ASSERT_TRUE(watch.Install());
+    watch.Watch(&Frame());
+    QSignalSpy finished(&watch, &CSignalWatch::finished);
+    auto* progress = new CProgressWnd(&Frame(), QStringLiteral("容量最適化中"));
+    progress->show();
     Flush();
-    ASSERT_TRUE(QApplication::activeModalWidget());
-    // What the desktop's logout request (and a signal) calls.
     watch.Request();
     QTest::qWait(300);
     EXPECT_EQ(finished.count(), 0);
     EXPECT_TRUE(Frame().isVisible());
-    dialog->close();
-    delete dialog;
+    EXPECT_TRUE(progress->isVisible());
+    delete progress;
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 5000));
     EXPECT_FALSE(Frame().isVisible());
     EXPECT_EQ(m_app->Store().ReadPlainText(kDay), QStringLiteral("words not yet saved"));
