@@ -18,6 +18,7 @@
 #include "core/resources/stringtable.h"
 #include "core/settings/appsettings.h"
 #include "shell/common/dialogcontrols.h"
+#include "tests/support/paintcountingwindow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -239,16 +240,8 @@ TEST_F(ProgressPumpInputTest, ClicksAndClosesForAnotherWindowAreSwallowed) {
     EXPECT_EQ(clicks, 1);
 }
 
-class CPaintCounter : public QWidget {
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
-};
-
 TEST(ProgressPumpTest, TimersAndPaintingOfOtherWindowsGoThrough) {
-    CPaintCounter other;
+    CPaintCountingWindow other;
     other.resize(100, 100);
     other.show();
     QCoreApplication::processEvents();

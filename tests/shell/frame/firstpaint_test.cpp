@@ -7,16 +7,9 @@
 #include <functional>
 
 #include "shell/frame/firstpaint.h"
+#include "tests/support/paintcountingwindow.h"
 
 namespace {
-
-class CCountingWindow : public QWidget {
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
-};
 
 TEST(FirstPaintTest, WaitsForTheFirstPaintOfAShownWindowOnly) {
     struct SCase {
@@ -34,7 +27,7 @@ TEST(FirstPaintTest, WaitsForTheFirstPaintOfAShownWindowOnly) {
     const std::chrono::milliseconds limit{20000};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CCountingWindow window;
+        CPaintCountingWindow window;
         window.resize(320, 200);
         c.show(window);
         QElapsedTimer clock;
